@@ -1,0 +1,4 @@
+// Placeholder: never releases.
+#include "competition/computer.h"
+
+bool computerStep(Game&) { return false; }

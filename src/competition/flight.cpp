@@ -1,0 +1,4 @@
+// Placeholder: lands at once.
+#include "competition/flight.h"
+
+Step flightLoop(Game&) { return Step::ThrowResult; }

@@ -1,0 +1,41 @@
+// The PC system timer as the game reads it: seconds since midnight in whole ticks of 65536 / 1193180 s.
+#pragma once
+
+#include <cstdint>
+
+class Host;
+
+inline constexpr double kTickSeconds = 0.05492549321979919;  // 65536 / 1193180
+inline constexpr double kSecondsPerDay = 86400.0;
+
+// The reading for a time of day: the whole ticks since midnight times the tick length.
+double tickReading(double secondsSinceMidnight);
+
+class Clock {
+public:
+    explicit Clock(Host& host) : host_(host) {}
+
+    double readClock();
+    // Reads the clock again and again until it gives at least deadline (more than deadline when
+    // strictly is set). A reading below the first one means the clock restarted at midnight: the wait
+    // then ends too, so that no wait hangs for a day.
+    void waitUntil(double deadline, bool strictly);
+    // How many readings were taken so far; the keyboard uses it to tell a pure key wait from a frame loop.
+    uint64_t reads() const { return reads_; }
+
+private:
+    Host& host_;
+    uint64_t reads_ = 0;
+};
+
+// A clock of the real time of day, stepped on a monotonic clock so that a change of the system time
+// does not jolt the game. Shared by the window host and the runner's --real-clock.
+class RealTimeOfDay {
+public:
+    RealTimeOfDay();
+    double secondsSinceMidnight() const;
+
+private:
+    double startOfDay_;  // local seconds since midnight at construction
+    int64_t startNanos_; // monotonic clock at construction
+};

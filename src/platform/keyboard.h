@@ -1,0 +1,64 @@
+// The keyboard: the PC type-ahead queue of key strings, pollKey and the edited line of inputLine.
+// A key string is empty (no key), one code page 437 character, or code 0 and the PC scan code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+class Clock;
+class Display;
+class Host;
+
+// Key strings of the keys the game acts on.
+namespace keys {
+inline const std::string kEsc = std::string(1, '\x1b');
+inline const std::string kEnter = std::string(1, '\r');
+inline const std::string kBackspace = std::string(1, '\b');
+inline const std::string kTab = std::string(1, '\t');
+inline const std::string kSpace = " ";
+std::string scan(int scanCode);  // code 0 followed by the scan code
+inline const std::string kUp = scan(72);
+inline const std::string kDown = scan(80);
+inline const std::string kLeft = scan(75);
+inline const std::string kRight = scan(77);
+}  // namespace keys
+
+// Keystrokes in the order typed. Like a PC's buffer it holds 15; a keystroke beyond that is dropped.
+class KeyQueue {
+public:
+    static constexpr std::size_t kCapacity = 15;
+    bool push(std::string keyString);  // false when the queue was full
+    std::string pop();                 // the oldest, or "" when empty
+    bool empty() const { return keys_.empty(); }
+    std::size_t size() const { return keys_.size(); }
+    void clear() { keys_.clear(); }
+
+private:
+    std::deque<std::string> keys_;
+};
+
+class Keyboard {
+public:
+    Keyboard(Host& host, const Clock& clock) : host_(host), clock_(clock) {}
+
+    // Never waits: the oldest queued keystroke, or "" when none is waiting.
+    std::string pollKey();
+    // One wait for a keystroke inside inputLine: sleeps on the host until one arrives.
+    std::string waitKey();
+
+    KeyQueue& queue() { return queue_; }
+
+private:
+    Host& host_;
+    const Clock& clock_;
+    KeyQueue queue_;
+    bool lastPollEmpty_ = false;
+    uint64_t clockReadsAtLastPoll_ = 0;
+};
+
+// The name entry: prints "? ", echoes the typed line with its editing keys and returns the parsed text.
+std::string inputLine(Display& display, Keyboard& keyboard);
+// The parsing rule of inputLine on its own: leading blanks, the quoted form and the comma.
+std::string parseInputLine(const std::string& typed);

@@ -1,0 +1,38 @@
+#include "platform/random.h"
+
+#include <bit>
+#include <cmath>
+
+namespace {
+
+uint64_t splitmix64(uint64_t& x) {
+    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+void Random::seedRandom(double seed) {
+    uint64_t bits = fixedSeed_ ? *fixedSeed_ : std::bit_cast<uint64_t>(seed);
+    state_ = splitmix64(bits);
+}
+
+uint64_t Random::next64() {
+    // xorshift64*: a full-period 64-bit generator, plenty for a javelin throw.
+    if (state_ == 0) state_ = 0x9E3779B97F4A7C15ull;
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    return state_ * 0x2545F4914F6CDD1Dull;
+}
+
+double Random::nextRandom() {
+    if (!replay_.empty()) {
+        const double v = replay_[replayNext_];
+        replayNext_ = (replayNext_ + 1) % replay_.size();
+        return v;
+    }
+    return static_cast<double>(next64() >> 11) * 0x1.0p-53;  // 53 bits, never 1
+}
