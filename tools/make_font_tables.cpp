@@ -1,9 +1,130 @@
-// Placeholder: empty glyph tables until the rasteriser is written.
+// Build-time generator of the glyph tables: rasterises the 256 code page 437 glyphs of the PC ROM fonts
+// (Debian's fonts-pc TrueType copies) into 8x16 and 8x8 bitmaps and writes them as a C++ source file.
+//
+//   make_font_tables VGA8.ttf CGA.ttf OUT.cpp
+//
+// The fonts are outlines drawn on the ROM's pixel grid, so a monochrome rendering at the native pixel size
+// (16 px for the VGA font, 8 px for the CGA font) gives back the ROM bitmaps exactly. Each glyph bitmap is
+// placed in its cell by the font's ascender (the cell's top line) and the glyph's bitmap_top/bitmap_left.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr int kCellWidth = 8;
+
+struct Face {
+    FT_Face face = nullptr;
+    int cellHeight = 0;
+    int ascender = 0;  // pixels from the cell's top line to the baseline
+};
+
+bool openFace(FT_Library lib, const char* path, int cellHeight, Face& out) {
+    if (FT_New_Face(lib, path, 0, &out.face) != 0) {
+        std::fprintf(stderr, "make_font_tables: cannot open %s\n", path);
+        return false;
+    }
+    if (FT_Set_Pixel_Sizes(out.face, 0, cellHeight) != 0) {
+        std::fprintf(stderr, "make_font_tables: %s cannot be set to %d px\n", path, cellHeight);
+        return false;
+    }
+    out.cellHeight = cellHeight;
+    // The ascender in font units scaled to the pixel size; the PC fonts use whole pixels.
+    const FT_Face f = out.face;
+    out.ascender = static_cast<int>((static_cast<long>(f->ascender) * cellHeight + f->units_per_EM / 2) / f->units_per_EM);
+    return true;
+}
+
+// Rasterises one code page 437 code into rows of 8 bits (leftmost pixel in bit 7).
+bool renderGlyph(const Face& face, uint8_t code, std::vector<uint8_t>& rows, const char* fontName) {
+    rows.assign(face.cellHeight, 0);
+    const char32_t u = cp437ToUnicode(code);
+    if (code == 0 || u == U' ' || u == U'\u00A0') return true;  // blanks
+    const FT_UInt index = FT_Get_Char_Index(face.face, u);
+    if (index == 0) {
+        std::fprintf(stderr, "make_font_tables: %s has no glyph for code %d (U+%04X)\n", fontName, code,
+                     static_cast<unsigned>(u));
+        return false;
+    }
+    if (FT_Load_Glyph(face.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) {
+        std::fprintf(stderr, "make_font_tables: %s cannot render code %d\n", fontName, code);
+        return false;
+    }
+    const FT_GlyphSlot slot = face.face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO) {
+        std::fprintf(stderr, "make_font_tables: %s code %d did not render in monochrome\n", fontName, code);
+        return false;
+    }
+    const int top = face.ascender - slot->bitmap_top;  // cell row of the bitmap's first row
+    const int left = slot->bitmap_left;
+    for (unsigned by = 0; by < bm.rows; ++by) {
+        const int y = top + static_cast<int>(by);
+        const unsigned char* src = bm.buffer + static_cast<long>(by) * bm.pitch;
+        for (unsigned bx = 0; bx < bm.width; ++bx) {
+            if (!(src[bx / 8] & (0x80 >> (bx % 8)))) continue;
+            const int x = left + static_cast<int>(bx);
+            if (y < 0 || y >= face.cellHeight || x < 0 || x >= kCellWidth) {
+                std::fprintf(stderr, "make_font_tables: %s code %d sticks out of its cell at (%d, %d)\n", fontName,
+                             code, x, y);
+                return false;
+            }
+            rows[y] |= static_cast<uint8_t>(0x80 >> x);
+        }
+    }
+    return true;
+}
+
+bool writeTable(FILE* out, const Face& face, const char* tableName, const char* fontName) {
+    std::fprintf(out, "extern const uint8_t %s[256][%d] = {\n", tableName, face.cellHeight);
+    std::vector<uint8_t> rows;
+    for (int code = 0; code < 256; ++code) {
+        if (!renderGlyph(face, static_cast<uint8_t>(code), rows, fontName)) return false;
+        std::fprintf(out, "    {");
+        for (int y = 0; y < face.cellHeight; ++y) std::fprintf(out, "%s0x%02X", y ? ", " : "", rows[y]);
+        std::fprintf(out, "},  // %d\n", code);
+    }
+    std::fprintf(out, "};\n\n");
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 4) return 2;
-    FILE* f = std::fopen(argv[3], "w");
-    if (!f) return 1;
-    std::fputs("#include <cstdint>\nextern const uint8_t kFont8x16[256][16] = {};\nextern const uint8_t kFont8x8[256][8] = {};\n", f);
-    return std::fclose(f) == 0 ? 0 : 1;
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_font_tables VGA8.ttf CGA.ttf OUT.cpp\n");
+        return 2;
+    }
+    FT_Library lib;
+    if (FT_Init_FreeType(&lib) != 0) return 1;
+    Face vga, cga;
+    if (!openFace(lib, argv[1], 16, vga) || !openFace(lib, argv[2], 8, cga)) return 1;
+
+    const std::string outPath = argv[3];
+    const std::string tmpPath = outPath + ".tmp";
+    FILE* out = std::fopen(tmpPath.c_str(), "w");
+    if (!out) {
+        std::fprintf(stderr, "make_font_tables: cannot write %s\n", tmpPath.c_str());
+        return 1;
+    }
+    std::fprintf(out,
+                 "// Generated by tools/make_font_tables from the PC ROM fonts of fonts-pc. Do not edit.\n"
+                 "#include \"platform/fonts.h\"\n\n");
+    const bool ok = writeTable(out, vga, "kFont8x16", argv[1]) && writeTable(out, cga, "kFont8x8", argv[2]);
+    if (std::fclose(out) != 0 || !ok) {
+        std::remove(tmpPath.c_str());
+        return 1;
+    }
+    FT_Done_Face(vga.face);
+    FT_Done_Face(cga.face);
+    FT_Done_FreeType(lib);
+    if (std::rename(tmpPath.c_str(), outPath.c_str()) != 0) return 1;
+    return 0;
 }
