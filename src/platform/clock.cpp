@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -7,7 +8,9 @@
 #include "platform/host.h"
 
 double tickReading(double secondsSinceMidnight) {
-    const double ticks = std::floor(secondsSinceMidnight / kTickSeconds);  // floor: whole ticks passed
+    // floor: only whole ticks count. The PC's count restarts when it reaches 1573040 (0x1800B0), so the
+    // last reading of the day is tick 1573039, about 86399.94 s.
+    const double ticks = std::min(std::floor(secondsSinceMidnight / kTickSeconds), kLastTickOfDay);
     return ticks * kTickSeconds;
 }
 

@@ -7,6 +7,7 @@ class Host;
 
 inline constexpr double kTickSeconds = 0.05492549321979919;  // 65536 / 1193180
 inline constexpr double kSecondsPerDay = 86400.0;
+inline constexpr double kLastTickOfDay = 1573039.0;
 
 // The reading for a time of day: the whole ticks since midnight times the tick length.
 double tickReading(double secondsSinceMidnight);

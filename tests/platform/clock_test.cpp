@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/clock.h"
+#include "support/fake_host.h"
+
+namespace {
+
+TEST(Clock, ReadsWholeTicksSinceMidnight) {
+    EXPECT_DOUBLE_EQ(tickReading(0), 0);
+    EXPECT_DOUBLE_EQ(tickReading(kTickSeconds * 0.999), 0);
+    EXPECT_DOUBLE_EQ(tickReading(kTickSeconds * 1.001), kTickSeconds);
+    EXPECT_DOUBLE_EQ(tickReading(1.0), 18 * kTickSeconds);  // 18.2 ticks a second
+    // The last reading of the day is about 86399.95, and it lasts until midnight.
+    EXPECT_NEAR(tickReading(86399.95), 86399.94, 0.005);
+    EXPECT_EQ(tickReading(86399.999), tickReading(86399.95));
+}
+
+TEST(Clock, ReadingsLessThanATickApartAreEqual) {
+    FakeHost host;
+    host.seconds = 100 * kTickSeconds + 0.001;
+    host.secondsPerClockRead = 0.01;
+    Clock clock(host);
+    const double first = clock.readClock();
+    EXPECT_EQ(clock.readClock(), first);
+    EXPECT_EQ(clock.readClock(), first);
+    for (int i = 0; i < 3; ++i) clock.readClock();
+    EXPECT_EQ(clock.readClock(), first + kTickSeconds);
+}
+
+TEST(Clock, FallsBackToZeroAtMidnight) {
+    FakeHost host;
+    host.seconds = 86399.97;
+    host.secondsPerClockRead = 0.02;
+    Clock clock(host);
+    const double before = clock.readClock();
+    EXPECT_GT(before, 86399.9);
+    EXPECT_EQ(clock.readClock(), 0.0);
+}
+
+TEST(Clock, WaitEndsAtTheNextTick) {
+    FakeHost host;
+    host.seconds = 500 * kTickSeconds;
+    Clock clock(host);
+    const double r = clock.readClock();
+    clock.waitUntil(r + 0.01, false);
+    EXPECT_EQ(clock.readClock(), r + kTickSeconds);
+    // Strictly greater: a deadline of r + 0.05 still ends at the next tick.
+    const double r2 = clock.readClock();
+    clock.waitUntil(r2 + 0.05, true);
+    EXPECT_EQ(clock.readClock(), r2 + kTickSeconds);
+}
+
+TEST(Clock, WaitAcrossMidnightDoesNotHang) {
+    FakeHost host;
+    host.seconds = 86399.96;
+    Clock clock(host);
+    const double r = clock.readClock();
+    const double deadline = r + 0.01;  // lies past the last reading of the day
+    clock.waitUntil(deadline, false);
+    EXPECT_LT(host.seconds, 1.0);  // ended right after the wrap, not a day later
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// A minimal host for unit tests: a virtual clock that advances at every reading, and a list of
+// keystrokes handed out one per keyboard read ("" = a read that finds nothing). When the keys are used
+// up the next keyboard read ends the run, as the runner's script does.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/keyboard.h"
+
+class FakeHost : public Host {
+public:
+    double seconds = 43200;        // the time of day
+    double secondsPerClockRead = 0.001;
+    double secondsPerKeyRead = 0.001;
+    std::deque<std::string> keys;  // "" hands over an empty read
+    int idleCalls = 0;
+    std::vector<std::string> steps;
+
+    void keyboardRead(KeyQueue& queue, KeyRead) override {
+        advance(secondsPerKeyRead);
+        if (keys.empty()) throw HostStop{EndReason::Script};
+        std::string k = std::move(keys.front());
+        keys.pop_front();
+        if (!k.empty()) queue.push(std::move(k));
+    }
+    double clockSeconds() override {
+        advance(secondsPerClockRead);
+        return seconds;
+    }
+    void idle(double) override { ++idleCalls; }
+    void onStep(std::string_view name) override { steps.emplace_back(name); }
+
+private:
+    void advance(double s) {
+        seconds += s;
+        if (seconds >= 86400) seconds -= 86400;
+    }
+};
