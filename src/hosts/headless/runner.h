@@ -32,6 +32,9 @@ struct RunnerResult {
     std::vector<std::string> trace;   // the JSON lines of the trace
     std::string errorLine;            // the run-stopping error line, or empty
     std::vector<std::string> problems;  // script lines that could not be understood, with their numbers
+                                        // (when there are any, the game was not started)
+    std::filesystem::path dir;          // the run's directory, as RunnerOptions::dir gave it
+    std::vector<std::string> writeErrors;  // pictures, text grids and files of the run that could not be written
 };
 
 RunnerResult runHeadless(const RunnerOptions& options);
@@ -42,5 +45,10 @@ bool writePicture(const Display& display, const std::filesystem::path& file);
 // One line per text row of the last characters printed (UTF-8, blank where none), an empty line,
 // then one line per row of their colours as hex digits ('.' where none).
 std::string textGrid(const Display& display);
+// textGrid into a file.
+bool writeTextGrid(const Display& display, const std::filesystem::path& file);
+// The run-stopping error line: the last line of the text grid that anything was printed into, without
+// its trailing blanks (UTF-8).
+std::string lastPrintedLine(const Display& display);
 // The whole GameState as one JSON object.
 std::string stateJson(const GameState& state);

@@ -1,0 +1,186 @@
+#include "hosts/headless/script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The line without its comment: a '#' at the start or right after a blank.
+std::string_view stripComment(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || isBlank(line[i - 1]))) return line.substr(0, i);
+    }
+    return line;
+}
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// A whole number in [lo, hi] and nothing else.
+std::optional<long long> parseWhole(std::string_view s, long long lo, long long hi) {
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+// Length in bytes of the UTF-8 character that starts with byte b (1 for a broken lead byte).
+std::size_t utf8Length(unsigned char b) {
+    if (b >= 0xF0) return 4;
+    if (b >= 0xE0) return 3;
+    if (b >= 0xC0) return 2;
+    return 1;
+}
+
+// The code page 437 byte of one UTF-8 character, or nothing when the code page has none.
+std::optional<char> cp437Char(std::string_view oneCharacter) {
+    const std::string c = cp437(oneCharacter);
+    if (c.size() != 1) return std::nullopt;
+    return c[0];
+}
+
+struct NamedKey {
+    const char* name;
+    int code;  // the character's code, or -1 for a scan code key
+    int scan;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"SPACE", 32, 0}, {"ESC", 27, 0},   {"ENTER", 13, 0}, {"BACKSPACE", 8, 0}, {"TAB", 9, 0},
+    {"UP", -1, 72},   {"DOWN", -1, 80}, {"LEFT", -1, 75}, {"RIGHT", -1, 77},   {"HOME", -1, 71},
+    {"END", -1, 79},  {"PGUP", -1, 73}, {"PGDN", -1, 81}, {"INS", -1, 82},     {"DEL", -1, 83},
+    {"F1", -1, 59},   {"F2", -1, 60},   {"F3", -1, 61},   {"F4", -1, 62},      {"F5", -1, 63},
+    {"F6", -1, 64},   {"F7", -1, 65},   {"F8", -1, 66},   {"F9", -1, 67},      {"F10", -1, 68},
+    {"F11", -1, 133}, {"F12", -1, 134},
+};
+
+}  // namespace
+
+std::optional<std::string> scriptKeyString(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    // A single character stands for itself, letters in the case written.
+    if (utf8Length(static_cast<unsigned char>(name[0])) == name.size()) {
+        const auto c = cp437Char(name);
+        if (!c) return std::nullopt;
+        return std::string(1, *c);
+    }
+    const std::string u = upper(name);
+    if (u.starts_with("CODE:")) {
+        const auto n = parseWhole(name.substr(5), 0, 255);
+        if (!n) return std::nullopt;
+        return std::string(1, static_cast<char>(*n));
+    }
+    if (u.starts_with("SCAN:")) {
+        const auto n = parseWhole(name.substr(5), 0, 255);
+        if (!n) return std::nullopt;
+        return keys::scan(static_cast<int>(*n));
+    }
+    for (const NamedKey& k : kNamedKeys) {
+        if (u == k.name) return k.code >= 0 ? std::string(1, static_cast<char>(k.code)) : keys::scan(k.scan);
+    }
+    return std::nullopt;
+}
+
+Script parseScript(std::string_view text, const std::filesystem::path& scriptDir) {
+    Script script;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view rawLine = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+
+        const std::string_view line = trim(stripComment(rawLine));
+        if (line.empty()) continue;
+        const std::size_t gap = std::min(line.find_first_of(" \t"), line.size());
+        const std::string_view command = line.substr(0, gap);
+        const std::string_view rest = trim(line.substr(gap));
+        auto problem = [&](const std::string& what) {
+            script.problems.push_back("line " + std::to_string(lineNumber) + ": " + what);
+        };
+
+        if (command == "key") {
+            const std::size_t nameEnd = std::min(rest.find_first_of(" \t"), rest.size());
+            const std::string_view name = rest.substr(0, nameEnd);
+            const std::string_view repeat = trim(rest.substr(nameEnd));
+            if (name.empty()) {
+                problem("key needs a key name");
+                continue;
+            }
+            const auto key = scriptKeyString(name);
+            if (!key) {
+                problem("unknown key name '" + std::string(name) + "'");
+                continue;
+            }
+            long long count = 1;
+            if (!repeat.empty()) {
+                const auto n = repeat.size() > 1 && (repeat[0] == 'x' || repeat[0] == 'X')
+                                   ? parseWhole(repeat.substr(1), 1, INT64_MAX)
+                                   : std::nullopt;
+                if (!n) {
+                    problem("bad repeat '" + std::string(repeat) + "' (write xN)");
+                    continue;
+                }
+                count = *n;
+            }
+            script.commands.push_back({ScriptCommand::Kind::Feed, lineNumber, *key, count, {}});
+        } else if (command == "type") {
+            // The text starts after the one separator, so that leading blanks can be typed.
+            const std::string_view typed = gap < line.size() ? line.substr(gap + 1) : std::string_view{};
+            if (typed.empty()) {
+                problem("type needs a text");
+                continue;
+            }
+            std::vector<ScriptCommand> keystrokes;
+            bool ok = true;
+            for (std::size_t i = 0; i < typed.size();) {
+                const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(typed[i])), typed.size() - i);
+                const auto c = cp437Char(typed.substr(i, n));
+                if (!c) {
+                    problem("'" + std::string(typed.substr(i, n)) + "' has no code page 437 character");
+                    ok = false;
+                    break;
+                }
+                keystrokes.push_back({ScriptCommand::Kind::Feed, lineNumber, std::string(1, *c), 1, {}});
+                i += n;
+            }
+            if (ok) script.commands.insert(script.commands.end(), keystrokes.begin(), keystrokes.end());
+        } else if (command == "idle") {
+            const auto n = parseWhole(rest, 0, INT64_MAX);
+            if (!n) {
+                problem("idle needs a count of reads, not '" + std::string(rest) + "'");
+                continue;
+            }
+            if (*n > 0) script.commands.push_back({ScriptCommand::Kind::Feed, lineNumber, {}, *n, {}});
+        } else if (command == "snap" || command == "text") {
+            if (rest.empty()) {
+                problem(std::string(command) + " needs a file name");
+                continue;
+            }
+            const std::filesystem::path file(std::string{rest});
+            script.commands.push_back({command == "snap" ? ScriptCommand::Kind::Snap : ScriptCommand::Kind::Text,
+                                       lineNumber, {}, 1, file.is_absolute() ? file : scriptDir / file});
+        } else {
+            problem("unknown command '" + std::string(command) + "'");
+        }
+    }
+    return script;
+}

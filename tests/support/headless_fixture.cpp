@@ -1,0 +1,87 @@
+#include "support/headless_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/cp437.h"
+
+namespace {
+
+// Removes the directories made for the runs when the test program ends.
+struct TemporaryDirectories {
+    std::vector<std::filesystem::path> made;
+    ~TemporaryDirectories() {
+        std::error_code ignored;
+        for (const auto& d : made) std::filesystem::remove_all(d, ignored);
+    }
+};
+
+TemporaryDirectories& temporaryDirectories() {
+    static TemporaryDirectories dirs;
+    return dirs;
+}
+
+}  // namespace
+
+std::filesystem::path freshDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vm-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    temporaryDirectories().made.emplace_back(pattern);
+    return pattern;
+}
+
+std::filesystem::path deliveredRecordFile() { return std::filesystem::path(VM_SOURCE_DIR) / "data" / "vm.enk"; }
+
+RunnerResult runScript(const std::string& script, RunnerOptions options) {
+    if (options.dir == std::filesystem::path(".")) {
+        options.dir = freshDirectory();
+        std::error_code ignored;
+        if (std::filesystem::exists(deliveredRecordFile())) {
+            std::filesystem::copy_file(deliveredRecordFile(), options.dir / "vm.enk", ignored);
+        }
+    }
+    options.script = script;
+    return runHeadless(options);
+}
+
+std::string textRow(const Display& display, int row) {
+    const ModeGeometry& g = display.geometry();
+    if (row < 1 || row > g.rows) return {};
+    std::string line;
+    for (int column = 1; column <= g.columns; ++column) {
+        const TextCell& c = display.cells()[static_cast<size_t>(row - 1) * g.columns + (column - 1)];
+        line += c.printed ? static_cast<char>(c.ch) : ' ';
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return toUtf8(line);
+}
+
+int cellColour(const Display& display, int row, int column) {
+    const ModeGeometry& g = display.geometry();
+    if (row < 1 || row > g.rows || column < 1 || column > g.columns) return -1;
+    const TextCell& c = display.cells()[static_cast<size_t>(row - 1) * g.columns + (column - 1)];
+    return c.printed ? c.colour : -1;
+}
+
+int pixelColour(const Display& display, int x, int y) {
+    const ModeGeometry& g = display.geometry();
+    if (display.mode() == ScreenMode::Text || x < 0 || y < 0 || x >= g.width || y >= g.height) return -1;
+    return display.pixel(x, y);
+}
+
+std::vector<std::string> traceSteps(const std::vector<std::string>& trace) {
+    static const std::string kPrefix = "{\"event\":\"step\",\"name\":\"";
+    std::vector<std::string> steps;
+    for (const auto& line : trace) {
+        if (line.rfind(kPrefix, 0) == 0) steps.push_back(line.substr(kPrefix.size(), line.size() - kPrefix.size() - 2));
+    }
+    return steps;
+}
+
+std::string readFileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}

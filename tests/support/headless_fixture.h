@@ -1,0 +1,32 @@
+// Running the game in-process for tests: a fresh directory with the delivered record file, a script of
+// keys, and small readers of the text grid and the picture.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/runner.h"
+
+// Runs the game on the headless runner with the given script. Unless options.dir was set, the run gets
+// a fresh temporary directory holding a copy of data/vm.enk (when that file exists); the directory
+// stays until the test program ends, as RunnerResult::dir.
+RunnerResult runScript(const std::string& script, RunnerOptions options = {});
+
+// A fresh, empty temporary directory, removed when the test program ends.
+std::filesystem::path freshDirectory();
+// The delivered record file, data/vm.enk of the source tree.
+std::filesystem::path deliveredRecordFile();
+
+// Row `row` (1-based, as the game counts) of the text grid in UTF-8: the last character printed into each
+// cell, a blank where none was; trailing blanks dropped.
+std::string textRow(const Display& display, int row);
+// The colour of the last character printed into the cell (1-based row and column), -1 where none was.
+int cellColour(const Display& display, int row, int column);
+// The colour index of a pixel of the current graphics mode, -1 outside the picture (and in the text mode).
+int pixelColour(const Display& display, int x, int y);
+
+// The step names of a trace, in order.
+std::vector<std::string> traceSteps(const std::vector<std::string>& trace);
+// A whole file's bytes ("" when it cannot be read).
+std::string readFileText(const std::filesystem::path& file);
