@@ -1,4 +1,128 @@
-// Placeholder: back to the main menu.
+// The final results ceremony (" TULOKSET"): a threshold falls in hundredths of a metre from ten metres
+// above the best throw of all down to zero, and each player is written into the next row of the
+// ranking when the threshold meets that player's best. Then the results are cleared and SPACE leads
+// back to the main menu.
 #include "results/final_results.h"
 
-Step runFinalResults(Game&) { return Step::MainMenu; }
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/cp437.h"
+#include "screens/title_panel.h"
+
+namespace {
+
+// Pacing. The countdown has no timing of its own and would be over at once, so it is laid on the
+// clock: its steps are spread evenly over kCountdownTicks timer ticks (27 ticks, about 1.48 s, for any
+// best distance), and the ceremony holds kRowHoldTicks (9 ticks, about 0.49 s) after each listed row,
+// so the rows appear one after another, the best first. With four players that is 27 + 4 * 9 = 63
+// ticks, about 3.46 s, from "ODOTA..." to " PAINA  ".
+constexpr long long kCountdownTicks = 27;
+constexpr long long kRowHoldTicks = 9;
+
+// The clock of the ceremony: its first reading and the ticks of the holds so far.
+struct CeremonyClock {
+    double start = 0;
+    long long heldTicks = 0;
+
+    // Waits until `ticks` whole ticks have passed since the start. The clock reads in whole ticks, so
+    // half a tick short of the deadline is already the tick itself.
+    void waitForTick(Game& g, long long ticks) const {
+        g.clock.waitUntil(start + (static_cast<double>(ticks) - 0.5) * kTickSeconds, false);
+    }
+};
+
+void drawResultsFrame(Display& d) { d.drawBox(30, 45, 250, 178, 6); }
+
+// One hundredth lower. Each value is kept in single precision, the product too, so that the count of
+// hundredths comes out whole and the threshold meets every stored distance exactly.
+float lowerByOneHundredth(float threshold) {
+    const float hundredths = static_cast<float>(static_cast<double>(threshold) * 100);
+    const float lowered = static_cast<float>(std::floor(static_cast<double>(hundredths)) - 1);
+    return static_cast<float>(static_cast<double>(lowered) / 100);
+}
+
+}  // namespace
+
+Step runFinalResults(Game& g) {
+    static const std::string kHeader = cp437(" TULOKSET");
+    static const std::string kWait = cp437("ODOTA...");
+    static const std::string kPress = cp437(" PAINA  ");
+    GameState& s = g.state;
+    Display& d = g.display;
+
+    d.setScreenMode(ScreenMode::Menu640x200);
+    drawTitlePanel(g);
+    printLineAt(d, 7, 13, d.currentColour(), kHeader);
+
+    // Each player's best is the result of the best round chosen after the throws; a player with no
+    // best round keeps the 0 that every finalBest holds between competitions.
+    for (int k = 1; k <= 4; ++k) {
+        if (k > 1 && s.playerCount < k) continue;
+        PlayerSlot& p = s.player(k);
+        if (p.bestRound >= 1 && p.bestRound <= 6) p.finalBest = p.result(static_cast<int>(p.bestRound));
+    }
+
+    d.setColour(15);
+    for (int k = 1; k <= 4; ++k) {
+        bool notSmaller = true;
+        for (int j = 1; j <= 4; ++j) notSmaller = notSmaller && !(s.player(k).finalBest < s.player(j).finalBest);
+        if (notSmaller) s.resultsTop = s.player(k).finalBest;
+    }
+    s.resultsThreshold = static_cast<double>(s.resultsTop) + 10;
+    s.resultsRow = 1;
+
+    for (int k = 1; k <= 4; ++k) {
+        if (k <= s.playerCount) printLineAt(d, 8 + k, 5, 15, std::to_string(k));
+    }
+    printLineAt(d, 20, 15, 15, kWait);
+
+    // The countdown: every hundredth from resultsTop + 10 down to 0.00, each one step.
+    const double totalSteps = std::floor(static_cast<float>(100.0 * s.resultsThreshold)) + 1;
+    CeremonyClock clock{g.clock.readClock(), 0};
+    long long step = 0;
+    long long pacedTicks = 0;
+    while (!(s.resultsThreshold < 0)) {
+        for (int k = 1; k <= 4; ++k) {
+            if (k > s.playerCount || s.player(k).finalBest != s.resultsThreshold) continue;
+            const int row = 8 + static_cast<int>(s.resultsRow);
+            printLineAt(d, row, 8, 15, s.player(k).name);
+            d.moveCursor(row, 25);
+            d.printNumber(s.player(k).finalBest);
+            d.endLine();
+            s.resultsRow = static_cast<double>(s.resultsRow) + 1;
+            drawResultsFrame(d);  // a long name or distance may have covered part of its right edge
+            clock.heldTicks += kRowHoldTicks;
+            clock.waitForTick(g, pacedTicks + clock.heldTicks);
+        }
+        s.resultsThreshold = lowerByOneHundredth(s.resultsThreshold);
+        ++step;
+        const auto due = static_cast<long long>(std::floor(static_cast<double>(step) * kCountdownTicks / totalSteps));
+        if (due > pacedTicks) {
+            pacedTicks = std::min(due, kCountdownTicks);
+            clock.waitForTick(g, pacedTicks + clock.heldTicks);
+        }
+    }
+
+    d.setColour(12);
+    d.moveCursor(20, 15);
+    d.printText(kPress);
+    d.endLine();
+
+    // The results are cleared on every poll; doing it again and again shows nothing more than once.
+    for (;;) {
+        drawResultsFrame(d);
+        s.currentRound = 1;
+        s.currentPlayer = 0;
+        for (PlayerSlot& p : s.slots) {
+            p.finalBest = 0;
+            p.results.fill(0);
+        }
+        s.key = g.keyboard.pollKey();
+        if (s.key == keys::kSpace) {
+            d.clearScreen();
+            return Step::MainMenu;
+        }
+    }
+}

@@ -1,9 +1,87 @@
-// Placeholder: the mode and the colour the callers rely on.
+// The title panel: the yellow logo "V-99", the brown frame of the callers' contents, the double red
+// frame of the credits, the credit texts and the standing record.
 #include "screens/title_panel.h"
 
-void drawTitlePanel(Game& g) {
-    g.display.setScreenMode(ScreenMode::Menu640x200);
-    g.display.clearScreen();
-    g.display.setColour(3);
+#include <vector>
+
+#include "platform/cp437.h"
+
+void printLineAt(Display& d, int row, int column, int colour, std::string_view cp437Text) {
+    d.moveCursor(row, column);
+    d.setColour(colour);
+    d.printText(cp437Text);
+    d.endLine();
 }
-void printRecordLine(Game&) {}
+
+namespace {
+
+constexpr int kLogoColour = 14;
+
+void drawLogo(Display& d) {
+    // The initial letter V in straight strokes inside (92, 10)-(113, 40): two strokes a pixel apart
+    // on each side, meeting in a flat point at the bottom.
+    d.drawLine(92, 10, 102, 40, kLogoColour);
+    d.drawLine(93, 10, 103, 40, kLogoColour);
+    d.drawLine(113, 10, 103, 40, kLogoColour);
+    d.drawLine(112, 10, 102, 40, kLogoColour);
+    // The dash.
+    d.drawLine(115, 25, 130, 25, kLogoColour);
+    // Two nines: each a loop of two overlapping ellipses with a tail down to the left. The second one
+    // stands 25 pixels further right, its tail starting at x 185.
+    d.drawEllipse(150, 19, 10, kLogoColour, 0.58);
+    d.drawEllipse(150, 19, 9, kLogoColour, 0.91);
+    d.drawLine(159, 19, 150, 40, kLogoColour);
+    d.drawEllipse(175, 19, 10, kLogoColour, 0.58);
+    d.drawEllipse(175, 19, 9, kLogoColour, 0.91);
+    d.drawLine(185, 19, 175, 40, kLogoColour);
+}
+
+struct CreditLine {
+    int row, column, colour;
+    std::string text;
+};
+
+const std::vector<CreditLine>& creditLines() {
+    static const std::vector<CreditLine> lines = {
+        {3, 39, 14, cp437("        Harmoviha-Soft")},
+        {4, 39, 6, cp437("         *** 1999 ***")},
+        {7, 43, 2, kFirstWebAddress},
+        {8, 43, 10, kSecondWebAddress},
+        {10, 43, 12, kMakerAddress},
+        {13, 40, 15, cp437("     Vartemaani - 99")},
+        {14, 40, 7, cp437("         - V1.3 -")},
+        {16, 40, 11, cp437("       OHJELMOINTI:")},
+        {18, 47, 5, cp437("Mr.Lampaala")},
+    };
+    return lines;
+}
+
+}  // namespace
+
+void printRecordLine(Game& g) {
+    static const std::string kPrefix = cp437("ME:  ");
+    static const std::string kUnit = cp437("m.");
+    Display& d = g.display;
+    d.moveCursor(21, 37);
+    d.setColour(15);
+    d.printText(kPrefix + g.state.recordHolder);
+    d.printNumber(g.state.recordDistance);
+    d.printText(kUnit);
+    d.endLine();
+}
+
+void drawTitlePanel(Game& g) {
+    Display& d = g.display;
+    d.setScreenMode(ScreenMode::Menu640x200);
+    d.clearScreen();
+    drawLogo(d);
+    // The brown frame around the callers' header and contents, then the inner and the outer red frame
+    // around the credits.
+    d.drawBox(30, 45, 250, 178, 6);
+    d.drawBox(280, 40, 560, 155, 4);
+    d.drawBox(274, 37, 566, 178, 4);
+    for (const CreditLine& line : creditLines()) printLineAt(d, line.row, line.column, line.colour, line.text);
+    printRecordLine(g);
+    // Every caller prints its header without choosing a colour: it shows in cyan.
+    d.setColour(3);
+}

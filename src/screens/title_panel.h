@@ -1,9 +1,21 @@
 // The title panel behind every menu screen: logo, frames, credits and the standing record.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "core/game.h"
 
 // Switches to 640x200, draws the whole panel and returns with the colour set to 3.
 void drawTitlePanel(Game& g);
 // "ME:  ", the holder, the distance as a number and "m." at row 21, column 37 in colour 15.
 void printRecordLine(Game& g);
+
+// One text item as one print statement: cursor to (row, column), the colour, the text, a line end.
+void printLineAt(Display& d, int row, int column, int colour, std::string_view cp437Text);
+
+// The game's two web addresses and its maker's e-mail address, shown on the warning screen and the
+// panel (all plain ASCII, so the same bytes in code page 437). The second address starts with a blank.
+inline const std::string kFirstWebAddress = "www.harmoviha.invalid/";   // 22 characters
+inline const std::string kSecondWebAddress = " harmoviha.example/vm";   // 21 characters with the blank
+inline const std::string kMakerAddress = "mrl@harmoviha.invalid";       // 21 characters
