@@ -1,0 +1,178 @@
+// The five drawing primitives of the graphics modes: line, box outline, filled box, ellipse and flood fill.
+// Coordinates are reals rounded to the nearest pixel (halves to even); whatever falls outside the screen
+// is clipped pixel by pixel. In the text mode they draw nothing.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace {
+
+// Far beyond any screen, yet small enough that the pixel loops stay finite and the arithmetic exact.
+constexpr double kCoordinateLimit = 1 << 20;
+
+// The nearest whole pixel, halves to even (the default rounding mode).
+long roundPixel(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<long>(std::nearbyint(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
+}
+
+}  // namespace
+
+void Display::drawLine(double x1, double y1, double x2, double y2, int colour) {
+    if (mode_ == ScreenMode::Text) return;
+    const int c = resolveColour(colour);
+    long x = roundPixel(x1), y = roundPixel(y1);
+    const long xe = roundPixel(x2), ye = roundPixel(y2);
+    // Bresenham over all octants, both endpoints included.
+    const long dx = std::labs(xe - x), dy = -std::labs(ye - y);
+    const long sx = x < xe ? 1 : -1, sy = y < ye ? 1 : -1;
+    long err = dx + dy;
+    for (;;) {
+        putPixel(static_cast<int>(x), static_cast<int>(y), c);
+        if (x == xe && y == ye) break;
+        const long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    changed();
+}
+
+void Display::drawBox(double x1, double y1, double x2, double y2, int colour) {
+    if (mode_ == ScreenMode::Text) return;
+    const double left = static_cast<double>(std::min(roundPixel(x1), roundPixel(x2)));
+    const double right = static_cast<double>(std::max(roundPixel(x1), roundPixel(x2)));
+    const double top = static_cast<double>(std::min(roundPixel(y1), roundPixel(y2)));
+    const double bottom = static_cast<double>(std::max(roundPixel(y1), roundPixel(y2)));
+    drawLine(left, top, right, top, colour);
+    drawLine(right, top, right, bottom, colour);
+    drawLine(right, bottom, left, bottom, colour);
+    drawLine(left, bottom, left, top, colour);
+}
+
+void Display::fillBox(double x1, double y1, double x2, double y2, int colour) {
+    if (mode_ == ScreenMode::Text) return;
+    const ModeGeometry& g = geometry();
+    const uint8_t c = static_cast<uint8_t>(resolveColour(colour));
+    const long left = std::max(std::min(roundPixel(x1), roundPixel(x2)), 0L);
+    const long right = std::min(std::max(roundPixel(x1), roundPixel(x2)), static_cast<long>(g.width - 1));
+    const long top = std::max(std::min(roundPixel(y1), roundPixel(y2)), 0L);
+    const long bottom = std::min(std::max(roundPixel(y1), roundPixel(y2)), static_cast<long>(g.height - 1));
+    for (long y = top; y <= bottom; ++y)
+        for (long x = left; x <= right; ++x) pixels_[static_cast<size_t>(y) * g.width + x] = c;
+    changed();
+}
+
+// The midpoint ellipse algorithm on whole semi-axes: one quadrant is traced and mirrored into the other
+// three, which keeps the outline symmetric about the centre with its extreme pixels at the centre plus or
+// minus each semi-axis, and every step moves to a pixel that touches the last one.
+void Display::drawEllipse(double cx, double cy, double radius, int colour, std::optional<double> aspect) {
+    if (mode_ == ScreenMode::Text) return;
+    const int c = resolveColour(colour);
+    long a = roundPixel(radius), b = a;  // horizontal and vertical semi-axes
+    if (aspect) {
+        if (*aspect < 1)
+            b = roundPixel(radius * *aspect);
+        else
+            a = roundPixel(radius / *aspect);
+    }
+    a = std::labs(a);
+    b = std::labs(b);
+    const long x0 = roundPixel(cx), y0 = roundPixel(cy);
+    auto plot4 = [&](long x, long y) {
+        putPixel(static_cast<int>(x0 + x), static_cast<int>(y0 + y), c);
+        putPixel(static_cast<int>(x0 - x), static_cast<int>(y0 + y), c);
+        putPixel(static_cast<int>(x0 + x), static_cast<int>(y0 - y), c);
+        putPixel(static_cast<int>(x0 - x), static_cast<int>(y0 - y), c);
+    };
+    if (a == 0 || b == 0) {  // a flat ellipse is a line through the centre
+        drawLine(static_cast<double>(x0 - a), static_cast<double>(y0 - b), static_cast<double>(x0 + a),
+                 static_cast<double>(y0 + b), c);
+        return;
+    }
+    const long long a2 = static_cast<long long>(a) * a, b2 = static_cast<long long>(b) * b;
+    long long x = 0, y = b;
+    long long dx = 0, dy = 2 * a2 * y;  // the gradient terms 2*b2*x and 2*a2*y
+    // Region 1, where the curve is flatter than 45 degrees: x steps every time. Decisions scaled by 4.
+    long long d = 4 * b2 - 4 * a2 * b + a2;
+    while (dx < dy) {
+        plot4(x, y);
+        ++x;
+        dx += 2 * b2;
+        if (d < 0) {
+            d += 4 * (dx + b2);
+        } else {
+            --y;
+            dy -= 2 * a2;
+            d += 4 * (dx - dy + b2);
+        }
+    }
+    // Region 2, steeper than 45 degrees: y steps every time, down to the horizontal semi-axis.
+    d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
+    while (y >= 0) {
+        plot4(x, y);
+        --y;
+        dy -= 2 * a2;
+        if (d > 0) {
+            d += 4 * (a2 - dy);
+        } else {
+            ++x;
+            dx += 2 * b2;
+            d += 4 * (dx - dy + a2);
+        }
+    }
+    changed();
+}
+
+// A 4-connected fill bounded by pixels of the border colour and the screen edges, run span by span from an
+// explicit stack so that a whole 640x480 screen needs no deep recursion. A pixel is visited once, which
+// also ends the fill when the paint differs from the border and the area already holds the paint colour.
+void Display::floodFill(double x, double y, int paint, int border) {
+    if (mode_ == ScreenMode::Text) return;
+    const ModeGeometry& g = geometry();
+    const uint8_t p = static_cast<uint8_t>(resolveColour(paint));
+    const uint8_t edge = border < 0 ? p : static_cast<uint8_t>(border);
+    const long sx = roundPixel(x), sy = roundPixel(y);
+    if (sx < 0 || sy < 0 || sx >= g.width || sy >= g.height) return;
+    const int w = g.width, h = g.height;
+    auto at = [&](int px, int py) { return static_cast<size_t>(py) * w + px; };
+    if (pixels_[at(static_cast<int>(sx), static_cast<int>(sy))] == edge) return;
+
+    std::vector<bool> visited(pixels_.size(), false);
+    auto open = [&](int px, int py) { return !visited[at(px, py)] && pixels_[at(px, py)] != edge; };
+    struct Seed {
+        int x, y;
+    };
+    std::vector<Seed> stack{{static_cast<int>(sx), static_cast<int>(sy)}};
+    while (!stack.empty()) {
+        const Seed s = stack.back();
+        stack.pop_back();
+        if (!open(s.x, s.y)) continue;
+        int left = s.x, right = s.x;
+        while (left > 0 && open(left - 1, s.y)) --left;
+        while (right < w - 1 && open(right + 1, s.y)) ++right;
+        for (int px = left; px <= right; ++px) {
+            visited[at(px, s.y)] = true;
+            pixels_[at(px, s.y)] = p;
+        }
+        // One seed for each run of open pixels in the rows above and below the span.
+        for (int ny : {s.y - 1, s.y + 1}) {
+            if (ny < 0 || ny >= h) continue;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const bool o = open(px, ny);
+                if (o && !inRun) stack.push_back({px, ny});
+                inRun = o;
+            }
+        }
+    }
+    changed();
+}
