@@ -1,2 +1,33 @@
-// Placeholder.
-int main() { return 0; }
+// The game in a window: the SDL host, the game on it, and the program's end.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/flow.h"
+#include "hosts/sdl/sdl_host.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+        std::fprintf(help ? stdout : stderr,
+                     "usage: vartemaani\n"
+                     "Vartemaani - 99, the javelin throw, in a window. Takes no arguments; the record file\n"
+                     "vm.enk is read from the current directory. Alt+Enter: full screen; Print Screen: picture.\n");
+        return help ? 0 : 2;
+    }
+
+    SdlHost host;
+    std::string error;
+    if (!host.open(error)) {
+        std::fprintf(stderr, "vartemaani: no display to open a window on (%s)\n", error.c_str());
+        return 1;
+    }
+    auto game = std::make_unique<Game>(host);
+    const RunOutcome outcome = runGame(*game);
+    host.shutdown();
+    // Without a terminal the error line would be seen nowhere once the window closes.
+    if (outcome.reason == EndReason::Error && !host.mirrorsTerminal())
+        std::fprintf(stderr, "Error %d at pgm-ctr: %d\n", outcome.errorNumber, outcome.place);
+    return outcome.exitStatus;
+}

@@ -1,0 +1,27 @@
+// Window key events turned into the PC's key strings: a character for every key that types one, code 0
+// and the PC scan code for the keys that type none. Plain functions, so that the tests can check them.
+#pragma once
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a key press asks of the window itself rather than of the game.
+enum class WindowAction { None, ToggleFullScreen, Screenshot };
+
+struct KeyPress {
+    WindowAction action = WindowAction::None;
+    std::string keyString;  // "" when the key gives the game nothing
+};
+
+// A key press as the window reports it, with the modifier state and whether a text input event of the
+// same keystroke follows it. Keys that type text give nothing here: their text input event carries their
+// character (with the shift state and the player's own layout), so each keystroke is queued once.
+KeyPress mapKeyDown(SDL_Keycode key, uint16_t modifiers, bool textFollows);
+
+// The key strings of a text input event (UTF-8): one code page 437 character each; characters the code
+// page has no code for, and control characters, give none.
+std::vector<std::string> keyStringsForText(std::string_view utf8);

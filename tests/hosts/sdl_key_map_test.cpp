@@ -1,0 +1,101 @@
+// Window key events to the PC's key strings.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keyboard.h>
+
+#include "hosts/sdl/key_map.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+
+namespace {
+std::string scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+}  // namespace
+
+TEST(SdlKeyMap, KeysWithoutACharacter) {
+    struct Case {
+        SDL_Keycode key;
+        uint16_t modifiers;
+        std::string expected;
+    } const cases[] = {
+        {SDLK_ESCAPE, KMOD_NONE, "\x1b"},
+        {SDLK_RETURN, KMOD_NONE, "\r"},
+        {SDLK_KP_ENTER, KMOD_NONE, "\r"},
+        {SDLK_BACKSPACE, KMOD_NONE, "\b"},
+        {SDLK_TAB, KMOD_NONE, "\t"},
+        {SDLK_TAB, KMOD_LSHIFT, scan(15)},
+        {SDLK_UP, KMOD_NONE, scan(72)},
+        {SDLK_DOWN, KMOD_NONE, scan(80)},
+        {SDLK_LEFT, KMOD_NONE, scan(75)},
+        {SDLK_RIGHT, KMOD_NONE, scan(77)},
+        {SDLK_LEFT, KMOD_LSHIFT, scan(75)},
+        {SDLK_HOME, KMOD_NONE, scan(71)},
+        {SDLK_END, KMOD_NONE, scan(79)},
+        {SDLK_PAGEUP, KMOD_NONE, scan(73)},
+        {SDLK_PAGEDOWN, KMOD_NONE, scan(81)},
+        {SDLK_INSERT, KMOD_NONE, scan(82)},
+        {SDLK_DELETE, KMOD_NONE, scan(83)},
+        {SDLK_F1, KMOD_NONE, scan(59)},
+        {SDLK_F10, KMOD_NONE, scan(68)},
+        {SDLK_F11, KMOD_NONE, scan(133)},
+        {SDLK_F12, KMOD_NONE, scan(134)},
+        // The keypad without Num Lock gives its cursor keys; with Num Lock its digits come as text.
+        {SDLK_KP_8, KMOD_NONE, scan(72)},
+        {SDLK_KP_4, KMOD_NONE, scan(75)},
+        {SDLK_KP_PERIOD, KMOD_NONE, scan(83)},
+        {SDLK_KP_8, KMOD_NUM, ""},
+        // Keys that type text give nothing here: their text input event carries them.
+        {SDLK_a, KMOD_NONE, ""},
+        {SDLK_a, KMOD_LSHIFT, ""},
+        {SDLK_SPACE, KMOD_NONE, ""},
+        {SDLK_1, KMOD_NONE, ""},
+        // Modifier keys alone, and keys the PC has no key string for.
+        {SDLK_LSHIFT, KMOD_LSHIFT, ""},
+        {SDLK_CAPSLOCK, KMOD_NONE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetKeyName(c.key));
+        const KeyPress press = mapKeyDown(c.key, c.modifiers, false);
+        EXPECT_EQ(press.keyString, c.expected);
+        EXPECT_EQ(press.action, WindowAction::None);
+    }
+    // The arrows are the game's own key strings.
+    EXPECT_EQ(mapKeyDown(SDLK_LEFT, KMOD_NONE, false).keyString, keys::kLeft);
+    EXPECT_EQ(mapKeyDown(SDLK_ESCAPE, KMOD_NONE, false).keyString, keys::kEsc);
+}
+
+TEST(SdlKeyMap, AKeyWhoseTextFollowsIsQueuedOnce) {
+    // Num Lock off as the window saw it, but the keypad typed a digit after all: the text counts.
+    EXPECT_EQ(mapKeyDown(SDLK_KP_8, KMOD_NONE, true).keyString, "");
+    EXPECT_EQ(mapKeyDown(SDLK_UP, KMOD_NONE, true).keyString, "");
+}
+
+TEST(SdlKeyMap, WindowActions) {
+    EXPECT_EQ(mapKeyDown(SDLK_RETURN, KMOD_LALT, false).action, WindowAction::ToggleFullScreen);
+    EXPECT_EQ(mapKeyDown(SDLK_RETURN, KMOD_RALT, false).action, WindowAction::ToggleFullScreen);
+    EXPECT_EQ(mapKeyDown(SDLK_KP_ENTER, KMOD_LALT, false).action, WindowAction::ToggleFullScreen);
+    EXPECT_EQ(mapKeyDown(SDLK_RETURN, KMOD_LALT, false).keyString, "");  // not also a game key
+    EXPECT_EQ(mapKeyDown(SDLK_PRINTSCREEN, KMOD_NONE, false).action, WindowAction::Screenshot);
+    EXPECT_EQ(mapKeyDown(SDLK_PRINTSCREEN, KMOD_NONE, false).keyString, "");
+    EXPECT_EQ(mapKeyDown(SDLK_F12, KMOD_NONE, false).action, WindowAction::None);  // a game key on a PC
+}
+
+TEST(SdlKeyMap, TextInput) {
+    using Strings = std::vector<std::string>;
+    EXPECT_EQ(keyStringsForText("a"), Strings{"a"});
+    EXPECT_EQ(keyStringsForText("A"), Strings{"A"});
+    EXPECT_EQ(keyStringsForText(" "), Strings{" "});
+    EXPECT_EQ(keyStringsForText("k"), Strings{"k"});
+    // The Finnish letters to their code page 437 codes.
+    EXPECT_EQ(keyStringsForText("ä"), Strings{"\x84"});
+    EXPECT_EQ(keyStringsForText("ö"), Strings{"\x94"});
+    EXPECT_EQ(keyStringsForText("å"), Strings{"\x86"});
+    EXPECT_EQ(keyStringsForText("Ä"), Strings{"\x8e"});
+    EXPECT_EQ(keyStringsForText("Ö"), Strings{"\x99"});
+    EXPECT_EQ(keyStringsForText("Å"), Strings{"\x8f"});
+    // A composed text gives one keystroke per character, in order.
+    EXPECT_EQ(keyStringsForText("äb"), (Strings{"\x84", "b"}));
+    // Characters the code page has no code for, and control characters, give none.
+    EXPECT_EQ(keyStringsForText("€"), Strings{});
+    EXPECT_EQ(keyStringsForText("\x7f"), Strings{});
+    EXPECT_EQ(keyStringsForText("\x1b"), Strings{});
+}

@@ -1,0 +1,96 @@
+// Where the window puts the picture: always 4:3, centred, whole multiples of 640 x 480 where they fit well.
+#include <gtest/gtest.h>
+
+#include "hosts/sdl/picture.h"
+
+TEST(SdlPictureRect, WindowSizes) {
+    struct Case {
+        int windowWidth, windowHeight;
+        PictureRect rect;
+    } const cases[] = {
+        {640, 480, {0, 0, 640, 480}},          // the picture itself
+        {1280, 960, {0, 0, 1280, 960}},        // twice over
+        {1920, 1080, {320, 60, 1280, 960}},    // 1440 would fit; 1280 is within an eighth: whole pixels
+        {2560, 1440, {320, 0, 1920, 1440}},    // three times, pillarboxed
+        {1366, 768, {171, 0, 1024, 768}},      // 640 would lose too much: the largest 4:3 rectangle
+        {800, 600, {0, 0, 800, 600}},          // 640 would keep only 80 %: the whole window
+        {1500, 1000, {110, 20, 1280, 960}},    // 1280 keeps 96 % of 1332
+        {1000, 2000, {0, 625, 1000, 750}},     // a tall window: letterboxed
+        {400, 300, {0, 0, 400, 300}},          // smaller than the picture
+        {3000, 600, {1100, 0, 800, 600}},      // a wide window: pillarboxed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
+        const PictureRect r = pictureRect(c.windowWidth, c.windowHeight);
+        EXPECT_EQ(r, c.rect) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+}
+
+TEST(SdlPictureRect, AlwaysFourToThreeInsideTheWindow) {
+    for (int w = 100; w <= 4000; w += 37) {
+        for (int h = 100; h <= 3000; h += 41) {
+            const PictureRect r = pictureRect(w, h);
+            ASSERT_EQ(r.width * 3, r.height * 4) << w << "x" << h;
+            ASSERT_GE(r.x, 0);
+            ASSERT_GE(r.y, 0);
+            ASSERT_LE(r.x + r.width, w);
+            ASSERT_LE(r.y + r.height, h);
+            // Centred: the two bars differ by at most one pixel.
+            ASSERT_LE(std::abs((w - r.x - r.width) - r.x), 1);
+            ASSERT_LE(std::abs((h - r.y - r.height) - r.y), 1);
+            // Never much smaller than the largest 4:3 rectangle that fits.
+            const int largest = std::min(w, h * 4 / 3);
+            ASSERT_GE(r.width * 8, largest * 7 - 32) << w << "x" << h;
+        }
+    }
+}
+
+TEST(SdlPictureSize, ModesAndTheTextMode) {
+    EXPECT_EQ(pictureSize(ScreenMode::Low320x200).width, 320);
+    EXPECT_EQ(pictureSize(ScreenMode::Low320x200).height, 200);
+    EXPECT_EQ(pictureSize(ScreenMode::Menu640x200).width, 640);
+    EXPECT_EQ(pictureSize(ScreenMode::Menu640x200).height, 200);
+    EXPECT_EQ(pictureSize(ScreenMode::Field640x480).height, 480);
+    // The text mode: 80 x 25 cells of the 8x16 font.
+    EXPECT_EQ(pictureSize(ScreenMode::Text).width, 640);
+    EXPECT_EQ(pictureSize(ScreenMode::Text).height, 400);
+}
+
+TEST(SdlRenderPicture, FramebufferInThePalette) {
+    Display d;
+    d.setScreenMode(ScreenMode::Menu640x200);
+    d.fillBox(10, 20, 12, 21, 14);
+    d.fillBox(639, 199, 639, 199, 9);
+    std::vector<uint32_t> argb;
+    renderPicture(d, argb);
+    ASSERT_EQ(argb.size(), 640u * 200u);
+    EXPECT_EQ(argb[0], 0xFF000000u);
+    EXPECT_EQ(argb[20 * 640 + 10], 0xFFFFFF55u);  // yellow
+    EXPECT_EQ(argb[21 * 640 + 12], 0xFFFFFF55u);
+    EXPECT_EQ(argb[21 * 640 + 13], 0xFF000000u);
+    EXPECT_EQ(argb[199 * 640 + 639], 0xFF5555FFu);  // light blue, the last pixel
+}
+
+TEST(SdlRenderPicture, TextModeWithThe8x16Font) {
+    Display d;  // starts in the text mode
+    d.clearScreen();
+    d.moveCursor(2, 3);
+    d.setColour(12);
+    d.printText("\xdb");  // the full block: every pixel of its cell
+    d.setColour(7);
+    d.printText("\xdd");  // the left half block
+    std::vector<uint32_t> argb;
+    renderPicture(d, argb);
+    ASSERT_EQ(argb.size(), 640u * 400u);
+    auto at = [&](int x, int y) { return argb[static_cast<size_t>(y) * 640 + x]; };
+    // Row 2, column 3: pixels x 16..23, y 16..31, all light red.
+    EXPECT_EQ(at(16, 16), 0xFFFF5555u);
+    EXPECT_EQ(at(23, 31), 0xFFFF5555u);
+    EXPECT_EQ(at(15, 16), 0xFF000000u);
+    EXPECT_EQ(at(16, 32), 0xFF000000u);
+    // Column 4: the left half in light grey, the right half black (the font's leftmost pixel is its highest bit).
+    EXPECT_EQ(at(24, 20), 0xFFAAAAAAu);
+    EXPECT_EQ(at(27, 20), 0xFFAAAAAAu);
+    EXPECT_EQ(at(28, 20), 0xFF000000u);
+    EXPECT_EQ(at(31, 20), 0xFF000000u);
+}
