@@ -1,5 +1,7 @@
 #include "support/headless_fixture.h"
 
+#include <png.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -84,4 +86,20 @@ std::string readFileText(const std::filesystem::path& file) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+bool readPng(const std::filesystem::path& file, PngImage& image) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, file.c_str())) return false;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, bytes.data(), 0, nullptr)) return false;
+    image.width = static_cast<int>(img.width);
+    image.height = static_cast<int>(img.height);
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height);
+    for (size_t i = 0; i < image.rgb.size(); ++i) {
+        image.rgb[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 // keys, and small readers of the text grid and the picture.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,3 +31,11 @@ int pixelColour(const Display& display, int x, int y);
 std::vector<std::string> traceSteps(const std::vector<std::string>& trace);
 // A whole file's bytes ("" when it cannot be read).
 std::string readFileText(const std::filesystem::path& file);
+
+// A PNG file read back as 0xRRGGBB pixels, row by row; false when it cannot be read.
+struct PngImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+bool readPng(const std::filesystem::path& file, PngImage& image);

@@ -83,7 +83,7 @@ void HeadlessHost::onThrow(const ThrowReport& r) {
     std::string line = "{\"event\":\"throw\"";
     line += ",\"player\":" + std::to_string(r.player);
     line += ",\"round\":" + std::to_string(r.round);
-    line += ",\"name\":" + jsonString(toUtf8(r.name));
+    line += ",\"name\":" + jsonText(r.name);
     line += ",\"control\":" + jsonFloat(r.control);
     line += ",\"distance\":" + jsonFloat(r.distance);
     line += ",\"releaseAngle\":" + jsonFloat(r.releaseAngle);
@@ -97,6 +97,6 @@ void HeadlessHost::onThrow(const ThrowReport& r) {
 }
 
 void HeadlessHost::onRecordSaved(const std::string& holder, float distance) {
-    trace_.push_back("{\"event\":\"record\",\"holder\":" + jsonString(toUtf8(holder)) +
+    trace_.push_back("{\"event\":\"record\",\"holder\":" + jsonText(holder) +
                      ",\"distance\":" + jsonFloat(distance) + "}");
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/cp437.h"
+
 std::string jsonString(std::string_view utf8) {
     std::string out = "\"";
     for (const char c : utf8) {
@@ -34,4 +36,16 @@ std::string jsonFloat(float value) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(value));
     return buf;
+}
+
+std::string jsonText(std::string_view cp437Text) {
+    std::string utf8;
+    for (const char c : cp437Text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            utf8 += c;
+        } else {
+            utf8 += toUtf8(std::string_view(&c, 1));
+        }
+    }
+    return jsonString(utf8);
 }

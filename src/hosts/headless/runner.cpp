@@ -75,7 +75,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 void appendSlot(std::string& out, const PlayerSlot& p) {
-    out += "{\"name\":" + jsonString(toUtf8(p.name));
+    out += "{\"name\":" + jsonText(p.name);
     out += ",\"control\":" + jsonFloat(p.control);
     out += ",\"hand\":" + jsonFloat(p.hand);
     out += ",\"difficulty\":" + jsonFloat(p.difficulty);
@@ -166,7 +166,7 @@ std::string stateJson(const GameState& s) {
     o += "]";
     auto num = [&](const char* name, float v) { o += std::string(",\"") + name + "\":" + jsonFloat(v); };
     auto text = [&](const char* name, const std::string& v) {
-        o += std::string(",\"") + name + "\":" + jsonString(toUtf8(v));
+        o += std::string(",\"") + name + "\":" + jsonText(v);
     };
     num("playerCount", s.playerCount);
     num("roundSetting", s.roundSetting);

@@ -1,0 +1,171 @@
+// The headless host: the virtual clock (call cost, a tick at each line wait, midnight, the time limit)
+// and the handing over of scripted keystrokes, one keyboard read at a time.
+#include <gtest/gtest.h>
+
+#include "core/game.h"
+#include "hosts/headless/headless_host.h"
+#include "platform/cp437.h"
+#include "support/headless_fixture.h"
+
+namespace {
+
+HeadlessHost makeHost(const std::string& script, RunnerOptions options = {}) {
+    Script s = parseScript(script, options.scriptDir);
+    EXPECT_TRUE(s.problems.empty());
+    return HeadlessHost(options, std::move(s));
+}
+
+EndReason stopReason(auto&& action) {
+    try {
+        action();
+    } catch (const HostStop& stop) {
+        return stop.reason;
+    }
+    ADD_FAILURE() << "the host did not stop the run";
+    return EndReason::Quit;
+}
+
+}  // namespace
+
+TEST(VirtualClock, EachReadingAndPollCostsTheCallCostAndEachLineWaitATick) {
+    RunnerOptions o;
+    o.clockStart = 1000;
+    o.callCostMs = 250;
+    HeadlessHost host = makeHost("idle 10\n", o);
+    KeyQueue q;
+    EXPECT_EQ(host.clockSeconds(), 1000.25);  // advance first, then read
+    EXPECT_EQ(host.clockSeconds(), 1000.5);
+    host.keyboardRead(q, KeyRead::Poll);
+    EXPECT_EQ(host.clockSeconds(), 1001.0);
+    host.keyboardRead(q, KeyRead::LineWait);
+    host.keyboardRead(q, KeyRead::LineWait);
+    EXPECT_EQ(host.clockSeconds(), 1000 + 4 * 0.25 + 2 * kTickSeconds + 0.25);
+    host.idle(1e9);  // waiting moves no virtual time
+    EXPECT_EQ(host.clockSeconds(), 1000 + 5 * 0.25 + 2 * kTickSeconds + 0.25);
+}
+
+TEST(VirtualClock, TheDefaultsStartAtNoonAndCostOneMillisecond) {
+    HeadlessHost host = makeHost("");
+    Game g(host);
+    EXPECT_EQ(g.clock.readClock(), tickReading(43200.001));
+    for (int i = 0; i < 99; ++i) g.clock.readClock();
+    EXPECT_DOUBLE_EQ(host.elapsedSeconds(), 0.1);
+}
+
+TEST(VirtualClock, WrapsAtMidnight) {
+    RunnerOptions o;
+    o.clockStart = 86399.5;
+    o.callCostMs = 250;
+    HeadlessHost host = makeHost("", o);
+    EXPECT_EQ(host.clockSeconds(), 86399.75);
+    EXPECT_EQ(host.clockSeconds(), 0.0);
+    EXPECT_EQ(host.clockSeconds(), 0.25);
+}
+
+TEST(VirtualClock, ClockWaitsFollowTheVirtualTicks) {
+    // A wait for the next tick takes as many readings as one tick holds call costs.
+    RunnerOptions o;
+    o.clockStart = 0;
+    HeadlessHost host = makeHost("", o);
+    Game g(host);
+    const double first = g.clock.readClock();
+    EXPECT_EQ(first, 0.0);
+    g.clock.waitUntil(first + 0.01, false);
+    EXPECT_EQ(g.clock.readClock(), kTickSeconds);
+    EXPECT_EQ(g.clock.reads(), 56u);  // 0.001 .. 0.055: the tick is passed at the 55th reading
+}
+
+TEST(VirtualClock, TheTimeLimitEndsTheRunInClockReadingsAndKeyboardReads) {
+    RunnerOptions o;
+    o.callCostMs = 250;
+    o.maxSeconds = 1;
+    {
+        HeadlessHost host = makeHost("idle 100\n", o);
+        for (int i = 0; i < 3; ++i) host.clockSeconds();
+        EXPECT_EQ(stopReason([&] { host.clockSeconds(); }), EndReason::Time);
+    }
+    {
+        HeadlessHost host = makeHost("idle 100\n", o);
+        KeyQueue q;
+        for (int i = 0; i < 3; ++i) host.keyboardRead(q, KeyRead::Poll);
+        EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::Poll); }), EndReason::Time);
+    }
+    {
+        o.maxSeconds = 2 * kTickSeconds;
+        HeadlessHost host = makeHost("idle 100\n", o);
+        KeyQueue q;
+        host.keyboardRead(q, KeyRead::LineWait);
+        EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::LineWait); }), EndReason::Time);
+    }
+}
+
+TEST(KeyFeeding, OneKeystrokeOrEmptyReadPerKeyboardReadThenTheScriptEnds) {
+    HeadlessHost host = makeHost("key a x2\nidle 2\ntype bä\nkey UP\n");
+    KeyQueue q;
+    std::vector<std::string> got;
+    for (int i = 0; i < 7; ++i) {
+        host.keyboardRead(q, i % 2 ? KeyRead::LineWait : KeyRead::Poll);
+        EXPECT_LE(q.size(), 1u);
+        got.push_back(q.pop());
+    }
+    const std::vector<std::string> expected = {"a", "a", "", "", "b", cp437("ä"), keys::kUp};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::Poll); }), EndReason::Script);
+}
+
+TEST(KeyFeeding, AnEmptyScriptEndsAtTheFirstKeyboardRead) {
+    HeadlessHost host = makeHost("# nothing but a comment\n");
+    KeyQueue q;
+    host.clockSeconds();  // clock readings do not read the script
+    EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::Poll); }), EndReason::Script);
+}
+
+TEST(KeyFeeding, KeysNotTakenWaitInTheQueueAndAFullQueueDropsThem) {
+    HeadlessHost host = makeHost("key a x20\n");
+    KeyQueue q;
+    for (int i = 0; i < 20; ++i) host.keyboardRead(q, KeyRead::Poll);
+    EXPECT_EQ(q.size(), KeyQueue::kCapacity);
+}
+
+TEST(KeyFeeding, PollKeyAndInputLineTakeTheScriptedKeys) {
+    HeadlessHost host = makeHost("idle 3\nkey SPACE\ntype ab\nkey BACKSPACE\nidle 2\ntype c\nkey ENTER\n");
+    Game g(host);
+    EXPECT_EQ(g.keyboard.pollKey(), "");
+    EXPECT_EQ(g.keyboard.pollKey(), "");
+    EXPECT_EQ(g.keyboard.pollKey(), "");
+    EXPECT_EQ(g.keyboard.pollKey(), " ");
+    const double before = host.elapsedSeconds();
+    EXPECT_EQ(inputLine(g.display, g.keyboard), "ac");
+    // Seven line waits: a, b, BACKSPACE, two empty reads, c, ENTER.
+    EXPECT_DOUBLE_EQ(host.elapsedSeconds() - before, 7 * kTickSeconds);
+}
+
+TEST(KeyFeeding, SnapAndTextCommandsRunAtTheReadThatReachesThem) {
+    const std::filesystem::path dir = freshDirectory();
+    RunnerOptions o;
+    o.scriptDir = dir;
+    HeadlessHost host = makeHost("key a\ntext grid.txt\nsnap pic.png\nkey b\n", o);
+    Display display;
+    display.setScreenMode(ScreenMode::Low320x200);
+    host.attachDisplay(display);
+    KeyQueue q;
+    host.keyboardRead(q, KeyRead::Poll);
+    EXPECT_FALSE(std::filesystem::exists(dir / "grid.txt"));
+    host.keyboardRead(q, KeyRead::Poll);
+    EXPECT_EQ(readFileText(dir / "grid.txt"), textGrid(display));
+    EXPECT_TRUE(std::filesystem::exists(dir / "pic.png"));
+    EXPECT_EQ(q.pop(), "a");
+    EXPECT_EQ(q.pop(), "b");
+    EXPECT_TRUE(host.writeErrors().empty());
+}
+
+TEST(KeyFeeding, AFileThatCannotBeWrittenIsNotedAndTheRunGoesOn) {
+    HeadlessHost host = makeHost("text /nonexistent-dir/grid.txt\nkey a\n");
+    Display display;
+    host.attachDisplay(display);
+    KeyQueue q;
+    host.keyboardRead(q, KeyRead::Poll);
+    EXPECT_EQ(q.pop(), "a");
+    ASSERT_EQ(host.writeErrors().size(), 1u);
+    EXPECT_EQ(host.writeErrors()[0].rfind("line 1:", 0), 0u);
+}
