@@ -12,6 +12,7 @@ struct Case {
     int digits;
     const char* text;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.value << " with " << c.digits << " digits"; }
 
 class FormatNumber : public ::testing::TestWithParam<Case> {};
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -138,6 +139,9 @@ struct EllipseCase {
     std::optional<double> aspect;
     int horizontal, vertical;
 };
+void PrintTo(const EllipseCase& e, std::ostream* os) {
+    *os << "radius " << e.radius << " aspect " << (e.aspect ? std::to_string(*e.aspect) : "none");
+}
 
 class DrawEllipse : public ::testing::TestWithParam<EllipseCase> {};
 
