@@ -1,0 +1,152 @@
+// The vartemaani-headless program itself: its options, its files and its exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "support/headless_fixture.h"
+#include "support/json_read.h"
+
+namespace {
+
+std::string headlessProgram() {
+    const char* env = std::getenv("VM_HEADLESS");
+    return env && *env ? env : VM_BINARY_DIR "/bin/vartemaani-headless";
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// Runs the program with `arguments` (shell words) in directory `cwd`.
+ProgramRun runProgram(const std::filesystem::path& cwd, const std::string& arguments) {
+    const std::filesystem::path outs = freshDirectory();
+    const std::string command = "cd '" + cwd.string() + "' && '" + headlessProgram() + "' " + arguments + " >'" +
+                                (outs / "out").string() + "' 2>'" + (outs / "err").string() + "'";
+    const int raw = std::system(command.c_str());
+    ProgramRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = readFileText(outs / "out");
+    r.err = readFileText(outs / "err");
+    return r;
+}
+
+// A run directory holding the delivered record file.
+std::filesystem::path recordDirectory() {
+    const std::filesystem::path dir = freshDirectory();
+    std::filesystem::copy_file(deliveredRecordFile(), dir / "vm.enk");
+    return dir;
+}
+
+const char* const kQuitScript = "key SPACE   # past the warning screen\nkey DOWN x4\nkey SPACE   # Lopetus\n";
+
+}  // namespace
+
+TEST(HeadlessProgram, BadOptionsGiveTheUsageAndStatusTwo) {
+    const std::filesystem::path dir = freshDirectory();
+    writeText(dir / "ok.script", "key SPACE\n");
+    writeText(dir / "bad-random.txt", "0.5\n1.5\n");
+    const char* const cases[] = {
+        "",                                   // no script
+        "--frobnicate ok.script",             // unknown option
+        "--seed abc ok.script",
+        "--seed -3 ok.script",
+        "--clock-start 86400 ok.script",      // a time of day is below 86400
+        "--call-cost -1 ok.script",
+        "--max-seconds ok.script",            // the value is missing: the script is taken as it
+        "--random bad-random.txt ok.script",  // a random value is in [0, 1)
+        "--random missing.txt ok.script",
+        "missing.script",
+        "ok.script other.script",
+    };
+    for (const char* args : cases) {
+        const ProgramRun r = runProgram(dir, args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("usage: vartemaani-headless"), std::string::npos) << args << "\n" << r.err;
+    }
+}
+
+TEST(HeadlessProgram, ABadScriptLineIsReportedWithItsNumberBeforeTheGameStarts) {
+    const std::filesystem::path dir = recordDirectory();
+    writeText(dir / "bad.script", "key SPACE\n# fine\nkey SPCAE\nwait 3\n");
+    const ProgramRun r = runProgram(dir, "--trace trace.jsonl bad.script");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("bad.script: line 3: unknown key name 'SPCAE'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("bad.script: line 4: unknown command 'wait'"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "trace.jsonl"));
+}
+
+TEST(HeadlessProgram, AWholeRunWritesItsTraceStateAndEndFiles) {
+    const std::filesystem::path dir = recordDirectory();
+    writeText(dir / "quit.script", kQuitScript);
+    const ProgramRun r = runProgram(dir, "--seed 12 --clock-start=3600 --trace trace.jsonl --state state.json "
+                                  "--snap-end end.png --text-end end.txt quit.script");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    const std::string trace = readFileText(dir / "trace.jsonl");
+    EXPECT_EQ(trace.rfind("{\"event\":\"step\",\"name\":\"startUp\"}\n", 0), 0u) << trace;
+    const std::string endLine = "{\"event\":\"end\",\"reason\":\"quit\"}\n";
+    ASSERT_GE(trace.size(), endLine.size());
+    EXPECT_EQ(trace.substr(trace.size() - endLine.size()), endLine);
+
+    const JsonValue state = parseJson(readFileText(dir / "state.json"));
+    EXPECT_EQ(state["cursor"].number, 5);
+    EXPECT_EQ(state["recordHolder"].text, "Ukko Heittonen");
+    EXPECT_EQ(state["slots"][3]["name"].text, "Jussi Orko");
+
+    PngImage img;
+    ASSERT_TRUE(readPng(dir / "end.png", img));
+    EXPECT_EQ(img.width, 640);  // back in the start-up text mode
+    EXPECT_EQ(img.height, 400);
+    EXPECT_NE(readFileText(dir / "end.txt").find("\n\n"), std::string::npos);
+}
+
+TEST(HeadlessProgram, TheScriptsFilesAreFoundBesideItAndTheRecordInDir) {
+    const std::filesystem::path scripts = freshDirectory();
+    const std::filesystem::path game = recordDirectory();
+    const std::filesystem::path elsewhere = freshDirectory();
+    writeText(scripts / "menu.script", "key SPACE\nkey DOWN\nsnap menu.png\ntext menu.txt\nkey UP\n");
+    const ProgramRun r = runProgram(elsewhere, "--dir '" + game.string() + "' '" + (scripts / "menu.script").string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    PngImage img;
+    ASSERT_TRUE(readPng(scripts / "menu.png", img));
+    EXPECT_EQ(img.width, 640);  // the menus' 640 x 200 mode
+    EXPECT_EQ(img.height, 200);
+    EXPECT_NE(readFileText(scripts / "menu.txt").find("PÄÄVALIKKO"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+TEST(HeadlessProgram, TheScriptCanComeFromStandardInput) {
+    const std::filesystem::path dir = recordDirectory();
+    writeText(dir / "typed.script", "key SPACE\nkey DOWN\n");
+    const ProgramRun r = runProgram(dir, "--state state.json - < typed.script");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(parseJson(readFileText(dir / "state.json"))["cursor"].number, 2);
+}
+
+TEST(HeadlessProgram, TheTimeLimitEndsTheRunWithStatusZero) {
+    const std::filesystem::path dir = recordDirectory();
+    writeText(dir / "wait.script", "key SPACE\nidle 100000\n");
+    const ProgramRun r = runProgram(dir, "--max-seconds 2 --call-cost 10 --trace trace.jsonl wait.script");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string trace = readFileText(dir / "trace.jsonl");
+    EXPECT_NE(trace.find("{\"event\":\"end\",\"reason\":\"time\"}"), std::string::npos) << trace;
+}
+
+TEST(HeadlessProgram, AMissingRecordFileStopsTheGameWithItsErrorLineAndStatus) {
+    const std::filesystem::path dir = freshDirectory();  // no vm.enk
+    writeText(dir / "s.script", "key SPACE\n");
+    const ProgramRun r = runProgram(dir, "--trace trace.jsonl s.script");
+    EXPECT_EQ(r.status, 53);
+    EXPECT_EQ(r.err.rfind("Error 53 at pgm-ctr: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.back(), '\n');
+    const std::string trace = readFileText(dir / "trace.jsonl");
+    EXPECT_NE(trace.find("{\"event\":\"end\",\"reason\":\"error\",\"code\":53}"), std::string::npos) << trace;
+}
