@@ -43,6 +43,7 @@ TEST(Flow, StartUpSeedsFromTheClockAndClearsTheTextScreen) {
     a.seconds = 1000;
     b.seconds = 2000;
     Game ga(a), gb(b);
+    ga.directory = gb.directory = VM_SOURCE_DIR "/data";  // the delivered record file, read only
     ga.display.printText("old text");
     runStartUp(ga);
     runStartUp(gb);
