@@ -44,3 +44,11 @@ inline bool cellEmpty(const Display& d, int row, int column) {
     const ModeGeometry& g = d.geometry();
     return !d.cells()[static_cast<std::size_t>(row - 1) * g.columns + (column - 1)].printed;
 }
+
+// Nothing was printed into the columns 1 to 32 of the row (the part of the panel's brown frame).
+inline bool leftPartEmpty(const Display& d, int row) {
+    for (int column = 1; column <= 32; ++column) {
+        if (!cellEmpty(d, row, column)) return false;
+    }
+    return true;
+}
