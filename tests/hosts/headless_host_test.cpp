@@ -2,6 +2,8 @@
 // and the handing over of scripted keystrokes, one keyboard read at a time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/game.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/cp437.h"
@@ -168,4 +170,22 @@ TEST(KeyFeeding, AFileThatCannotBeWrittenIsNotedAndTheRunGoesOn) {
     EXPECT_EQ(q.pop(), "a");
     ASSERT_EQ(host.writeErrors().size(), 1u);
     EXPECT_EQ(host.writeErrors()[0].rfind("line 1:", 0), 0u);
+}
+
+TEST(RealClock, FollowsTheTimeOfDayAndIgnoresTheCallCost) {
+    RunnerOptions o;
+    o.realClock = true;
+    o.callCostMs = 1e7;  // would be hours a reading on the virtual clock
+    o.clockStart = 0;
+    HeadlessHost host = makeHost("key a\n", o);
+    const double first = host.clockSeconds();
+    const double second = host.clockSeconds();
+    EXPECT_GE(first, 0);
+    EXPECT_LT(first, kSecondsPerDay);
+    const double step = std::fmod(second - first + kSecondsPerDay, kSecondsPerDay);  // across midnight too
+    EXPECT_LT(step, 60.0);
+    host.idle(0);  // a deadline already passed returns at once
+    KeyQueue q;
+    host.keyboardRead(q, KeyRead::Poll);
+    EXPECT_EQ(q.pop(), "a");
 }

@@ -284,3 +284,47 @@ TEST(RunEnds, SameScriptSameOptionsSameGame) {
     EXPECT_EQ(a.display.pixels(), b.display.pixels());
     EXPECT_EQ(textGrid(a.display), textGrid(b.display));
 }
+
+namespace {
+
+// One player, a computer athlete of difficulty 2, one round: the computer's throw is all the game draws
+// from the random generator.
+const char* const kComputerThrowScript =
+    "key SPACE\n"
+    "key DOWN\nkey SPACE\n"        // Aseta pelaajat
+    "key LEFT x3\n"                // one player
+    "key DOWN x2\nkey SPACE\n"     // player 1's name
+    "type Kone\nkey ENTER\n"
+    "idle 1\nkey k\nkey 2\n"       // computer, difficulty 2
+    "key UP\nkey SPACE\n"          // Takaisin
+    "key DOWN x2\nkey LEFT x2\n"   // one round
+    "key UP x2\nkey SPACE\n"       // Aloita peli
+    "idle 3000\n";
+
+std::string throwLine(const RunnerResult& r) {
+    for (const auto& line : r.trace) {
+        if (line.rfind("{\"event\":\"throw\"", 0) == 0) return line;
+    }
+    ADD_FAILURE() << "no throw in the trace";
+    return {};
+}
+
+}  // namespace
+
+TEST(RunnerRandom, TheSeedAndTheReplayedValuesDecideTheComputersThrow) {
+    RunnerOptions seeded;
+    seeded.seed = 1;
+    const std::string one = throwLine(runScript(kComputerThrowScript, seeded));
+    EXPECT_EQ(throwLine(runScript(kComputerThrowScript, seeded)), one);
+    seeded.seed = 2;
+    EXPECT_NE(throwLine(runScript(kComputerThrowScript, seeded)), one);
+
+    RunnerOptions replayed;
+    replayed.randomValues = std::vector<double>{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+    const std::string fromValues = throwLine(runScript(kComputerThrowScript, replayed));
+    replayed.seed = 2;  // the replayed values stand in for the generator, whatever the seed
+    EXPECT_EQ(throwLine(runScript(kComputerThrowScript, replayed)), fromValues);
+    replayed.randomValues = std::vector<double>{0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1, 0.05, 0.95};
+    EXPECT_NE(throwLine(runScript(kComputerThrowScript, replayed)), fromValues);
+    EXPECT_NE(fromValues.find("\"name\":\"Kone\",\"control\":2"), std::string::npos) << fromValues;
+}
