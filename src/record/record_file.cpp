@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/display.h"
@@ -207,14 +208,12 @@ bool writeAll(int fd, const std::string& line) {
     return true;
 }
 
-// The permission bits the new file gets: those of the record file it replaces, or what a newly created
-// file gets when there is none.
-mode_t newFileMode(const std::filesystem::path& file) {
+// The permission bits of the record file the new one replaces; none when there is no such file, and
+// then the new file gets what any newly created file gets.
+std::optional<mode_t> oldFileMode(const std::filesystem::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return std::nullopt;
 }
 
 // The new line goes into a temporary file beside the record file, reaches the disk, and only then takes
@@ -223,9 +222,9 @@ mode_t newFileMode(const std::filesystem::path& file) {
 void writeRecordFile(const std::filesystem::path& dir, const std::string& line, SaveReach reach) {
     const std::filesystem::path file = dir / kRecordFileName;
     const std::filesystem::path temporary = dir / (std::string(kRecordFileName) + ".new-" + std::to_string(::getpid()));
-    const mode_t mode = newFileMode(file);
+    const std::optional<mode_t> mode = oldFileMode(file);
 
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) stop(errorNumberOf(errno), kPlaceCreateTemporary);
     auto fail = [&](RecordPlace place, int err, bool open) {
         if (open) ::close(fd);
@@ -233,7 +232,7 @@ void writeRecordFile(const std::filesystem::path& dir, const std::string& line, 
         stop(errorNumberOf(err), place);
     };
     if (!writeAll(fd, line)) fail(kPlaceWriteTemporary, errno, true);
-    (void)::fchmod(fd, mode);
+    if (mode) (void)::fchmod(fd, *mode);
     if (::fsync(fd) != 0) fail(kPlaceFlushTemporary, errno, true);
     if (::close(fd) != 0) fail(kPlaceCloseTemporary, errno, false);
     if (reach == SaveReach::TemporaryWritten) return;

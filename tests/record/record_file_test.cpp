@@ -346,7 +346,7 @@ TEST_F(SaveFixture, FailuresStopTheRunWithTheirNumberAndPlace) {
     }
 }
 
-TEST_F(SaveFixture, AReadOnlyDirectoryIsPermissionDenied) {
+TEST_F(SaveFixture, ReadOnlyPlacesArePermissionDenied) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bite for root";
     setRecord("Ukko Heittonen", 80);
     saveRecord(g);
@@ -361,6 +361,15 @@ TEST_F(SaveFixture, AReadOnlyDirectoryIsPermissionDenied) {
     }
     ::chmod(g.directory.c_str(), 0755);
     EXPECT_EQ(fileBytes(), old);
+
+    ::chmod((g.directory / "vm.enk").c_str(), 0);  // a record file that may not be read
+    try {
+        loadRecord(g);
+        ADD_FAILURE() << "the load must stop the run";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.errorNumber, 70);
+        EXPECT_EQ(e.place, kPlaceOpenForReading);
+    }
 }
 
 }  // namespace
