@@ -35,12 +35,14 @@ struct CeremonyClock {
 
 void drawResultsFrame(Display& d) { d.drawBox(30, 45, 250, 178, 6); }
 
-// One hundredth lower. Each value is kept in single precision, the product too, so that the count of
-// hundredths comes out whole and the threshold meets every stored distance exactly.
+// One hundredth lower: times 100, down to a whole count of hundredths, minus 1, divided by 100, the
+// result kept in single precision. The threshold always stands for a whole count of hundredths, but
+// the single-precision number nearest to it may lie a hair below (0.53 is held as 0.52999997), and
+// rounding that product down would skip a hundredth and never meet a distance of 0.52. So the count
+// is first taken as the nearest whole number; then the threshold meets every stored distance exactly.
 float lowerByOneHundredth(float threshold) {
-    const float hundredths = static_cast<float>(static_cast<double>(threshold) * 100);
-    const float lowered = static_cast<float>(std::floor(static_cast<double>(hundredths)) - 1);
-    return static_cast<float>(static_cast<double>(lowered) / 100);
+    const double hundredths = std::round(static_cast<double>(threshold) * 100);
+    return static_cast<float>((std::floor(hundredths) - 1) / 100);
 }
 
 }  // namespace
@@ -79,7 +81,7 @@ Step runFinalResults(Game& g) {
     printLineAt(d, 20, 15, 15, kWait);
 
     // The countdown: every hundredth from resultsTop + 10 down to 0.00, each one step.
-    const double totalSteps = std::floor(static_cast<float>(100.0 * s.resultsThreshold)) + 1;
+    const double totalSteps = std::round(100.0 * s.resultsThreshold) + 1;
     CeremonyClock clock{g.clock.readClock(), 0};
     long long step = 0;
     long long pacedTicks = 0;
