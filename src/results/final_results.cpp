@@ -27,8 +27,10 @@ struct CeremonyClock {
     long long heldTicks = 0;
 
     // Waits until `ticks` whole ticks have passed since the start. The clock reads in whole ticks, so
-    // half a tick short of the deadline is already the tick itself.
+    // half a tick short of the deadline is already the tick itself. Once the clock has restarted at
+    // midnight the deadlines lie a day ahead: the rest of the ceremony then runs unpaced.
     void waitForTick(Game& g, long long ticks) const {
+        if (g.clock.readClock() < start) return;
         g.clock.waitUntil(start + (static_cast<double>(ticks) - 0.5) * kTickSeconds, false);
     }
 };

@@ -21,8 +21,11 @@ public:
     double start = -1;
     double pressShown = -1;
     std::vector<double> rowShown;
+    long reads = 0;
 
     double clockSeconds() override {
+        // A ceremony is over in a few thousand readings; one that waits for much longer is ended here.
+        if (++reads > 200000) throw HostStop{EndReason::Time};
         const double t = FakeHost::clockSeconds();
         if (start < 0) start = t;
         std::size_t rows = 0;
@@ -195,4 +198,14 @@ TEST(FinalResults, RowsAppearOneAfterAnotherWithinFourSeconds) {
         EXPECT_GE(h.pressShown - h.rowShown.back(), 0.45);  // the last row, too, stands alone a while
         EXPECT_LE(h.pressShown - h.start, 4.0);
     }
+}
+
+TEST(FinalResults, CeremonyOverMidnightDoesNotWaitForADay) {
+    Ceremony c({85.23f, 62.1f, 85.23f, 10.0f});
+    c.host.seconds = 86398.5;  // the clock restarts at 0 while the rows are listed
+    c.run({});
+    ASSERT_EQ(c.host.rowShown.size(), 4u);
+    EXPECT_LT(c.host.pressShown, 10.0);
+    EXPECT_LT(c.g.clock.reads(), 20000u);
+    expectRank(c.d(), 4, "Dora", 10.0f);
 }
