@@ -50,7 +50,7 @@ void updateRecord(Game& g) {
     // Only a human (control 1) on a machine that kept the pace, and only beyond the record.
     if (p.control == 1 && s.distance > s.recordDistance && s.slowFlag == 0) {
         s.recordDistance = s.distance;
-        s.recordHolder = s.currentName;
+        s.recordHolder = recordHolderName(s.currentName);  // a double quote cannot stand in the file
         saveRecord(g);  // at once, so the record survives an ESC later on
     }
 }
