@@ -151,15 +151,20 @@ TEST(ComputerThrow, AStepEveryFrameReachesTheCapAndReleasesByPosition) {
     EXPECT_EQ(comp.g.endReason, EndReason::Quit);
 }
 
-TEST(ComputerThrow, ASlowComputerReleasesByAngleAndThrowsBackwards) {
+TEST(ComputerThrow, ACautiousComputerReleasesByAngleAndThrowsBackwards) {
     Competition comp(1, 1);
     comp.state().player(1).control = 2;
     comp.state().player(1).difficulty = 3;
     std::vector<double> values{0.6, 0.0};  // a step in every sixth frame, bias 0
     for (int i = 0; i < 5; ++i) values.insert(values.end(), {0.0, 0.0});
     comp.g.random.replay(values);
+    comp.host.secondsPerClockRead = 0.06;  // a slow machine: flagged, but the notice is for humans only
     comp.type({"SPACE"});
-    EXPECT_EQ(comp.run(), Step::FinalResults);
+    EXPECT_EQ(comp.run(Step::CompetitionScreen, [](Step s) { return s == Step::ThrowResult; }), Step::ThrowResult);
+    EXPECT_EQ(comp.state().slowFlag, 1);
+    EXPECT_EQ(textRow(comp.g.display, 3), "");
+    EXPECT_EQ(textRow(comp.g.display, 1).rfind("Keihään kulma: 60 ", 0), 0u);
+    EXPECT_EQ(comp.run(Step::ThrowResult), Step::FinalResults);
     ASSERT_EQ(comp.host.throws.size(), 1u);
     const ThrowReport& r = comp.host.throws[0];
     EXPECT_EQ(r.releaseAngle, 2.0099986f);
