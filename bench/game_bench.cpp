@@ -1,0 +1,61 @@
+// How long the game's own work takes: one run-up frame's drawing must fit many times into a timer tick
+// (about 55 ms; up to three frames share one), and the runner must replay whole competitions quickly.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "competition/competition_screen.h"
+#include "competition/run_up.h"
+#include "core/flow.h"
+#include "hosts/headless/runner.h"
+
+namespace {
+
+// A host that is never waited on: a clock that creeps, no keys.
+class StillHost : public Host {
+public:
+    void keyboardRead(KeyQueue&, KeyRead) override {}
+    double clockSeconds() override { return seconds += 0.0001; }
+    void idle(double) override {}
+    double seconds = 43200;
+};
+
+// The drawing of one run-up frame: the throw panel, the speed bar, the erase pass and the visible pass.
+void BM_RunUpFrameDrawing(benchmark::State& state) {
+    StillHost host;
+    Game g(host);
+    setStartUpDefaults(g.state);
+    g.state.currentRound = 1;
+    showCompetitionScreen(g);
+    g.state.runSpeed = 2;
+    for (auto _ : state) {
+        drawThrowPanel(g);
+        g.display.fillBox(0, 310, 50.0 * g.state.runSpeed, 320, 14);
+        drawAthlete(g, 3, 3, 3);
+        g.state.athleteX = g.state.athleteX < 140 ? g.state.athleteX + 0.5 : 5;
+        drawAthlete(g, 12, 1, 15);
+        benchmark::DoNotOptimize(g.display.version());
+    }
+}
+BENCHMARK(BM_RunUpFrameDrawing);
+
+// A whole human throw through the runner, from start-up to the result screen.
+void BM_HumanThrowThroughRunner(benchmark::State& state) {
+    RunnerOptions options;
+    options.dir = std::filesystem::temp_directory_path() / "vartemaani-bench";
+    std::filesystem::create_directories(options.dir);
+    std::filesystem::copy_file(VM_SOURCE_DIR "/data/vm.enk", options.dir / "vm.enk",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string script = "key SPACE\nkey SPACE\n";
+    for (int i = 0; i < 20; ++i) script += "key k\nkey j\n";
+    script += "key a\nidle 30\nkey s\nidle 5\n";
+    options.script = script;
+    for (auto _ : state) {
+        const RunnerResult r = runHeadless(options);
+        benchmark::DoNotOptimize(r.state.distance);
+    }
+}
+BENCHMARK(BM_HumanThrowThroughRunner)->Unit(benchmark::kMillisecond);
+
+}  // namespace
