@@ -63,6 +63,17 @@ TEST(SdlTerminalMirror, ScrolledTextAndBlanks) {
     EXPECT_EQ(out, "\x1b[1;1H" + ansiColour(7) + "cd" + "\x1b[2;1H  " + "\x1b[2;1H");
 }
 
+TEST(SdlTerminalMirror, AShortGapIsWrittenOverAndALongOneJumped) {
+    TerminalMirror mirror;
+    Grid g;
+    g.put(1, 1, "ab  cd      ef", 7);
+    mirror.update(g.cells, kColumns, kRows, 2, 1);
+    Grid h;
+    h.put(1, 1, "AB  CD      EF", 7);
+    EXPECT_EQ(mirror.update(h.cells, kColumns, kRows, 2, 1),
+              "\x1b[1;1H" + ansiColour(7) + "AB  CD" + "\x1b[1;13HEF" + "\x1b[2;1H");
+}
+
 TEST(SdlTerminalMirror, AClearedGridClearsTheTerminal) {
     TerminalMirror mirror;
     Grid g;

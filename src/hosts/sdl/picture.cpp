@@ -33,7 +33,9 @@ void renderPicture(const Display& display, std::vector<uint32_t>& argb) {
     if (display.mode() != ScreenMode::Text) {
         const std::vector<uint8_t>& pixels = display.pixels();
         const size_t n = std::min(argb.size(), pixels.size());
-        for (size_t i = 0; i < n; ++i) argb[i] = palette[pixels[i] & 15];
+        const uint8_t* in = pixels.data();
+        uint32_t* out = argb.data();
+        for (size_t i = 0; i < n; ++i) out[i] = palette[in[i] & 15];
         std::fill(argb.begin() + static_cast<std::ptrdiff_t>(n), argb.end(), palette[0]);
         return;
     }

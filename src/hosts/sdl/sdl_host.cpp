@@ -56,6 +56,11 @@ bool SdlHost::open(std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // Only drivers that put the window on a screen: SDL would otherwise fall back to its offscreen
+    // driver and run the game where nobody sees it. SDL_VIDEODRIVER in the environment still chooses.
+    // (Wayland is asked only where a session can have one, since its library complains aloud otherwise.)
+    const bool wayland = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
@@ -228,6 +233,19 @@ void SdlHost::presentIfDue() {
 
 void SdlHost::present() {
     if (!display_ || !renderer_) return;
+    // A frame loop redraws its figures every frame, often onto the very same pixels (an athlete standing
+    // still): such a frame is already on the screen, and showing it again would only warm the machine.
+    const bool graphics = display_->mode() != ScreenMode::Text;
+    if (shownOnce_ && !windowDirty_ && graphics && display_->mode() == shownMode_ &&
+        display_->pixels() == shownPixels_) {
+        shownVersion_ = display_->version();
+        return;
+    }
+    shownMode_ = display_->mode();
+    if (graphics)
+        shownPixels_ = display_->pixels();
+    else
+        shownPixels_.clear();
     const PictureSize size = pictureSize(display_->mode());
     renderPicture(*display_, argb_);
     if (!texture_ || textureWidth_ != size.width || textureHeight_ != size.height) {

@@ -9,6 +9,7 @@
 
 #include "hosts/sdl/terminal_mirror.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/host.h"
 
 union SDL_Event;
@@ -57,6 +58,8 @@ private:
 
     bool shownOnce_ = false;
     uint64_t shownVersion_ = 0;
+    ScreenMode shownMode_ = ScreenMode::Text;
+    std::vector<uint8_t> shownPixels_;  // the graphics mode's picture last shown
     bool windowDirty_ = false;  // exposed or resized: the picture must be drawn again
     int64_t lastPresentNanos_ = 0;
     int64_t refreshNanos_ = 16'666'667;

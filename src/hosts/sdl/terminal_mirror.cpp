@@ -22,6 +22,8 @@ bool looksAlike(const TextCell& a, const TextCell& b) {
     return a.printed == b.printed && a.ch == b.ch && (a.colour & 15) == (b.colour & 15);
 }
 
+constexpr int kGap = 4;  // unchanged cells written over inside a run
+
 void moveTo(std::string& out, int row, int column) {
     out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
@@ -58,9 +60,15 @@ std::string TerminalMirror::update(const std::vector<TextCell>& cells, int colum
                 ++c;
                 continue;
             }
-            // A run of changed cells: one cursor move, then the characters.
+            // A run of changed cells: one cursor move, then the characters. A short gap of unchanged
+            // cells is written over rather than jumped, as a word's blank is shorter than a cursor move.
             moveTo(out, r + 1, c + 1);
-            while (c < shownColumns && !looksAlike(cellAt(cells, r, c), cellAt(shown_, r, c))) {
+            auto changedSoon = [&](int from) {
+                for (int k = from; k < std::min(shownColumns, from + kGap); ++k)
+                    if (!looksAlike(cellAt(cells, r, k), cellAt(shown_, r, k))) return true;
+                return false;
+            };
+            while (c < shownColumns && (!looksAlike(cellAt(cells, r, c), cellAt(shown_, r, c)) || changedSoon(c))) {
                 const TextCell& cell = cellAt(cells, r, c);
                 if (isBlank(cell)) {
                     if (colour < 0) {
