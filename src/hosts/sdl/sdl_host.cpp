@@ -120,7 +120,8 @@ void SdlHost::idle(double clockDeadline) {
     // When to wake: at the tick that brings the clock's reading to the deadline, and at the latest at the
     // next tick, since a reading can only change then; a pure key wait wakes now and then for housekeeping.
     int64_t wakeAt = nowNanos() + kHousekeepingNanos;
-    if (std::isfinite(clockDeadline)) {
+    const bool waitsForKey = !std::isfinite(clockDeadline);
+    if (!waitsForKey) {
         const double now = timeOfDay_.secondsSinceMidnight();
         const double nextTick = std::floor(now / kTickSeconds) + 1;  // floor: the ticks passed so far
         const double tick = std::max(std::ceil(clockDeadline / kTickSeconds), nextTick);
@@ -131,7 +132,9 @@ void SdlHost::idle(double clockDeadline) {
     for (;;) {
         pumpEvents();
         stopIfAsked();
-        if (!typed_.empty()) return;  // input: the game reads it at once
+        // A key wait ends at once on input. A clock wait goes on: its keys wait for the game's next
+        // poll, as they waited in a PC's queue (returning for them would only spin until the tick).
+        if (waitsForKey && !typed_.empty()) return;
         int64_t now = nowNanos();
         if (picturePending() && now >= nextPresentAllowed()) present();
         now = nowNanos();
@@ -183,6 +186,12 @@ void SdlHost::handleEvent(const SDL_Event& event) {
             if (!press.keyString.empty() && typed_.size() < KeyQueue::kCapacity) typed_.push_back(press.keyString);
             break;
         }
+        case SDL_RENDER_DEVICE_RESET:
+            // The renderer lost its textures: make the picture's texture again at the next showing.
+            texture_ = nullptr;
+            windowDirty_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET: windowDirty_ = true; break;
         case SDL_TEXTINPUT:
             for (std::string& key : keyStringsForText(event.text.text))
                 if (typed_.size() < KeyQueue::kCapacity) typed_.push_back(std::move(key));
