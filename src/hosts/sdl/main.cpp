@@ -1,6 +1,7 @@
 // The game in a window: the SDL host, the game on it, and the program's end.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -23,8 +24,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vartemaani: no display to open a window on (%s)\n", error.c_str());
         return 1;
     }
-    auto game = std::make_unique<Game>(host);
-    const RunOutcome outcome = runGame(*game);
+    RunOutcome outcome{};
+    try {
+        auto game = std::make_unique<Game>(host);
+        outcome = runGame(*game);
+    } catch (const std::exception& e) {
+        // Not the game's own end: still put the terminal back before saying what went wrong.
+        host.shutdown();
+        std::fprintf(stderr, "vartemaani: %s\n", e.what());
+        return 70;
+    }
     host.shutdown();
     // Without a terminal the error line would be seen nowhere once the window closes.
     if (outcome.reason == EndReason::Error && !host.mirrorsTerminal())

@@ -19,7 +19,7 @@
 
 namespace {
 
-// Ctrl+C or SIGTERM: the next host call ends the run as a closed window does. A signal handler can only
+// Ctrl+C, SIGTERM or a closed terminal: the next host call ends the run as a closed window does. A signal handler can only
 // set a flag, so this one flag is the host's only global.
 volatile std::sig_atomic_t gStopSignal = 0;
 
@@ -93,6 +93,7 @@ bool SdlHost::open(std::string& error) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);  // the launching terminal was closed
     return true;
 }
 
