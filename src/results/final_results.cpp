@@ -57,8 +57,7 @@ Step runFinalResults(Game& g) {
     Display& d = g.display;
 
     d.setScreenMode(ScreenMode::Menu640x200);
-    drawTitlePanel(g);
-    printLineAt(d, 7, 13, d.currentColour(), kHeader);
+    drawTitlePanelWithHeader(g, kHeader);
 
     // Each player's best is the result of the best round chosen after the throws; a player with no
     // best round keeps the 0 that every finalBest holds between competitions.

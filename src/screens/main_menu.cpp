@@ -59,10 +59,7 @@ Step runMainMenu(Game& g) {
     GameState& s = g.state;
     Display& d = g.display;
 
-    drawTitlePanel(g);
-    d.moveCursor(7, 13);
-    d.printText(kHeader);  // in the cyan the panel leaves
-    d.endLine();
+    drawTitlePanelWithHeader(g, kHeader);
     redrawMainMenuItems(g);
 
     for (;;) {
@@ -126,10 +123,7 @@ Step runInstructionsScreen(Game& g) {
     };
     Display& d = g.display;
 
-    drawTitlePanel(g);
-    d.moveCursor(7, 13);
-    d.printText(kHeader);
-    d.endLine();
+    drawTitlePanelWithHeader(g, kHeader);
     for (const Line& line : kLines) printLineAt(d, line.row, kItemColumn, line.colour, line.text);
 
     // Only SPACE leads back; ESC and every other key are read and dropped. The cursor stays on "Ohjeet".

@@ -37,10 +37,7 @@ void drawSettings(Game& g) {
     GameState& s = g.state;
     Display& d = g.display;
 
-    drawTitlePanel(g);
-    d.moveCursor(7, 13);
-    d.printText(kHeader);  // in the cyan the panel leaves
-    d.endLine();
+    drawTitlePanelWithHeader(g, kHeader);
 
     // The number of players and the cursor wrap around (the main menu holds its values instead).
     if (s.playerCount >= 5) s.playerCount = 1;

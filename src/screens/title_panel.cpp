@@ -58,6 +58,11 @@ const std::vector<CreditLine>& creditLines() {
 
 }  // namespace
 
+void drawTitlePanelWithHeader(Game& g, std::string_view cp437Header) {
+    drawTitlePanel(g);
+    printLineAt(g.display, 7, 13, g.display.currentColour(), cp437Header);
+}
+
 void printRecordLine(Game& g) {
     static const std::string kPrefix = cp437("ME:  ");
     static const std::string kUnit = cp437("m.");

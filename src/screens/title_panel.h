@@ -8,6 +8,8 @@
 
 // Switches to 640x200, draws the whole panel and returns with the colour set to 3.
 void drawTitlePanel(Game& g);
+// The panel, then the screen's header at row 7, column 13 in the cyan the panel leaves.
+void drawTitlePanelWithHeader(Game& g, std::string_view cp437Header);
 // "ME:  ", the holder, the distance as a number and "m." at row 21, column 37 in colour 15.
 void printRecordLine(Game& g);
 
