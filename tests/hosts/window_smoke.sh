@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The real window under Xvfb, driven by xdotool: the game starts, takes keys, shows the same picture as
+# the runner (its Print Screen file against the runner's snap of the same moment), sleeps while it waits
+# for a key, and "Lopetus" ends it with status 0.
+# Usage: window_smoke.sh GAME HEADLESS RECORD_FILE
+set -euo pipefail
+
+# The part that runs inside the X server: window_smoke.sh --in-x GAME WORKDIR
+run_in_x() {
+    local game=$1 work=$2
+    cd "$work"
+    "$game" >game.out 2>&1 &
+    local pid=$!
+    local wid
+    wid=$(timeout 20 xdotool search --sync --name 'Vartemaani' | head -n 1)
+    sleep 1
+    xdotool key --window "$wid" space   # past the warning screen
+    sleep 1
+    xdotool key --window "$wid" Print   # the main menu's picture
+    sleep 1
+    # While the menu only waits for a key, the game sleeps: well under a tenth of a core.
+    local before after
+    before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    sleep 3
+    after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    echo "cpu ticks while waiting: $((after - before))"
+    if (( after - before > 30 )); then echo "the game keeps the processor busy while it waits"; exit 1; fi
+    for _ in 1 2 3 4; do xdotool key --window "$wid" Down; sleep 0.2; done
+    xdotool key --window "$wid" space   # "Lopetus"
+    local status=0
+    timeout 20 tail --pid="$pid" -f /dev/null || { echo "the game did not end on Lopetus"; kill "$pid"; exit 1; }
+    wait "$pid" || status=$?
+    [[ $status -eq 0 ]] || { echo "exit status $status"; cat game.out; exit 1; }
+}
+if [[ "${1:-}" == "--in-x" ]]; then
+    run_in_x "$2" "$3"
+    exit 0
+fi
+
+game=$1 headless=$2 record=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$record" "$work/vm.enk"
+xvfb-run -a -s "-screen 0 1280x960x24" bash "$0" --in-x "$game" "$work"
+
+shot=$(ls "$work"/vartemaani-*.png | head -n 1)
+printf 'key SPACE\nsnap %s/runner.png\nidle 1\n' "$work" > "$work/script"
+"$headless" --dir "$work" "$work/script"
+cmp "$shot" "$work/runner.png" || { echo "the window's picture differs from the runner's"; exit 1; }
+echo "window smoke test passed"
