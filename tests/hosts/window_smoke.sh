@@ -9,7 +9,9 @@ set -euo pipefail
 run_in_x() {
     local game=$1 work=$2
     cd "$work"
-    "$game" >game.out 2>&1 &
+    # Under the sanitizers, leak checking stays off for the window: the system's X, D-Bus and GL
+    # libraries keep allocations to the end, and the game's own code is leak-checked by the other tests.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$game" >game.out 2>&1 &
     local pid=$!
     local wid
     wid=$(timeout 20 xdotool search --sync --name 'Vartemaani' | head -n 1)

@@ -24,9 +24,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vartemaani: no display to open a window on (%s)\n", error.c_str());
         return 1;
     }
+    // The game outlives the host's shutdown, which shows its last picture.
+    auto game = std::make_unique<Game>(host);
     RunOutcome outcome{};
     try {
-        auto game = std::make_unique<Game>(host);
         outcome = runGame(*game);
     } catch (const std::exception& e) {
         // Not the game's own end: still put the terminal back before saying what went wrong.
