@@ -69,7 +69,8 @@ void printRecordLine(Game& g) {
     Display& d = g.display;
     d.moveCursor(21, 37);
     d.setColour(15);
-    d.printText(kPrefix + g.state.recordHolder);
+    d.printText(kPrefix);  // four items, so a long name moves to the next row on its own
+    d.printText(g.state.recordHolder);
     d.printNumber(g.state.recordDistance);
     d.printText(kUnit);
     d.endLine();

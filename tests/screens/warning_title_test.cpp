@@ -1,8 +1,10 @@
 // The opening warning and the title panel, run through the whole game from its start-up.
 #include <gtest/gtest.h>
 
+#include "core/game.h"
 #include "screens/screen_checks.h"
 #include "screens/title_panel.h"
+#include "support/fake_host.h"
 #include "support/headless_fixture.h"
 
 namespace {
@@ -121,4 +123,26 @@ TEST(TitlePanel, LogoFramesCreditsAndRecord) {
     EXPECT_TRUE(itemAt(d, 21, 37, 15, record));
     // The header the main menu prints without choosing a colour is in the panel's cyan.
     EXPECT_TRUE(itemAt(d, 7, 13, 3, "PÄÄVALIKKO"));
+}
+
+TEST(TitlePanel, RecordLinePrintsPrefixNameNumberAndUnitAsFourItems) {
+    // Each item has its own fit test: a name that does not fit behind "ME:  " but fits on an empty row
+    // goes to the next row alone, and "ME:  " stays at column 37; a longer name starts right behind it.
+    struct Case {
+        std::size_t nameLength;
+        std::vector<std::string> rows;  // rows 21 to 23, trailing blanks dropped
+    } cases[] = {
+        {39, {std::string(36, ' ') + "ME:  " + std::string(39, 'n'), " 85.23 m.", ""}},
+        {45, {std::string(36, ' ') + "ME:", std::string(45, 'n') + " 85.23 m.", ""}},
+        {78, {std::string(36, ' ') + "ME:", std::string(78, 'n'), " 85.23 m."}},
+        {100, {std::string(36, ' ') + "ME:  " + std::string(39, 'n'), std::string(61, 'n') + " 85.23 m.", ""}},
+    };
+    for (const Case& c : cases) {
+        FakeHost host;
+        Game g{host};
+        g.state.recordHolder = std::string(c.nameLength, 'n');
+        g.state.recordDistance = 85.23;
+        drawTitlePanel(g);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(textRow(g.display, 21 + i), c.rows[i]) << c.nameLength << " row " << 21 + i;
+    }
 }
