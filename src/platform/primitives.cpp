@@ -117,8 +117,9 @@ void Display::drawEllipse(double cx, double cy, double radius, int colour, std::
     }
     // Region 2, steeper than 45 degrees: y steps every time, down to the horizontal semi-axis.
     d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
-    while (y >= 0) {
+    for (;;) {
         plot4(x, y);
+        if (y == 0) break;
         --y;
         dy -= 2 * a2;
         if (d > 0) {
@@ -129,6 +130,9 @@ void Display::drawEllipse(double cx, double cy, double radius, int colour, std::
             d += 4 * (dx - dy + a2);
         }
     }
+    // A flat ellipse (horizontal semi-axis many times the vertical one) reaches the horizontal axis before
+    // x reaches the semi-axis: its two tips run on along the axis to the centre plus and minus a.
+    while (x < a) plot4(++x, 0);
     changed();
 }
 

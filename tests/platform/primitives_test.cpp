@@ -189,7 +189,30 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipseCase{10, 2.0, 5, 10}, EllipseCase{10, 1.0, 10, 10}, EllipseCase{7, 0.5, 7, 4},
                       EllipseCase{5, 0.5, 5, 2},  // 2.5 rounds to even
                       EllipseCase{2.5, std::nullopt, 2, 2}, EllipseCase{1, std::nullopt, 1, 1},
-                      EllipseCase{40, 0.1, 40, 4}, EllipseCase{30, 6.0, 5, 30}, EllipseCase{120, std::nullopt, 120, 120}));
+                      EllipseCase{40, 0.1, 40, 4}, EllipseCase{30, 6.0, 5, 30}, EllipseCase{120, std::nullopt, 120, 120},
+                      EllipseCase{32, 32.0, 1, 32}));
+
+// In a flat ellipse the curve comes down to the horizontal axis long before the tips; from there the outline
+// runs along the axis out to the tips, one pixel thick, and back on the other side.
+TEST(DrawEllipseShape, FlatOutlinesRunOutToTheirTips) {
+    for (const auto& [a, b] : {std::pair{100, 3}, std::pair{120, 1}, std::pair{300, 2}}) {
+        Display d = field();
+        d.drawEllipse(320, 240, a, 12, static_cast<double>(b) / a);
+        const std::set<Pixel> px = inked(d);
+        EXPECT_EQ(px.begin()->first, 320 - a) << a << "x" << b;
+        EXPECT_EQ(px.rbegin()->first, 320 + a) << a << "x" << b;
+        std::set<int> columns;
+        for (const Pixel& p : px) {
+            columns.insert(p.first);
+            EXPECT_TRUE(px.count({640 - p.first, 480 - p.second})) << "not symmetric at " << p.first << "," << p.second;
+        }
+        EXPECT_EQ(columns.size(), static_cast<size_t>(2 * a + 1)) << "a gap along the width of " << a << "x" << b;
+        d.floodFill(320, 240, 3, 12);
+        EXPECT_EQ(d.pixel(320, 240), 3) << a << "x" << b;
+        EXPECT_EQ(d.pixel(0, 240), 0) << a << "x" << b;
+        EXPECT_EQ(d.pixel(320 + a + 1, 240), 0) << a << "x" << b;
+    }
+}
 
 TEST(DrawEllipseShape, EveryOutlineUpToThirtyIsClosedAndHoldsItsFill) {
     for (int a = 1; a <= 30; ++a)
@@ -199,6 +222,9 @@ TEST(DrawEllipseShape, EveryOutlineUpToThirtyIsClosedAndHoldsItsFill) {
             d.drawEllipse(100, 100, std::max(a, b), 12, static_cast<double>(b) / a);
             d.floodFill(100, 100, 3, 12);
             ASSERT_EQ(d.pixel(100 + a + 1, 100), 0) << a << "x" << b;
+            ASSERT_EQ(d.pixel(100 + a, 100), 12) << a << "x" << b;
+            ASSERT_EQ(d.pixel(100 - a, 100), 12) << a << "x" << b;
+            ASSERT_EQ(d.pixel(100, 100 + b), 12) << a << "x" << b;
             ASSERT_EQ(d.pixel(0, 0), 0) << a << "x" << b;
             ASSERT_EQ(d.pixel(100, 100), 3) << a << "x" << b;
         }
