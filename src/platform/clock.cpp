@@ -21,6 +21,9 @@ double Clock::readClock() {
 
 void Clock::waitUntil(double deadline, bool strictly) {
     const double first = readClock();
+    // A deadline half a day or more ahead of the clock was taken before the clock restarted at midnight:
+    // the tick it waits for has come already.
+    if (deadline - first >= kSecondsPerDay / 2) return;
     double now = first;
     while (strictly ? !(now > deadline) : !(now >= deadline)) {
         host_.idle(deadline);

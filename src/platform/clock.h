@@ -19,7 +19,8 @@ public:
     double readClock();
     // Reads the clock again and again until it gives at least deadline (more than deadline when
     // strictly is set). A reading below the first one means the clock restarted at midnight: the wait
-    // then ends too, so that no wait hangs for a day.
+    // then ends too, so that no wait hangs for a day; so does a wait whose deadline was taken before a
+    // restart that came before the wait began (the deadline then lies almost a day ahead).
     void waitUntil(double deadline, bool strictly);
     // How many readings were taken so far; the keyboard uses it to tell a pure key wait from a frame loop.
     uint64_t reads() const { return reads_; }

@@ -60,6 +60,16 @@ TEST(Clock, WaitAcrossMidnightDoesNotHang) {
     const double deadline = r + 0.01;  // lies past the last reading of the day
     clock.waitUntil(deadline, false);
     EXPECT_LT(host.seconds, 1.0);  // ended right after the wrap, not a day later
+
+    // The deadline taken just before midnight, the wrap before the wait begins (frames that did not wait
+    // in between): the tick waited for has come already.
+    host.seconds = 86399.96;
+    const double late = clock.readClock() + 0.01;
+    host.seconds = 0.02;
+    host.secondsPerClockRead = 60;  // a wait that caught up with the clock would read it a day long
+    const uint64_t readsBefore = clock.reads();
+    clock.waitUntil(late, false);
+    EXPECT_EQ(clock.reads() - readsBefore, 1u);
 }
 
 }  // namespace
