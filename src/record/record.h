@@ -30,7 +30,8 @@ double recordValueA(const std::string& holder, float distance);
 double recordValueB(float distance);
 
 // The name as it may be kept as the record holder: each double quote becomes an apostrophe, because the
-// file's quoted name field has no way to hold a double quote. Called when the record is set.
+// file's quoted name field has no way to hold a double quote, and each byte 26 a blank, because it reads
+// as the end of the file. Called when the record is set.
 std::string recordHolderName(const std::string& name);
 
 // The places named after " at pgm-ctr:" when the record file fails. A player reports them, so each one

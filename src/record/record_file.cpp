@@ -264,6 +264,7 @@ std::string recordHolderName(const std::string& name) {
     std::string out = name;
     for (char& c : out) {
         if (c == '"') c = '\'';
+        if (c == '\x1a') c = ' ';  // byte 26 would end the file inside the name on the next start
     }
     return out;
 }

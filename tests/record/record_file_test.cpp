@@ -289,6 +289,16 @@ TEST_F(SaveFixture, ADoubleQuoteInTheNameBecomesAnApostrophe) {
     EXPECT_EQ(g.state.recordDistance, 80.5f);
 }
 
+TEST_F(SaveFixture, AnEndOfFileByteInTheNameBecomesABlank) {
+    EXPECT_EQ(recordHolderName("Ukko\x1aH"), "Ukko H");
+    setRecord("Ukko\x1aH", 80.5f);
+    saveRecord(g);
+    g.state = GameState{};
+    EXPECT_TRUE(loadRecord(g));  // without the blank the file would end inside the name: error 62
+    EXPECT_EQ(g.state.recordHolder, "Ukko H");
+    EXPECT_EQ(g.state.recordDistance, 80.5f);
+}
+
 TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
     setRecord("Otto Kaarto", 70.25f);
     saveRecord(g);
