@@ -11,55 +11,9 @@
 #include "hosts/headless/json.h"
 #include "hosts/headless/script.h"
 #include "platform/cp437.h"
-#include "platform/fonts.h"
+#include "platform/picture.h"
 
 namespace {
-
-// The picture as 8-bit RGB rows: the graphics modes pixel for pixel, the text mode as 640 x 400 of
-// 8x16 cells, each printed character in its colour on black.
-struct Rgb {
-    int width = 0, height = 0;
-    std::vector<uint8_t> bytes;
-    void put(int x, int y, uint32_t rgb) {
-        uint8_t* p = &bytes[(static_cast<size_t>(y) * width + x) * 3];
-        p[0] = static_cast<uint8_t>(rgb >> 16);
-        p[1] = static_cast<uint8_t>(rgb >> 8);
-        p[2] = static_cast<uint8_t>(rgb);
-    }
-};
-
-Rgb renderPicture(const Display& d) {
-    const ModeGeometry& g = d.geometry();
-    Rgb img;
-    if (d.mode() != ScreenMode::Text) {
-        img.width = g.width;
-        img.height = g.height;
-        img.bytes.assign(static_cast<size_t>(img.width) * img.height * 3, 0);
-        const auto& pixels = d.pixels();
-        for (int y = 0; y < g.height; ++y) {
-            for (int x = 0; x < g.width; ++x) img.put(x, y, kVgaPalette[pixels[static_cast<size_t>(y) * g.width + x] & 15]);
-        }
-        return img;
-    }
-    img.width = g.columns * 8;
-    img.height = g.rows * 16;
-    img.bytes.assign(static_cast<size_t>(img.width) * img.height * 3, 0);
-    const auto& cells = d.cells();
-    for (int row = 0; row < g.rows; ++row) {
-        for (int column = 0; column < g.columns; ++column) {
-            const TextCell& cell = cells[static_cast<size_t>(row) * g.columns + column];
-            if (!cell.printed) continue;
-            const uint32_t rgb = kVgaPalette[cell.colour & 15];
-            for (int gy = 0; gy < 16; ++gy) {
-                const uint8_t bits = kFont8x16[cell.ch][gy];
-                for (int gx = 0; gx < 8; ++gx) {
-                    if (bits & (0x80 >> gx)) img.put(column * 8 + gx, row * 16 + gy, rgb);
-                }
-            }
-        }
-    }
-    return img;
-}
 
 bool writeFile(const std::filesystem::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary);
@@ -90,8 +44,11 @@ void appendSlot(std::string& out, const PlayerSlot& p) {
 }  // namespace
 
 bool writePicture(const Display& display, const std::filesystem::path& file) {
-    const Rgb img = renderPicture(display);
-    if (img.width == 0 || img.height == 0) return false;
+    const PictureSize size = pictureSize(display.mode());
+    if (size.width == 0 || size.height == 0) return false;
+    std::vector<uint32_t> argb;
+    renderPicture(display, argb);
+    std::vector<uint8_t> row(static_cast<size_t>(size.width) * 3);  // one row of 8-bit RGB
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -107,11 +64,17 @@ bool writePicture(const Display& display, const std::filesystem::path& file) {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, size.width, size.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < img.height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(&img.bytes[static_cast<size_t>(y) * img.width * 3]));
+    for (int y = 0; y < size.height; ++y) {
+        const uint32_t* in = &argb[static_cast<size_t>(y) * size.width];
+        for (int x = 0; x < size.width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(in[x] >> 16);
+            row[3 * x + 1] = static_cast<uint8_t>(in[x] >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(in[x]);
+        }
+        png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

@@ -1,19 +1,8 @@
-// The picture the window shows: the current mode's pixels in the VGA palette, and where it stands in the
-// window. Plain functions without SDL, so that the tests can check them.
+// Where the window's picture stands in the window. A plain function without SDL, so that the tests can
+// check it; the picture itself comes from platform/picture.h.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include "platform/display.h"
-
-struct PictureSize {
-    int width, height;
-};
-
-// The pixels of the picture of a mode: its framebuffer, or for the text mode the 80 x 25 grid rendered
-// with the 8x16 font (640 x 400).
-PictureSize pictureSize(ScreenMode mode);
+#include "platform/picture.h"
 
 struct PictureRect {
     int x, y, width, height;
@@ -28,5 +17,3 @@ struct PictureRect {
 // row equally tall. Otherwise the largest 4:3 rectangle is taken.
 PictureRect pictureRect(int windowWidth, int windowHeight);
 
-// The display's current picture as 0xAARRGGBB values, pictureSize(mode) of them, row by row.
-void renderPicture(const Display& display, std::vector<uint32_t>& argb);
