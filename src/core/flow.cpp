@@ -1,7 +1,5 @@
 #include "core/flow.h"
 
-#include <string>
-
 #include "competition/competition_screen.h"
 #include "competition/flight.h"
 #include "competition/round_result.h"
@@ -77,7 +75,7 @@ void printErrorLine(Display& d, const FatalError& e) {
     d.restoreStartupMode();
     if (d.cursorColumn() != 1) d.endLine();
     d.setColour(7);
-    d.printText("Error " + std::to_string(e.errorNumber) + " at pgm-ctr: " + std::to_string(e.place));
+    d.printText(fatalErrorLine(e.errorNumber, e.place));
     d.endLine();
 }
 

@@ -12,6 +12,7 @@
 #include "hosts/headless/script.h"
 #include "platform/cp437.h"
 #include "platform/picture.h"
+#include "platform/program_stop.h"
 
 namespace {
 
@@ -203,8 +204,7 @@ RunnerResult runHeadless(const RunnerOptions& options) {
     if (result.outcome.exitStatus != 0) {
         result.errorLine = lastPrintedLine(game.display);
         if (result.errorLine.empty()) {
-            result.errorLine = "Error " + std::to_string(result.outcome.errorNumber) +
-                               " at pgm-ctr: " + std::to_string(result.outcome.place);
+            result.errorLine = fatalErrorLine(result.outcome.errorNumber, result.outcome.place);
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include "core/flow.h"
 #include "hosts/sdl/sdl_host.h"
+#include "platform/program_stop.h"
 
 int main(int argc, char** argv) {
     if (argc > 1) {
@@ -38,6 +39,6 @@ int main(int argc, char** argv) {
     host.shutdown();
     // Without a terminal the error line would be seen nowhere once the window closes.
     if (outcome.reason == EndReason::Error && !host.mirrorsTerminal())
-        std::fprintf(stderr, "Error %d at pgm-ctr: %d\n", outcome.errorNumber, outcome.place);
+        std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.errorNumber, outcome.place).c_str());
     return outcome.exitStatus;
 }
