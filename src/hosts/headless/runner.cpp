@@ -16,6 +16,20 @@
 
 namespace {
 
+const TextCell& cellAt(const Display& display, int row, int column) {
+    return display.cells()[static_cast<size_t>(row) * display.geometry().columns + column];
+}
+
+// One text row (0-based) of the last characters printed, code page 437, a blank where none was.
+std::string printedRow(const Display& display, int row) {
+    std::string line;
+    for (int column = 0; column < display.geometry().columns; ++column) {
+        const TextCell& c = cellAt(display, row, column);
+        line += c.printed ? static_cast<char>(c.ch) : ' ';
+    }
+    return line;
+}
+
 bool writeFile(const std::filesystem::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary);
     out << text;
@@ -84,16 +98,13 @@ bool writePicture(const Display& display, const std::filesystem::path& file) {
 
 std::string textGrid(const Display& display) {
     const ModeGeometry& g = display.geometry();
-    const auto& cells = display.cells();
     std::string chars, colours;
     for (int row = 0; row < g.rows; ++row) {
-        std::string line;
+        chars += toUtf8(printedRow(display, row)) + "\n";
         for (int column = 0; column < g.columns; ++column) {
-            const TextCell& c = cells[static_cast<size_t>(row) * g.columns + column];
-            line += c.printed ? static_cast<char>(c.ch) : ' ';
+            const TextCell& c = cellAt(display, row, column);
             colours += c.printed ? "0123456789abcdef"[c.colour & 15] : '.';
         }
-        chars += toUtf8(line) + "\n";
         colours += "\n";
     }
     return chars + "\n" + colours;
@@ -105,16 +116,11 @@ bool writeTextGrid(const Display& display, const std::filesystem::path& file) {
 
 std::string lastPrintedLine(const Display& display) {
     const ModeGeometry& g = display.geometry();
-    const auto& cells = display.cells();
     for (int row = g.rows - 1; row >= 0; --row) {
-        std::string line;
         bool any = false;
-        for (int column = 0; column < g.columns; ++column) {
-            const TextCell& c = cells[static_cast<size_t>(row) * g.columns + column];
-            any = any || c.printed;
-            line += c.printed ? static_cast<char>(c.ch) : ' ';
-        }
+        for (int column = 0; column < g.columns; ++column) any = any || cellAt(display, row, column).printed;
         if (!any) continue;
+        std::string line = printedRow(display, row);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         return toUtf8(line);
     }
