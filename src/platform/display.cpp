@@ -21,6 +21,15 @@ const ModeGeometry& geometryOf(ScreenMode mode) {
     return kText;
 }
 
+namespace {
+
+// A cell that nothing was printed into: the text mode blanks it in the current colour, the graphics modes in black.
+TextCell blankCell(ScreenMode mode, int colour) {
+    return TextCell{' ', static_cast<uint8_t>(mode == ScreenMode::Text ? colour : 0), false};
+}
+
+}  // namespace
+
 Display::Display() { clearAll(); }
 
 // --- Modes and clearing ---
@@ -28,9 +37,7 @@ Display::Display() { clearAll(); }
 void Display::clearAll() {
     const ModeGeometry& g = geometry();
     pixels_.assign(static_cast<size_t>(g.width) * g.height, 0);
-    // The text mode blanks every cell in the current colour; in the graphics modes a blank cell is black.
-    const TextCell blank{' ', static_cast<uint8_t>(mode_ == ScreenMode::Text ? colour_ : 0), false};
-    cells_.assign(static_cast<size_t>(g.columns) * g.rows, blank);
+    cells_.assign(static_cast<size_t>(g.columns) * g.rows, blankCell(mode_, colour_));
     cursorRow_ = cursorColumn_ = 1;
     scrollPending_ = false;
     changed();
@@ -132,8 +139,8 @@ void Display::scrollWindow() {
     if (windowRows < 1) return;
     const size_t rowCells = static_cast<size_t>(g.columns);
     std::copy(cells_.begin() + rowCells, cells_.begin() + rowCells * windowRows, cells_.begin());
-    const TextCell blank{' ', static_cast<uint8_t>(mode_ == ScreenMode::Text ? colour_ : 0), false};
-    std::fill(cells_.begin() + rowCells * (windowRows - 1), cells_.begin() + rowCells * windowRows, blank);
+    std::fill(cells_.begin() + rowCells * (windowRows - 1), cells_.begin() + rowCells * windowRows,
+              blankCell(mode_, colour_));
     if (!pixels_.empty()) {
         const size_t rowPixels = static_cast<size_t>(g.width) * g.cellHeight;
         std::copy(pixels_.begin() + rowPixels, pixels_.begin() + rowPixels * windowRows, pixels_.begin());
