@@ -13,6 +13,8 @@ void printLineAt(Display& d, int row, int column, int colour, std::string_view c
     d.endLine();
 }
 
+void printLineAt(Display& d, const PlacedText& item) { printLineAt(d, item.row, item.column, item.colour, item.text); }
+
 namespace {
 
 constexpr int kLogoColour = 14;
@@ -36,13 +38,8 @@ void drawLogo(Display& d) {
     d.drawLine(185, 19, 175, 40, kLogoColour);
 }
 
-struct CreditLine {
-    int row, column, colour;
-    std::string text;
-};
-
-const std::vector<CreditLine>& creditLines() {
-    static const std::vector<CreditLine> lines = {
+const std::vector<PlacedText>& creditLines() {
+    static const std::vector<PlacedText> lines = {
         {3, 39, 14, cp437("        Harmoviha-Soft")},
         {4, 39, 6, cp437("         *** 1999 ***")},
         {7, 43, 2, kFirstWebAddress},
@@ -86,7 +83,7 @@ void drawTitlePanel(Game& g) {
     d.drawBox(30, 45, 250, 178, 6);
     d.drawBox(280, 40, 560, 155, 4);
     d.drawBox(274, 37, 566, 178, 4);
-    for (const CreditLine& line : creditLines()) printLineAt(d, line.row, line.column, line.colour, line.text);
+    for (const PlacedText& line : creditLines()) printLineAt(d, line);
     printRecordLine(g);
     // Every caller prints its header without choosing a colour: it shows in cyan.
     d.setColour(3);

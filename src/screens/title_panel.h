@@ -16,6 +16,13 @@ void printRecordLine(Game& g);
 // One text item as one print statement: cursor to (row, column), the colour, the text, a line end.
 void printLineAt(Display& d, int row, int column, int colour, std::string_view cp437Text);
 
+// One of a screen's fixed text items, with its place and colour.
+struct PlacedText {
+    int row, column, colour;
+    std::string text;  // code page 437
+};
+void printLineAt(Display& d, const PlacedText& item);
+
 // The game's two web addresses and its maker's e-mail address, shown on the warning screen and the
 // panel (all plain ASCII, so the same bytes in code page 437). The second address starts with a blank.
 inline const std::string kFirstWebAddress = "www.harmoviha.invalid/";   // 22 characters

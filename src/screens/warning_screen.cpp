@@ -9,13 +9,8 @@
 
 namespace {
 
-struct WarningLine {
-    int row, column, colour;
-    std::string text;
-};
-
-const std::vector<WarningLine>& warningLines() {
-    static const std::vector<WarningLine> lines = {
+const std::vector<PlacedText>& warningLines() {
+    static const std::vector<PlacedText> lines = {
         {2, 8, 15, kFirstWebAddress},
         {3, 8, 15, kSecondWebAddress},
         {8, 15, 4, cp437("VAROITUS!")},
@@ -36,7 +31,7 @@ void runWarningScreen(Game& g) {
     Display& d = g.display;
     d.clearScreen();
     d.setScreenMode(ScreenMode::Low320x200);
-    for (const WarningLine& line : warningLines()) printLineAt(d, line.row, line.column, line.colour, line.text);
+    for (const PlacedText& line : warningLines()) printLineAt(d, line);
 
     // ESC does not end the program here: it goes on exactly like SPACE.
     for (;;) {
