@@ -270,7 +270,7 @@ std::string recordHolderName(const std::string& name) {
 }
 
 std::string recordLine(const GameState& s) {
-    return "\"" + recordHolderName(s.recordHolder) + "\"," + fileNumber(s.recordDistance) + "," +
+    return "\"" + s.recordHolder + "\"," + fileNumber(s.recordDistance) + "," +
            fileNumber(s.recordCheckA) + "," + fileNumber(s.recordCheckB) + "\r\n";
 }
 
