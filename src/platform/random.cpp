@@ -1,7 +1,6 @@
 #include "platform/random.h"
 
 #include <bit>
-#include <cmath>
 
 namespace {
 

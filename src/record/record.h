@@ -1,7 +1,6 @@
 // The standing record: the record file, its integrity values, and the endless tamper warning.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "core/game.h"

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "hosts/headless/json.h"
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 HeadlessHost::HeadlessHost(const RunnerOptions& options, Script script)
