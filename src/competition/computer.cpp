@@ -12,7 +12,7 @@ bool computerStep(Game& g) {
     const double d = p.difficulty;
     s.computerTurn = 1;
 
-    // floor: both values are whole numbers from 0 up, so rounding down is the whole part.
+    // floor: neither product is ever negative, so rounding down takes its whole part.
     const double r1 = g.random.nextRandom();
     s.aiPaceRoll = std::floor((d * r1) * 1.7);
     const double r2 = g.random.nextRandom();

@@ -156,7 +156,8 @@ void drawJavelin(Game& g, int colour) {
 }
 
 void updateJavelinTilt(GameState& s) {
-    // The front end rises 10 pixels per unit of angle, at most 20 either way.
+    // The front end rises 10 pixels per unit of angle, at most 20 either way. Written as a difference
+    // rather than as -10 * angle, which would make the tilt of a level javelin -0 instead of 0.
     s.javelinTilt = 10.0 * s.angle - 20.0 * s.angle;
     if (s.javelinTilt < -20) s.javelinTilt = -20;
     if (s.javelinTilt > 20) s.javelinTilt = 20;
