@@ -3,6 +3,7 @@
 #include "core/flow.h"
 #include "platform/cp437.h"
 #include "support/fake_host.h"
+#include "support/headless_fixture.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(Flow, StartUpSeedsFromTheClockAndClearsTheTextScreen) {
     a.seconds = 1000;
     b.seconds = 2000;
     Game ga(a), gb(b);
-    ga.directory = gb.directory = VM_SOURCE_DIR "/data";  // the delivered record file, read only
+    ga.directory = gb.directory = recordDirectory();
     ga.display.printText("old text");
     runStartUp(ga);
     runStartUp(gb);

@@ -37,13 +37,6 @@ ProgramRun runProgram(const std::filesystem::path& cwd, const std::string& argum
     return r;
 }
 
-// A run directory holding the delivered record file.
-std::filesystem::path recordDirectory() {
-    const std::filesystem::path dir = freshDirectory();
-    std::filesystem::copy_file(deliveredRecordFile(), dir / "vm.enk");
-    return dir;
-}
-
 const char* const kQuitScript = "key SPACE   # past the warning screen\nkey DOWN x4\nkey SPACE   # Lopetus\n";
 
 }  // namespace

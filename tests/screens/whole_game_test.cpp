@@ -37,9 +37,7 @@ struct Throw {
 }  // namespace
 
 TEST(WholeGame, SettingsTwoCompetitionsCeremoniesAndLopetus) {
-    const std::filesystem::path dir = freshDirectory();
-    ASSERT_FALSE(dir.empty());
-    std::filesystem::copy_file(deliveredRecordFile(), dir / "vm.enk");
+    const std::filesystem::path dir = recordDirectory();
     const std::string grid1 = (dir / "ceremony1.txt").string();
     const std::string grid2 = (dir / "ceremony2.txt").string();
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/cp437.h"
 
@@ -28,21 +29,25 @@ TemporaryDirectories& temporaryDirectories() {
 
 std::filesystem::path freshDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vm-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return {};
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory from " + pattern);
     temporaryDirectories().made.emplace_back(pattern);
     return pattern;
 }
 
 std::filesystem::path deliveredRecordFile() { return std::filesystem::path(VM_SOURCE_DIR) / "data" / "vm.enk"; }
 
-RunnerResult runScript(const std::string& script, RunnerOptions options) {
-    if (options.dir == std::filesystem::path(".")) {
-        options.dir = freshDirectory();
-        std::error_code ignored;
-        if (std::filesystem::exists(deliveredRecordFile())) {
-            std::filesystem::copy_file(deliveredRecordFile(), options.dir / "vm.enk", ignored);
-        }
+std::filesystem::path recordDirectory() {
+    const std::filesystem::path delivered = deliveredRecordFile();
+    if (!std::filesystem::is_regular_file(delivered)) {
+        throw std::runtime_error("the delivered record file " + delivered.string() + " is missing");
     }
+    const std::filesystem::path dir = freshDirectory();
+    std::filesystem::copy_file(delivered, dir / "vm.enk");
+    return dir;
+}
+
+RunnerResult runScript(const std::string& script, RunnerOptions options) {
+    if (options.dir == std::filesystem::path(".")) options.dir = recordDirectory();
     options.script = script;
     return runHeadless(options);
 }
@@ -83,6 +88,7 @@ std::vector<std::string> traceSteps(const std::vector<std::string>& trace) {
 
 std::string readFileText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
