@@ -35,8 +35,6 @@ struct CeremonyClock {
     }
 };
 
-void drawResultsFrame(Display& d) { d.drawBox(30, 45, 250, 178, 6); }
-
 // One hundredth lower: times 100, down to a whole count of hundredths, minus 1, divided by 100, the
 // result kept in single precision. The threshold always stands for a whole count of hundredths, but
 // the single-precision number nearest to it may lie a hair below (0.53 is held as 0.52999997), and
@@ -95,7 +93,7 @@ Step runFinalResults(Game& g) {
             d.printNumber(s.player(k).finalBest);
             d.endLine();
             s.resultsRow = static_cast<double>(s.resultsRow) + 1;
-            drawResultsFrame(d);  // a long name or distance may have covered part of its right edge
+            drawContentsFrame(d);  // a long name or distance may have covered part of its right edge
             clock.heldTicks += kRowHoldTicks;
             clock.waitForTick(g, pacedTicks + clock.heldTicks);
         }
@@ -115,7 +113,7 @@ Step runFinalResults(Game& g) {
 
     // The results are cleared on every poll; doing it again and again shows nothing more than once.
     for (;;) {
-        drawResultsFrame(d);
+        drawContentsFrame(d);
         s.currentRound = 1;
         s.currentPlayer = 0;
         for (PlayerSlot& p : s.slots) {

@@ -55,6 +55,8 @@ const std::vector<PlacedText>& creditLines() {
 
 }  // namespace
 
+void drawContentsFrame(Display& d) { d.drawBox(30, 45, 250, 178, 6); }
+
 void drawTitlePanelWithHeader(Game& g, std::string_view cp437Header) {
     drawTitlePanel(g);
     printLineAt(g.display, 7, 13, g.display.currentColour(), cp437Header);
@@ -80,7 +82,7 @@ void drawTitlePanel(Game& g) {
     drawLogo(d);
     // The brown frame around the callers' header and contents, then the inner and the outer red frame
     // around the credits.
-    d.drawBox(30, 45, 250, 178, 6);
+    drawContentsFrame(d);
     d.drawBox(280, 40, 560, 155, 4);
     d.drawBox(274, 37, 566, 178, 4);
     for (const PlacedText& line : creditLines()) printLineAt(d, line);

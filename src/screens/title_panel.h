@@ -10,6 +10,8 @@
 void drawTitlePanel(Game& g);
 // The panel, then the screen's header at row 7, column 13 in the cyan the panel leaves.
 void drawTitlePanelWithHeader(Game& g, std::string_view cp437Header);
+// The brown frame around the callers' header and contents, for a caller whose texts run over its edge.
+void drawContentsFrame(Display& d);
 // "ME:  ", the holder, the distance as a number and "m." at row 21, column 37 in colour 15.
 void printRecordLine(Game& g);
 
