@@ -12,15 +12,6 @@
 #include "support/fake_host.h"
 #include "support/headless_fixture.h"
 
-struct CompetitionHost : FakeHost {
-    std::vector<ThrowReport> throws;
-    std::vector<std::pair<std::string, float>> recordsSaved;
-    void onThrow(const ThrowReport& r) override { throws.push_back(r); }
-    void onRecordSaved(const std::string& holder, float distance) override {
-        recordsSaved.emplace_back(holder, distance);
-    }
-};
-
 // Key strings by the names used in the scripts below: "LEFT", "RIGHT", "ESC", "SPACE"; anything else
 // is the key string itself ("" = a frame in which no key is waiting).
 inline std::string keyNamed(const std::string& name) {
@@ -46,7 +37,7 @@ inline std::vector<std::string> operator+(std::vector<std::string> a, const std:
 }
 
 struct Competition {
-    CompetitionHost host;
+    FakeHost host;
     Game g{host};
     std::vector<Step> entered;  // every step entered, in order
     bool stoppedByScript = false;

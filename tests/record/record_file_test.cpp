@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct SavingHost : FakeHost {
-    std::vector<std::pair<std::string, float>> saved;
-    void onRecordSaved(const std::string& holder, float distance) override { saved.emplace_back(holder, distance); }
-};
-
 void writeFile(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
@@ -207,7 +202,7 @@ TEST(RecordValues, TheFormatsThreeConstants) {
 // ---------------------------------------------------------------------------------------------
 
 struct SaveFixture : ::testing::Test {
-    SavingHost host;
+    FakeHost host;
     Game g{host};
     void SetUp() override { g.directory = freshDirectory(); }
     void setRecord(const std::string& holder, float distance) {
@@ -224,9 +219,9 @@ TEST_F(SaveFixture, WritesExactlyTheLine) {
     EXPECT_EQ(fileBytes(), "\"Ukko Heittonen\",85.2300033569336,34,1507\r\n");
     EXPECT_EQ(g.state.recordCheckA, 34);
     EXPECT_EQ(g.state.recordCheckB, 1507);
-    ASSERT_EQ(host.saved.size(), 1u);
-    EXPECT_EQ(host.saved[0].first, "Ukko Heittonen");
-    EXPECT_EQ(host.saved[0].second, 85.23f);
+    ASSERT_EQ(host.recordsSaved.size(), 1u);
+    EXPECT_EQ(host.recordsSaved[0].first, "Ukko Heittonen");
+    EXPECT_EQ(host.recordsSaved[0].second, 85.23f);
 
     setRecord("X", 12.5f);  // a negative value A keeps its "-"
     saveRecord(g);
@@ -234,7 +229,7 @@ TEST_F(SaveFixture, WritesExactlyTheLine) {
     setRecord("", 0.01f);  // below 1 the 15 digits need the exponent form
     saveRecord(g);
     EXPECT_EQ(fileBytes(), "\"\",9.99999977648258E-3,-37,0\r\n");
-    EXPECT_EQ(host.saved.size(), 3u);
+    EXPECT_EQ(host.recordsSaved.size(), 3u);
     EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
 }
 
@@ -281,8 +276,8 @@ TEST_F(SaveFixture, ADoubleQuoteInTheNameBecomesAnApostrophe) {
     saveRecord(g);
     EXPECT_EQ(fileBytes().substr(0, 25), "\"Ukko 'Keihas' Heittonen\"");
     EXPECT_EQ(g.state.recordHolder, "Ukko 'Keihas' Heittonen");
-    ASSERT_EQ(host.saved.size(), 1u);
-    EXPECT_EQ(host.saved[0].first, "Ukko 'Keihas' Heittonen");
+    ASSERT_EQ(host.recordsSaved.size(), 1u);
+    EXPECT_EQ(host.recordsSaved[0].first, "Ukko 'Keihas' Heittonen");
     g.state = GameState{};
     EXPECT_TRUE(loadRecord(g));
     EXPECT_EQ(g.state.recordHolder, "Ukko 'Keihas' Heittonen");
@@ -308,7 +303,7 @@ TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
     setRecord("Rolf Lanzer", 90.75f);
     saveRecordTo(g, SaveReach::TemporaryWritten);
     EXPECT_EQ(fileBytes(), old);
-    EXPECT_EQ(host.saved.size(), 1u) << "a save cut short is not reported as saved";
+    EXPECT_EQ(host.recordsSaved.size(), 1u) << "a save cut short is not reported as saved";
     const auto entries = directoryEntries(g.directory);
     ASSERT_EQ(entries.size(), 2u);  // the record file and the temporary one with the new line
     for (const auto& name : entries) {
@@ -344,7 +339,7 @@ TEST_F(SaveFixture, FailuresStopTheRunWithTheirNumberAndPlace) {
         EXPECT_EQ(e.place, kPlaceReplaceRecord);
     }
     EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"}) << "the temporary file is removed";
-    EXPECT_TRUE(host.saved.empty());
+    EXPECT_TRUE(host.recordsSaved.empty());
 
     g.directory = g.directory / "gone";  // a directory that does not exist
     try {

@@ -1,10 +1,12 @@
 // A minimal host for unit tests: a virtual clock that advances at every reading, and a list of
 // keystrokes handed out one per keyboard read ("" = a read that finds nothing). When the keys are used
-// up the next keyboard read ends the run, as the runner's script does.
+// up the next keyboard read ends the run, as the runner's script does. The steps entered, the throws
+// reported and the records saved are collected for the tests to look at.
 #pragma once
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -18,6 +20,8 @@ public:
     std::deque<std::string> keys;  // "" hands over an empty read
     int idleCalls = 0;
     std::vector<std::string> steps;
+    std::vector<ThrowReport> throws;
+    std::vector<std::pair<std::string, float>> recordsSaved;  // (holder, distance)
 
     void keyboardRead(KeyQueue& queue, KeyRead) override {
         advance(secondsPerKeyRead);
@@ -32,6 +36,10 @@ public:
     }
     void idle(double) override { ++idleCalls; }
     void onStep(std::string_view name) override { steps.emplace_back(name); }
+    void onThrow(const ThrowReport& report) override { throws.push_back(report); }
+    void onRecordSaved(const std::string& holder, float distance) override {
+        recordsSaved.emplace_back(holder, distance);
+    }
 
 private:
     void advance(double s) {
