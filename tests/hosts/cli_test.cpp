@@ -98,7 +98,12 @@ TEST(HeadlessProgram, AWholeRunWritesItsTraceStateAndEndFiles) {
     ASSERT_TRUE(readPng(dir / "end.png", img));
     EXPECT_EQ(img.width, 640);  // back in the start-up text mode
     EXPECT_EQ(img.height, 400);
-    EXPECT_NE(readFileText(dir / "end.txt").find("\n\n"), std::string::npos);
+    // Lopetus leaves the start-up text screen cleared: 25 empty rows of 80 cells, a blank line, no colours.
+    std::string cleared;
+    for (int row = 1; row <= 25; ++row) cleared += std::string(80, ' ') + "\n";
+    cleared += "\n";
+    for (int row = 1; row <= 25; ++row) cleared += std::string(80, '.') + "\n";
+    EXPECT_EQ(readFileText(dir / "end.txt"), cleared);
 }
 
 TEST(HeadlessProgram, TheScriptsFilesAreFoundBesideItAndTheRecordInDir) {

@@ -153,9 +153,26 @@ TEST(KeyFeeding, SnapAndTextCommandsRunAtTheReadThatReachesThem) {
     KeyQueue q;
     host.keyboardRead(q, KeyRead::Poll);
     EXPECT_FALSE(std::filesystem::exists(dir / "grid.txt"));
+    display.setColour(14);
+    display.printText("ennen");
     host.keyboardRead(q, KeyRead::Poll);
-    EXPECT_EQ(readFileText(dir / "grid.txt"), textGrid(display));
-    EXPECT_TRUE(std::filesystem::exists(dir / "pic.png"));
+    display.printText("sitten");  // after the read: not in the files
+    // The grid of the moment of the read: 25 rows of 40 cells, a blank line, 25 rows of colours.
+    std::string grid = "ennen" + std::string(35, ' ') + "\n";
+    for (int row = 2; row <= 25; ++row) grid += std::string(40, ' ') + "\n";
+    grid += "\neeeee" + std::string(35, '.') + "\n";
+    for (int row = 2; row <= 25; ++row) grid += std::string(40, '.') + "\n";
+    EXPECT_EQ(readFileText(dir / "grid.txt"), grid);
+    PngImage pic;
+    ASSERT_TRUE(readPng(dir / "pic.png", pic));
+    EXPECT_EQ(pic.width, 320);
+    int yellow = 0, laterInk = 0;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 40; ++x) yellow += pic.at(x, y) == 0xFFFF55u;     // "ennen" in cells 1 to 5
+        for (int x = 40; x < 88; ++x) laterInk += pic.at(x, y) != 0x000000u;  // "sitten" in cells 6 to 11
+    }
+    EXPECT_GT(yellow, 20);
+    EXPECT_EQ(laterInk, 0);
     EXPECT_EQ(q.pop(), "a");
     EXPECT_EQ(q.pop(), "b");
     EXPECT_TRUE(host.writeErrors().empty());

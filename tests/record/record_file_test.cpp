@@ -180,13 +180,19 @@ TEST(LoadRecord, ReadsFromTheGamesDirectoryNotTheProcesss) {
     const fs::path here = freshDirectory(), there = freshDirectory();
     writeFile(here / "vm.enk", "\"here\",1,1,1\r\n");
     writeFile(there / "vm.enk", "\"there\",1,1,1\r\n");
-    const fs::path before = fs::current_path();
-    fs::current_path(here);
+    // The process's directory is put back however the load ends, so no later test runs inside `here`.
+    struct InDirectory {
+        fs::path before = fs::current_path();
+        explicit InDirectory(const fs::path& dir) { fs::current_path(dir); }
+        ~InDirectory() {
+            std::error_code ignored;
+            fs::current_path(before, ignored);
+        }
+    } inHere(here);
     FakeHost host;
     Game g(host);
     g.directory = there;
-    loadRecord(g);
-    fs::current_path(before);
+    loadRecord(g);  // the values do not fit the names: only where the file was read from matters here
     EXPECT_EQ(g.state.recordHolder, "there");
 }
 
