@@ -54,8 +54,7 @@ Step runFinalResults(Game& g) {
     GameState& s = g.state;
     Display& d = g.display;
 
-    d.setScreenMode(ScreenMode::Menu640x200);
-    drawTitlePanelWithHeader(g, kHeader);
+    drawTitlePanelWithHeader(g, kHeader);  // switches to the 640x200 mode itself
 
     // Each player's best is the result of the best round chosen after the throws; a player with no
     // best round keeps the 0 that every finalBest holds between competitions.
