@@ -59,6 +59,7 @@ struct RecordCase {
     const char* name;
     float control, distance, slowFlag;
     bool becomesRecord;
+    const char* savedLine = "";  // the record file's line when it becomes the record
 };
 
 class RecordUpdate : public testing::TestWithParam<RecordCase> {};
@@ -80,7 +81,7 @@ TEST_P(RecordUpdate, OnlyAHumanBeyondTheRecordAtFullPace) {
         EXPECT_EQ(s.recordDistance, c.distance);
         EXPECT_EQ(s.recordHolder, "Ville 'Viima' V");
         ASSERT_EQ(comp.host.recordsSaved.size(), 1u);
-        EXPECT_EQ(readFileText(file), recordLine(s));  // saved at once
+        EXPECT_EQ(readFileText(file), c.savedLine);  // saved at once
     } else {
         EXPECT_EQ(s.recordDistance, 70.5f);
         EXPECT_EQ(s.recordHolder, "Testi");
@@ -90,7 +91,10 @@ TEST_P(RecordUpdate, OnlyAHumanBeyondTheRecordAtFullPace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RecordUpdate,
-                         testing::Values(RecordCase{"Human", 1, 70.51f, 0, true},
+                         testing::Values(RecordCase{"Human", 1, 70.51f, 0, true,
+                                                    // value A = floor(70.51 - 37) - 15 letters, value B =
+                                                    // floor(1999 x 70.51 / 113)
+                                                    "\"Ville 'Viima' V\",70.5100021362305,18,1247\r\n"},
                                          RecordCase{"NeverConfigured", 0, 80, 0, false},
                                          RecordCase{"Computer", 2, 80, 0, false},
                                          RecordCase{"EqualToTheRecord", 1, 70.5f, 0, false},

@@ -199,6 +199,7 @@ TEST(DrawEllipseShape, FlatOutlinesRunOutToTheirTips) {
         Display d = field();
         d.drawEllipse(320, 240, a, 12, static_cast<double>(b) / a);
         const std::set<Pixel> px = inked(d);
+        ASSERT_FALSE(px.empty()) << a << "x" << b;
         EXPECT_EQ(px.begin()->first, 320 - a) << a << "x" << b;
         EXPECT_EQ(px.rbegin()->first, 320 + a) << a << "x" << b;
         std::set<int> columns;

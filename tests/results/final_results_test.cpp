@@ -171,6 +171,7 @@ TEST(FinalResults, SpaceClearsTheScreenAndLeadsToTheMainMenu) {
     c.run({"a", "\x1b", " "});
     ASSERT_FALSE(c.stoppedByHost);
     EXPECT_EQ(c.next, Step::MainMenu);
+    ASSERT_EQ(c.d().mode(), ScreenMode::Menu640x200);  // cleared in its mode, not left for the text mode
     for (const TextCell& cell : c.d().cells()) EXPECT_FALSE(cell.printed);
     for (uint8_t p : c.d().pixels()) ASSERT_EQ(p, 0);
     EXPECT_EQ(c.g.state.player(2).result(2), 0);

@@ -29,8 +29,7 @@ TEST(MainMenu, FirstViewWithTheDefaults) {
     const char* const names[4] = {"Ukko Heittonen", "Otto Kaarto", "Rolf Lanzer", "Jussi Orko"};
     for (int k = 1; k <= 4; ++k) EXPECT_TRUE(itemAt(d, 15 + k, 7, 4, names[k - 1]));
     EXPECT_TRUE(itemAt(d, 21, 7, 14, "Kierrosten lukumäärä: 3 "));
-    const std::string record = "ME:  " + toUtf8(r.state.recordHolder) + formatNumber(r.state.recordDistance, 7) + " m.";
-    EXPECT_TRUE(itemAt(d, 21, 37, 15, record));
+    EXPECT_TRUE(itemAt(d, 21, 37, 15, "ME:  Ukko Heittonen 74.12 m."));  // the delivered record
 }
 
 TEST(MainMenu, CursorIsClampedAtBothEnds) {
