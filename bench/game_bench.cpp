@@ -2,7 +2,9 @@
 // (about 55 ms; up to three frames share one), and the runner must replay whole competitions quickly.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "competition/competition_screen.h"
@@ -41,16 +43,42 @@ void BM_RunUpFrameDrawing(benchmark::State& state) {
 BENCHMARK(BM_RunUpFrameDrawing);
 
 // A whole human throw through the runner, from start-up to the result screen.
+// The game's directory of its own for each benchmark run (two runs at once must not share one), with a
+// copy of the delivered record file; removed at the end.
+struct BenchDirectory {
+    std::filesystem::path path;
+    BenchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vartemaani-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a directory from " + pattern);
+        path = pattern;
+        std::filesystem::copy_file(VM_SOURCE_DIR "/data/vm.enk", path / "vm.enk");
+    }
+    ~BenchDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+bool hasThrow(const RunnerResult& r) {
+    for (const auto& line : r.trace) {
+        if (line.rfind("{\"event\":\"throw\"", 0) == 0) return true;
+    }
+    return false;
+}
+
 void BM_HumanThrowThroughRunner(benchmark::State& state) {
+    const BenchDirectory dir;
     RunnerOptions options;
-    options.dir = std::filesystem::temp_directory_path() / "vartemaani-bench";
-    std::filesystem::create_directories(options.dir);
-    std::filesystem::copy_file(VM_SOURCE_DIR "/data/vm.enk", options.dir / "vm.enk",
-                               std::filesystem::copy_options::overwrite_existing);
+    options.dir = dir.path;
     std::string script = "key SPACE\nkey SPACE\n";
     for (int i = 0; i < 20; ++i) script += "key k\nkey j\n";
     script += "key a\nidle 30\nkey s\nidle 5\n";
     options.script = script;
+    // A run that stopped before the throw would time something else.
+    if (!hasThrow(runHeadless(options))) {
+        state.SkipWithError("the scripted run made no throw");
+        return;
+    }
     for (auto _ : state) {
         const RunnerResult r = runHeadless(options);
         benchmark::DoNotOptimize(r.state.distance);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""A small model of one throw, written from the game's rules, used to work out the distances that
-competition_test.cpp expects. Every field is rounded to single precision when stored; expressions are
+"""A small model of one throw, written from the game's rules, used to work out the figures that
+throw_test.cpp and computer_test.cpp expect. Every field is rounded to single precision when stored; expressions are
 evaluated in double. Run it to print the figures of each scripted throw of the tests."""
 import math
 import struct
@@ -103,9 +103,9 @@ if __name__ == '__main__':
         'O: 44 steps, angle, 25 frames, throw':
             dict(keys=alternate('K', 'j', 44) + ['a'] + [''] * 25 + ['s'], hand=2),
         'O: one key per frame, repeats of the same key count once':
-            dict(keys=['k', 'k', 'k', 'j', 'j', 'K'] + [''] * 3 + ['A'] + [''] * 10 + ['S'], hand=2),
+            dict(keys=['k', 'k', 'k', 'j', 'j', 'K', 'LEFT', 'RIGHT', ''] + ['A'] + [''] * 10 + ['S'], hand=2),
         'V: steps only, never throws (overrun)': dict(keys=alternate('a', 's', 200), hand=1),
-        'O: steps only, never throws (overrun)': dict(keys=alternate('k', 'j', 200), hand=2),
+        'O: steps only, never throws (overrun)': dict(keys=alternate('j', 'k', 200), hand=2),
         'V: 10 steps, angle, 40 frames, throw (backward)':
             dict(keys=alternate('a', 's', 10) + ['LEFT'] + [''] * 40 + ['RIGHT'], hand=1),
         'V: angle only (auto release)': dict(keys=['LEFT'], hand=1),
