@@ -58,6 +58,7 @@ TEST(Flow, AClosedWindowEndsTheRunInTheStartUpMode) {
         double clockSeconds() override { throw HostStop{EndReason::Window}; }
     } closing;
     Game gc(closing);
+    gc.directory = freshDirectory();  // whatever the start-up reaches, never the process's own directory
     const RunOutcome out = runGame(gc);
     EXPECT_EQ(out.reason, EndReason::Window);
     EXPECT_EQ(out.exitStatus, 0);

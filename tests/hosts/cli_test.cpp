@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
@@ -19,10 +18,6 @@ struct ProgramRun {
     int status = -1;
     std::string out, err;
 };
-
-void writeText(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 // Runs the program with `arguments` (shell words) in directory `cwd`.
 ProgramRun runProgram(const std::filesystem::path& cwd, const std::string& arguments) {
@@ -43,8 +38,8 @@ const char* const kQuitScript = "key SPACE   # past the warning screen\nkey DOWN
 
 TEST(HeadlessProgram, BadOptionsGiveTheUsageAndStatusTwo) {
     const std::filesystem::path dir = freshDirectory();
-    writeText(dir / "ok.script", "key SPACE\n");
-    writeText(dir / "bad-random.txt", "0.5\n1.5\n");
+    writeFileText(dir / "ok.script", "key SPACE\n");
+    writeFileText(dir / "bad-random.txt", "0.5\n1.5\n");
     const char* const cases[] = {
         "",                                   // no script
         "--frobnicate ok.script",             // unknown option
@@ -67,7 +62,7 @@ TEST(HeadlessProgram, BadOptionsGiveTheUsageAndStatusTwo) {
 
 TEST(HeadlessProgram, ABadScriptLineIsReportedWithItsNumberBeforeTheGameStarts) {
     const std::filesystem::path dir = recordDirectory();
-    writeText(dir / "bad.script", "key SPACE\n# fine\nkey SPCAE\nwait 3\n");
+    writeFileText(dir / "bad.script", "key SPACE\n# fine\nkey SPCAE\nwait 3\n");
     const ProgramRun r = runProgram(dir, "--trace trace.jsonl bad.script");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("bad.script: line 3: unknown key name 'SPCAE'"), std::string::npos) << r.err;
@@ -77,7 +72,7 @@ TEST(HeadlessProgram, ABadScriptLineIsReportedWithItsNumberBeforeTheGameStarts) 
 
 TEST(HeadlessProgram, AWholeRunWritesItsTraceStateAndEndFiles) {
     const std::filesystem::path dir = recordDirectory();
-    writeText(dir / "quit.script", kQuitScript);
+    writeFileText(dir / "quit.script", kQuitScript);
     const ProgramRun r = runProgram(dir, "--seed 12 --clock-start=3600 --trace trace.jsonl --state state.json "
                                   "--snap-end end.png --text-end end.txt quit.script");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -110,7 +105,7 @@ TEST(HeadlessProgram, TheScriptsFilesAreFoundBesideItAndTheRecordInDir) {
     const std::filesystem::path scripts = freshDirectory();
     const std::filesystem::path game = recordDirectory();
     const std::filesystem::path elsewhere = freshDirectory();
-    writeText(scripts / "menu.script", "key SPACE\nkey DOWN\nsnap menu.png\ntext menu.txt\nkey UP\n");
+    writeFileText(scripts / "menu.script", "key SPACE\nkey DOWN\nsnap menu.png\ntext menu.txt\nkey UP\n");
     const ProgramRun r = runProgram(elsewhere, "--dir '" + game.string() + "' '" + (scripts / "menu.script").string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     PngImage img;
@@ -123,7 +118,7 @@ TEST(HeadlessProgram, TheScriptsFilesAreFoundBesideItAndTheRecordInDir) {
 
 TEST(HeadlessProgram, TheScriptCanComeFromStandardInput) {
     const std::filesystem::path dir = recordDirectory();
-    writeText(dir / "typed.script", "key SPACE\nkey DOWN\n");
+    writeFileText(dir / "typed.script", "key SPACE\nkey DOWN\n");
     const ProgramRun r = runProgram(dir, "--state state.json - < typed.script");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(parseJson(readFileText(dir / "state.json"))["cursor"].number, 2);
@@ -131,7 +126,7 @@ TEST(HeadlessProgram, TheScriptCanComeFromStandardInput) {
 
 TEST(HeadlessProgram, TheTimeLimitEndsTheRunWithStatusZero) {
     const std::filesystem::path dir = recordDirectory();
-    writeText(dir / "wait.script", "key SPACE\nidle 100000\n");
+    writeFileText(dir / "wait.script", "key SPACE\nidle 100000\n");
     const ProgramRun r = runProgram(dir, "--max-seconds 2 --call-cost 10 --trace trace.jsonl wait.script");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string trace = readFileText(dir / "trace.jsonl");
@@ -140,7 +135,7 @@ TEST(HeadlessProgram, TheTimeLimitEndsTheRunWithStatusZero) {
 
 TEST(HeadlessProgram, AMissingRecordFileStopsTheGameWithItsErrorLineAndStatus) {
     const std::filesystem::path dir = freshDirectory();  // no vm.enk
-    writeText(dir / "s.script", "key SPACE\n");
+    writeFileText(dir / "s.script", "key SPACE\n");
     const ProgramRun r = runProgram(dir, "--trace trace.jsonl s.script");
     EXPECT_EQ(r.status, 53);
     EXPECT_EQ(r.err.rfind("Error 53 at pgm-ctr: ", 0), 0u) << r.err;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::vector<std::string> directoryEntries(const fs::path& dir) {
     std::vector<std::string> names;
@@ -43,7 +37,7 @@ struct LoadOutcome {
 
 LoadOutcome loadBytes(const std::string& bytes) {
     const fs::path dir = freshDirectory();
-    writeFile(dir / "vm.enk", bytes);
+    writeFileText(dir / "vm.enk", bytes);
     FakeHost host;
     Game g(host);
     g.directory = dir;
@@ -178,8 +172,8 @@ TEST(LoadRecord, StopsOnAMissingFileOrADirectoryInItsPlace) {
 
 TEST(LoadRecord, ReadsFromTheGamesDirectoryNotTheProcesss) {
     const fs::path here = freshDirectory(), there = freshDirectory();
-    writeFile(here / "vm.enk", "\"here\",1,1,1\r\n");
-    writeFile(there / "vm.enk", "\"there\",1,1,1\r\n");
+    writeFileText(here / "vm.enk", "\"here\",1,1,1\r\n");
+    writeFileText(there / "vm.enk", "\"there\",1,1,1\r\n");
     // The process's directory is put back however the load ends, so no later test runs inside `here`.
     struct InDirectory {
         fs::path before = fs::current_path();

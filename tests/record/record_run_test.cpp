@@ -1,7 +1,7 @@
 // The record file at the start of whole runs on the headless runner: the error line, the tamper warning.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <optional>
 
 #include "record/record.h"
 #include "support/headless_fixture.h"
@@ -12,10 +12,7 @@ RunnerResult runWithRecordFile(const std::optional<std::string>& bytes, double m
     RunnerOptions options;
     options.dir = freshDirectory();
     options.maxSeconds = maxSeconds;
-    if (bytes) {
-        std::ofstream out(options.dir / "vm.enk", std::ios::binary);
-        out << *bytes;
-    }
+    if (bytes) writeFileText(options.dir / "vm.enk", *bytes);
     return runScript("key SPACE\n", options);
 }
 

@@ -94,6 +94,13 @@ std::string readFileText(const std::filesystem::path& file) {
     return s.str();
 }
 
+void writeFileText(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
 bool readPng(const std::filesystem::path& file, PngImage& image) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;

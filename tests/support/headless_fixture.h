@@ -34,6 +34,8 @@ std::vector<std::string> traceSteps(const std::vector<std::string>& trace);
 // A whole file's bytes. Throws when the file cannot be opened, so that a file never written never
 // compares equal to an empty expectation.
 std::string readFileText(const std::filesystem::path& file);
+// Writes the bytes as the whole file; throws when it cannot be written.
+void writeFileText(const std::filesystem::path& file, const std::string& bytes);
 
 // A PNG file read back as 0xRRGGBB pixels, row by row; false when it cannot be read.
 struct PngImage {
