@@ -31,11 +31,6 @@ inline std::vector<std::string> alternate(const std::string& first, const std::s
 
 inline std::vector<std::string> idleFrames(int n) { return std::vector<std::string>(n, ""); }
 
-inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 struct Competition {
     FakeHost host;
     Game g{host};

@@ -73,11 +73,6 @@ std::vector<std::string> typed(const std::string& text) {
     return k;
 }
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST(InputLine, EditsAndParsesTheTypedLine) {
     const std::vector<LineCase> cases = {
         {"backspace drops the last", typed("ab") + std::vector<std::string>{keys::kBackspace} + typed("c\r"), "ac"},

@@ -12,6 +12,12 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 
+// Key lists for FakeHost::keys, one after the other.
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 class FakeHost : public Host {
 public:
     double seconds = 43200;        // the time of day
