@@ -5,7 +5,8 @@
 # Usage: window_smoke.sh GAME HEADLESS RECORD_FILE
 set -euo pipefail
 
-# The part that runs inside the X server: window_smoke.sh --in-x GAME WORKDIR
+# The part that runs inside the X server: window_smoke.sh --in-x GAME WORKDIR (holding runner.png, the
+# runner's picture of the main menu)
 run_in_x() {
     local game=$1 work=$2
     cd "$work"
@@ -17,9 +18,22 @@ run_in_x() {
     wid=$(timeout 20 xdotool search --sync --name 'Vartemaani' | head -n 1)
     sleep 1
     xdotool key --window "$wid" space   # past the warning screen
-    sleep 1
-    xdotool key --window "$wid" Print   # the main menu's picture
-    sleep 1
+    # The main menu's picture: Print Screen takes the picture shown when the window reads the key, which
+    # may still be the warning screen if both keys are read together. Take pictures until one equals the
+    # runner's, for at most 20 seconds, rather than trusting a fixed pause.
+    local shot="" n=0 tries
+    for tries in $(seq 40); do
+        n=$((n + 1))
+        xdotool key --window "$wid" Print
+        shot=$(printf 'vartemaani-%04d.png' "$n")
+        for _ in $(seq 50); do [[ -s $shot ]] && break; sleep 0.1; done
+        [[ -s $shot ]] || { echo "Print Screen saved no picture"; kill "$pid"; exit 1; }
+        if cmp -s "$shot" runner.png; then break; fi
+        shot=""
+        sleep 0.4
+    done
+    [[ -n $shot ]] || { echo "the window's picture differs from the runner's"; kill "$pid"; exit 1; }
+    echo "the window showed the runner's picture at attempt $tries"
     # While the menu only waits for a key, the game sleeps: well under a tenth of a core.
     local before after
     before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
@@ -43,10 +57,8 @@ game=$1 headless=$2 record=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$record" "$work/vm.enk"
-xvfb-run -a -s "-screen 0 1280x960x24" bash "$0" --in-x "$game" "$work"
-
-shot=$(ls "$work"/vartemaani-*.png | head -n 1)
 printf 'key SPACE\nsnap %s/runner.png\nidle 1\n' "$work" > "$work/script"
 "$headless" --dir "$work" "$work/script"
-cmp "$shot" "$work/runner.png" || { echo "the window's picture differs from the runner's"; exit 1; }
+[[ -s $work/runner.png ]] || { echo "the runner made no picture of the main menu"; exit 1; }
+xvfb-run -a -s "-screen 0 1280x960x24" bash "$0" --in-x "$game" "$work"
 echo "window smoke test passed"
