@@ -20,7 +20,7 @@ TEST(Scenarios, EveryScriptGivesItsExpectedTrace) {
         expectedFile.replace_extension(".trace");
         ASSERT_TRUE(std::filesystem::exists(expectedFile));
         RunnerOptions options;
-        options.scriptDir = dir;
+        options.scriptDir = freshDirectory();  // pictures and grids a script asks for never land in the source tree
         const RunnerResult r = runScript(readFileText(script), options);
         ASSERT_TRUE(r.problems.empty()) << r.problems.front();
         std::string trace;
