@@ -11,6 +11,14 @@ class Clock;
 class Display;
 class Host;
 
+// The PC keyboard's scan codes of the keys that type no character.
+namespace scanCodes {
+inline constexpr int kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77;
+inline constexpr int kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+// F1 to F10 are 59 to 68; F11 and F12 came later and sit apart.
+constexpr int function(int n) { return n <= 10 ? 58 + n : 122 + n; }
+}  // namespace scanCodes
+
 // Key strings of the keys the game acts on.
 namespace keys {
 inline const std::string kEsc = std::string(1, '\x1b');
@@ -19,10 +27,10 @@ inline const std::string kBackspace = std::string(1, '\b');
 inline const std::string kTab = std::string(1, '\t');
 inline const std::string kSpace = " ";
 std::string scan(int scanCode);  // code 0 followed by the scan code
-inline const std::string kUp = scan(72);
-inline const std::string kDown = scan(80);
-inline const std::string kLeft = scan(75);
-inline const std::string kRight = scan(77);
+inline const std::string kUp = scan(scanCodes::kUp);
+inline const std::string kDown = scan(scanCodes::kDown);
+inline const std::string kLeft = scan(scanCodes::kLeft);
+inline const std::string kRight = scan(scanCodes::kRight);
 }  // namespace keys
 
 // Keystrokes in the order typed. Like a PC's buffer it holds 15; a keystroke beyond that is dropped.

@@ -61,13 +61,35 @@ struct NamedKey {
     int scan;
 };
 
+namespace sc = scanCodes;
 constexpr NamedKey kNamedKeys[] = {
-    {"SPACE", 32, 0}, {"ESC", 27, 0},   {"ENTER", 13, 0}, {"BACKSPACE", 8, 0}, {"TAB", 9, 0},
-    {"UP", -1, 72},   {"DOWN", -1, 80}, {"LEFT", -1, 75}, {"RIGHT", -1, 77},   {"HOME", -1, 71},
-    {"END", -1, 79},  {"PGUP", -1, 73}, {"PGDN", -1, 81}, {"INS", -1, 82},     {"DEL", -1, 83},
-    {"F1", -1, 59},   {"F2", -1, 60},   {"F3", -1, 61},   {"F4", -1, 62},      {"F5", -1, 63},
-    {"F6", -1, 64},   {"F7", -1, 65},   {"F8", -1, 66},   {"F9", -1, 67},      {"F10", -1, 68},
-    {"F11", -1, 133}, {"F12", -1, 134},
+    {"SPACE", 32, 0},
+    {"ESC", 27, 0},
+    {"ENTER", 13, 0},
+    {"BACKSPACE", 8, 0},
+    {"TAB", 9, 0},
+    {"UP", -1, sc::kUp},
+    {"DOWN", -1, sc::kDown},
+    {"LEFT", -1, sc::kLeft},
+    {"RIGHT", -1, sc::kRight},
+    {"HOME", -1, sc::kHome},
+    {"END", -1, sc::kEnd},
+    {"PGUP", -1, sc::kPageUp},
+    {"PGDN", -1, sc::kPageDown},
+    {"INS", -1, sc::kInsert},
+    {"DEL", -1, sc::kDelete},
+    {"F1", -1, sc::function(1)},
+    {"F2", -1, sc::function(2)},
+    {"F3", -1, sc::function(3)},
+    {"F4", -1, sc::function(4)},
+    {"F5", -1, sc::function(5)},
+    {"F6", -1, sc::function(6)},
+    {"F7", -1, sc::function(7)},
+    {"F8", -1, sc::function(8)},
+    {"F9", -1, sc::function(9)},
+    {"F10", -1, sc::function(10)},
+    {"F11", -1, sc::function(11)},
+    {"F12", -1, sc::function(12)},
 };
 
 }  // namespace

@@ -5,48 +5,40 @@
 
 namespace {
 
+namespace sc = scanCodes;
+
 // The PC scan code of a key that types no character, or 0 for a key that has none here.
 int scanCodeOf(SDL_Keycode key) {
     switch (key) {
-        case SDLK_UP: return 72;
-        case SDLK_DOWN: return 80;
-        case SDLK_LEFT: return 75;
-        case SDLK_RIGHT: return 77;
-        case SDLK_HOME: return 71;
-        case SDLK_END: return 79;
-        case SDLK_PAGEUP: return 73;
-        case SDLK_PAGEDOWN: return 81;
-        case SDLK_INSERT: return 82;
-        case SDLK_DELETE: return 83;
-        case SDLK_F1: return 59;
-        case SDLK_F2: return 60;
-        case SDLK_F3: return 61;
-        case SDLK_F4: return 62;
-        case SDLK_F5: return 63;
-        case SDLK_F6: return 64;
-        case SDLK_F7: return 65;
-        case SDLK_F8: return 66;
-        case SDLK_F9: return 67;
-        case SDLK_F10: return 68;
-        case SDLK_F11: return 133;
-        case SDLK_F12: return 134;
-        default: return 0;
+        case SDLK_UP: return sc::kUp;
+        case SDLK_DOWN: return sc::kDown;
+        case SDLK_LEFT: return sc::kLeft;
+        case SDLK_RIGHT: return sc::kRight;
+        case SDLK_HOME: return sc::kHome;
+        case SDLK_END: return sc::kEnd;
+        case SDLK_PAGEUP: return sc::kPageUp;
+        case SDLK_PAGEDOWN: return sc::kPageDown;
+        case SDLK_INSERT: return sc::kInsert;
+        case SDLK_DELETE: return sc::kDelete;
+        default: break;
     }
+    if (key >= SDLK_F1 && key <= SDLK_F12) return sc::function(static_cast<int>(key - SDLK_F1) + 1);
+    return 0;
 }
 
 // The keypad without Num Lock: the cursor keys printed on its keys.
 int keypadScanCodeOf(SDL_Keycode key) {
     switch (key) {
-        case SDLK_KP_7: return 71;
-        case SDLK_KP_8: return 72;
-        case SDLK_KP_9: return 73;
-        case SDLK_KP_4: return 75;
-        case SDLK_KP_6: return 77;
-        case SDLK_KP_1: return 79;
-        case SDLK_KP_2: return 80;
-        case SDLK_KP_3: return 81;
-        case SDLK_KP_0: return 82;
-        case SDLK_KP_PERIOD: return 83;
+        case SDLK_KP_7: return sc::kHome;
+        case SDLK_KP_8: return sc::kUp;
+        case SDLK_KP_9: return sc::kPageUp;
+        case SDLK_KP_4: return sc::kLeft;
+        case SDLK_KP_6: return sc::kRight;
+        case SDLK_KP_1: return sc::kEnd;
+        case SDLK_KP_2: return sc::kDown;
+        case SDLK_KP_3: return sc::kPageDown;
+        case SDLK_KP_0: return sc::kInsert;
+        case SDLK_KP_PERIOD: return sc::kDelete;
         default: return 0;
     }
 }
