@@ -9,7 +9,8 @@
 
 #include "competition/competition_screen.h"
 #include "competition/run_up.h"
-#include "core/flow.h"
+#include "flow/flow.h"
+#include "flow/start_up.h"
 #include "hosts/headless/runner.h"
 
 namespace {
@@ -26,8 +27,9 @@ public:
 // The drawing of one run-up frame: the throw panel, the speed bar, the erase pass and the visible pass.
 void BM_RunUpFrameDrawing(benchmark::State& state) {
     StillHost host;
-    Game g(host);
-    setStartUpDefaults(g.state);
+    Events events;
+    Game g(host, events);
+    runStartUpDefaults(g);
     g.state.currentRound = 1;
     showCompetitionScreen(g);
     g.state.runSpeed = 2;

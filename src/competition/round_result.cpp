@@ -20,9 +20,9 @@ Step finishThrow(Game& g) {
     updateRecord(g);
 
     const PlayerSlot& p = s.player(player);
-    g.host.onThrow(ThrowReport{player, round, s.currentName, p.control, s.distance, s.releaseAngle,
-                               s.runSpeed, s.slowFlag != 0, g.throwCounts.overrun, g.throwCounts.runFrames,
-                               g.throwCounts.flightFrames});
+    g.events.onThrow(ThrowReport{player, round, s.currentName, p.control, s.distance, s.releaseAngle,
+                                 s.runSpeed, s.slowFlag != 0, g.throwCounts.overrun, g.throwCounts.runFrames,
+                                 g.throwCounts.flightFrames});
 
     // Keys typed during the throw are read here and dropped, ESC too; SPACE starts the next turn.
     do {
@@ -47,8 +47,8 @@ void selectBestRounds(GameState& s) {
 void updateRecord(Game& g) {
     GameState& s = g.state;
     const PlayerSlot& p = s.player(static_cast<int>(s.currentPlayer));
-    // Only a human (control 1) on a machine that kept the pace, and only beyond the record.
-    if (p.control == 1 && s.distance > s.recordDistance && s.slowFlag == 0) {
+    // Only a human on a machine that kept the pace, and only beyond the record.
+    if (p.control == kHuman && s.distance > s.recordDistance && s.slowFlag == 0) {
         s.recordDistance = s.distance;
         s.recordHolder = recordHolderName(s.currentName);  // a double quote cannot stand in the file
         saveRecord(g);  // at once, so the record survives an ESC later on

@@ -30,16 +30,16 @@ void secondStepKey(GameState& s) {
 
 enum class KeyAction { None, StepA, StepB, Angle, Throw, Esc };
 
-// The thrower's keys: "V" (hand 1) steps with A and S and uses the arrows; "O" (hand 2) steps with K
+// The thrower's keys: "V" (kLayoutV) steps with A and S and uses the arrows; "O" (kLayoutO) steps with K
 // and J and uses A for the angle and S for the throw. Both cases of a letter count alike.
 KeyAction keyAction(const std::string& key, float hand) {
     if (key == keys::kEsc) return KeyAction::Esc;
-    if (hand == 1) {
+    if (hand == kLayoutV) {
         if (key == "a" || key == "A") return KeyAction::StepA;
         if (key == "s" || key == "S") return KeyAction::StepB;
         if (key == keys::kLeft) return KeyAction::Angle;
         if (key == keys::kRight) return KeyAction::Throw;
-    } else if (hand == 2) {
+    } else if (hand == kLayoutO) {
         if (key == "k" || key == "K") return KeyAction::StepA;
         if (key == "j" || key == "J") return KeyAction::StepB;
         if (key == "a" || key == "A") return KeyAction::Angle;
@@ -84,7 +84,7 @@ Step runUpLoop(Game& g) {
         ++g.throwCounts.runFrames;
 
         s.computerTurn = 0;
-        if (s.player(static_cast<int>(s.currentPlayer)).control == 2) {
+        if (s.player(static_cast<int>(s.currentPlayer)).control == kComputer) {
             if (computerStep(g)) return Step::Flight;  // it went through releaseJavelin
         } else {
             s.key = g.keyboard.pollKey();  // one key string per frame; the rest wait in the queue
@@ -94,7 +94,7 @@ Step runUpLoop(Game& g) {
                 case KeyAction::Angle: s.angleRising = 1; break;
                 case KeyAction::Throw: return releaseJavelin(g);  // before this frame's angle step
                 case KeyAction::Esc:
-                    g.endReason = EndReason::Esc;
+                    g.end = GameEnd::Esc;
                     return Step::End;
                 case KeyAction::None: break;
             }

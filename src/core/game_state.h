@@ -4,11 +4,19 @@
 
 #include <array>
 #include <string>
+#include <variant>
+
+// The values of a player's control type and hand layout, floats like the fields that hold them.
+inline constexpr float kNeverConfigured = 0;  // throws from the keyboard, but can never set the record
+inline constexpr float kHuman = 1;
+inline constexpr float kComputer = 2;
+inline constexpr float kLayoutV = 1;
+inline constexpr float kLayoutO = 2;
 
 struct PlayerSlot {
     std::string name;
-    float control = 0;     // 1 human, 2 computer athlete, 0 never configured (throws from the keyboard)
-    float hand = 0;        // 1 = "V" layout, 2 = "O" layout
+    float control = 0;     // kHuman, kComputer, or kNeverConfigured (0)
+    float hand = 0;        // kLayoutV or kLayoutO
     float difficulty = 0;  // 1 to 3 for a computer athlete, 0 never chosen
     std::array<float, 6> results{};  // rounds 1 to 6: results[round - 1]
     float bestRound = 0;   // 0 or the round whose result beats the other five
@@ -73,4 +81,68 @@ struct GameState {
     float resultsTop = 0;
     float resultsThreshold = 0;
     float resultsRow = 0;
+};
+
+// Every field, listed once by its name: what the runner's state file writes, field by field, and what
+// its test checks against. A new field of GameState or PlayerSlot belongs here too.
+// (The slots themselves are written as a list of four, each by kSlotFields.)
+struct StateField {
+    const char* name;
+    std::variant<float GameState::*, std::string GameState::*> field;
+};
+inline const StateField kStateFields[] = {
+    {"playerCount", &GameState::playerCount},
+    {"roundSetting", &GameState::roundSetting},
+    {"currentRound", &GameState::currentRound},
+    {"currentPlayer", &GameState::currentPlayer},
+    {"currentName", &GameState::currentName},
+    {"currentHand", &GameState::currentHand},
+    {"athleteX", &GameState::athleteX},
+    {"javelinY", &GameState::javelinY},
+    {"javelinTilt", &GameState::javelinTilt},
+    {"runSpeed", &GameState::runSpeed},
+    {"angle", &GameState::angle},
+    {"angleRising", &GameState::angleRising},
+    {"releaseAngle", &GameState::releaseAngle},
+    {"legSwing", &GameState::legSwing},
+    {"legSwingUp", &GameState::legSwingUp},
+    {"stepKeyA", &GameState::stepKeyA},
+    {"stepKeyB", &GameState::stepKeyB},
+    {"distance", &GameState::distance},
+    {"slowFlag", &GameState::slowFlag},
+    {"computerTurn", &GameState::computerTurn},
+    {"tickPhase", &GameState::tickPhase},
+    {"nextTick", &GameState::nextTick},
+    {"aiPaceRoll", &GameState::aiPaceRoll},
+    {"aiStopBias", &GameState::aiStopBias},
+    {"athleteColour", &GameState::athleteColour},
+    {"recordHolder", &GameState::recordHolder},
+    {"recordDistance", &GameState::recordDistance},
+    {"recordCheckA", &GameState::recordCheckA},
+    {"recordCheckB", &GameState::recordCheckB},
+    {"cursor", &GameState::cursor},
+    {"key", &GameState::key},
+    {"nameEdited", &GameState::nameEdited},
+    {"editedPlayer", &GameState::editedPlayer},
+    {"warnColour", &GameState::warnColour},
+    {"warnDeadline", &GameState::warnDeadline},
+    {"resultsTop", &GameState::resultsTop},
+    {"resultsThreshold", &GameState::resultsThreshold},
+    {"resultsRow", &GameState::resultsRow},
+};
+
+// A player slot's fields, listed the same way.
+struct SlotField {
+    const char* name;
+    std::variant<float PlayerSlot::*, std::string PlayerSlot::*, std::array<float, 6> PlayerSlot::*> field;
+};
+inline const SlotField kSlotFields[] = {
+    {"name", &PlayerSlot::name},
+    {"control", &PlayerSlot::control},
+    {"hand", &PlayerSlot::hand},
+    {"difficulty", &PlayerSlot::difficulty},
+    {"results", &PlayerSlot::results},
+    {"bestRound", &PlayerSlot::bestRound},
+    {"boardBest", &PlayerSlot::boardBest},
+    {"finalBest", &PlayerSlot::finalBest},
 };

@@ -1,3 +1,4 @@
+// Code page 437: the conversion of the source's UTF-8 texts and of the hosts' text to the game's bytes and back.
 #include "platform/cp437.h"
 
 #include <array>

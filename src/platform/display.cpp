@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/fonts.h"
+#include "platform/number_format.h"
 
 const uint32_t kVgaPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                   0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -54,8 +55,8 @@ void Display::setScreenMode(ScreenMode mode) {
 void Display::clearScreen() { clearAll(); }
 
 void Display::restoreStartupMode() {
-    if (mode_ != startupMode_) {
-        mode_ = startupMode_;
+    if (mode_ != startupMode()) {
+        mode_ = startupMode();
         clearAll();
     }
 }

@@ -54,7 +54,8 @@ public:
 
     // --- What the hosts read ---
     ScreenMode mode() const { return mode_; }
-    ScreenMode startupMode() const { return startupMode_; }
+    // The mode found at start, which restoreStartupMode returns to: the text mode the program starts in.
+    static constexpr ScreenMode startupMode() { return ScreenMode::Text; }
     const ModeGeometry& geometry() const { return geometryOf(mode_); }
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }
@@ -81,7 +82,6 @@ private:
     void changed() { ++version_; }
 
     ScreenMode mode_ = ScreenMode::Text;
-    ScreenMode startupMode_ = ScreenMode::Text;
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     bool scrollPending_ = false;
@@ -90,7 +90,3 @@ private:
     std::vector<TextCell> cells_;
     uint64_t version_ = 0;
 };
-
-// The game's one number-to-text rule: d significant digits (7 on screen, 15 in the record file),
-// with the sign position (a blank for v >= 0) in front and no trailing blank.
-std::string formatNumber(float v, int digits);

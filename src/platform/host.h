@@ -1,33 +1,18 @@
 // The seam between the game and the machine it runs on. The game's services (display, keyboard, clock)
-// reach the outside world only through this interface; hosts/sdl and hosts/headless implement it.
+// reach the outside world only through this interface; each folder under hosts/ implements it.
 #pragma once
-
-#include <string>
-#include <string_view>
 
 class Display;
 class KeyQueue;
 
-// Why a run ended, as the runner's trace names it.
-enum class EndReason { Quit, Esc, Window, Script, Time, Error };
-const char* endReasonName(EndReason reason);
-
 // What a keyboard read is for: a poll that never waits, or one wait for a keystroke inside inputLine.
 enum class KeyRead { Poll, LineWait };
 
-// One finished throw, as finishThrow reports it.
-struct ThrowReport {
-    int player = 0;
-    int round = 0;
-    std::string name;  // code page 437
-    float control = 0;
-    float distance = 0;
-    float releaseAngle = 0;
-    float runSpeed = 0;
-    bool slow = false;
-    bool overrun = false;
-    int runFrames = 0;
-    int flightFrames = 0;
+// Why a host ended a run from outside the game.
+enum class HostEnd {
+    WindowClosed,  // the window was closed, or the program was asked to stop (a signal)
+    ScriptUsedUp,  // the runner's script has no more keystrokes
+    TimeLimit,     // the runner's time limit passed
 };
 
 class Host {
@@ -35,7 +20,7 @@ public:
     virtual ~Host() = default;
 
     // The display whose picture this host shows; set once when the game is built.
-    virtual void attachDisplay(const Display& display) { display_ = &display; }
+    void attachDisplay(const Display& display) { display_ = &display; }
 
     // Called at every keyboard read before the queue is looked at: move pending input into the queue.
     // A host may end the run here by throwing HostStop.
@@ -52,16 +37,11 @@ public:
     // The run is over: show the last picture, put the terminal back as it was.
     virtual void shutdown() {}
 
-    // Observers for the runner's trace; windows ignore them.
-    virtual void onStep(std::string_view /*operationName*/) {}
-    virtual void onThrow(const ThrowReport& /*report*/) {}
-    virtual void onRecordSaved(const std::string& /*holder*/, float /*distance*/) {}
-
 protected:
     const Display* display_ = nullptr;
 };
 
-// Thrown by a host to end the run from inside any wait (window closed, script used up, time limit).
+// Thrown by a host to end the run from inside any wait.
 struct HostStop {
-    EndReason reason;
+    HostEnd reason;
 };

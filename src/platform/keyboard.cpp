@@ -1,3 +1,4 @@
+// The keyboard queue, pollKey and the edited line of inputLine.
 #include "platform/keyboard.h"
 
 #include <limits>

@@ -41,7 +41,6 @@ public:
     std::string pop();                 // the oldest, or "" when empty
     bool empty() const { return keys_.empty(); }
     std::size_t size() const { return keys_.size(); }
-    void clear() { keys_.clear(); }
 
 private:
     std::deque<std::string> keys_;

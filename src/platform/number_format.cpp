@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/display.h"
+#include "platform/number_format.h"
 
 namespace {
 

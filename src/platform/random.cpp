@@ -1,3 +1,4 @@
+// The random generator: xorshift64* reals in [0, 1), seeded from the clock, or fixed and replayed for tests.
 #include "platform/random.h"
 
 #include <bit>

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/program_stop.h"
+#include "platform/fatal_error.h"
+#include "platform/number_format.h"
 #include "record/record.h"
 
 namespace {
@@ -294,7 +294,7 @@ void saveRecordTo(Game& g, SaveReach reach) {
     s.recordCheckA = static_cast<float>(recordValueA(s.recordHolder, s.recordDistance));
     s.recordCheckB = static_cast<float>(recordValueB(s.recordDistance));
     writeRecordFile(g.directory, recordLine(s), reach);
-    if (reach == SaveReach::Whole) g.host.onRecordSaved(s.recordHolder, s.recordDistance);
+    if (reach == SaveReach::Whole) g.events.onRecordSaved(s.recordHolder, s.recordDistance);
 }
 
 void saveRecord(Game& g) { saveRecordTo(g, SaveReach::Whole); }

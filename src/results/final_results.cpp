@@ -45,40 +45,45 @@ float lowerByOneHundredth(float threshold) {
     return static_cast<float>((std::floor(hundredths) - 1) / 100);
 }
 
-}  // namespace
-
-Step runFinalResults(Game& g) {
-    static const std::string kHeader = cp437(" TULOKSET");
-    static const std::string kWait = cp437("ODOTA...");
-    static const std::string kPress = cp437(" PAINA  ");
-    GameState& s = g.state;
-    Display& d = g.display;
-
-    drawTitlePanelWithHeader(g, kHeader);  // switches to the 640x200 mode itself
-
-    // Each player's best is the result of the best round chosen after the throws; a player with no
-    // best round keeps the 0 that every finalBest holds between competitions.
+// Each player's best is the result of the best round chosen after the throws; a player with no best
+// round keeps the 0 that every finalBest holds between competitions. resultsTop is the largest of them.
+void takeFinalBests(GameState& s) {
     for (int k = 1; k <= 4; ++k) {
         if (k > 1 && s.playerCount < k) continue;
         PlayerSlot& p = s.player(k);
         if (p.bestRound >= 1 && p.bestRound <= 6) p.finalBest = p.result(static_cast<int>(p.bestRound));
     }
-
-    d.setColour(15);
     for (int k = 1; k <= 4; ++k) {
         bool notSmaller = true;
         for (int j = 1; j <= 4; ++j) notSmaller = notSmaller && !(s.player(k).finalBest < s.player(j).finalBest);
         if (notSmaller) s.resultsTop = s.player(k).finalBest;
     }
-    s.resultsThreshold = static_cast<double>(s.resultsTop) + 10;
-    s.resultsRow = 1;
+}
 
+// The rank numbers of the players taking part, and "ODOTA..." while the countdown runs.
+void drawRankingFrame(Display& d, const GameState& s) {
+    static const std::string kWait = cp437("ODOTA...");
     for (int k = 1; k <= 4; ++k) {
         if (k <= s.playerCount) printLineAt(d, 8 + k, 5, 15, std::to_string(k));
     }
     printLineAt(d, 20, 15, 15, kWait);
+}
 
-    // The countdown: every hundredth from resultsTop + 10 down to 0.00, each one step.
+// Player k's name and best into the next row of the ranking.
+void listPlayer(Display& d, GameState& s, int k) {
+    const int row = 8 + static_cast<int>(s.resultsRow);
+    printLineAt(d, row, 8, 15, s.player(k).name);
+    d.moveCursor(row, 25);
+    d.printNumber(s.player(k).finalBest);
+    d.endLine();
+    s.resultsRow = static_cast<double>(s.resultsRow) + 1;
+    drawContentsFrame(d);  // a long name or distance may have covered part of its right edge
+}
+
+// The countdown: every hundredth from resultsTop + 10 down to 0.00, each one step, listing each player
+// whose best the threshold meets.
+void runCountdown(Game& g) {
+    GameState& s = g.state;
     const double totalSteps = std::round(100.0 * s.resultsThreshold) + 1;
     CeremonyClock clock{g.clock.readClock(), 0};
     long long step = 0;
@@ -86,13 +91,7 @@ Step runFinalResults(Game& g) {
     while (!(s.resultsThreshold < 0)) {
         for (int k = 1; k <= 4; ++k) {
             if (k > s.playerCount || s.player(k).finalBest != s.resultsThreshold) continue;
-            const int row = 8 + static_cast<int>(s.resultsRow);
-            printLineAt(d, row, 8, 15, s.player(k).name);
-            d.moveCursor(row, 25);
-            d.printNumber(s.player(k).finalBest);
-            d.endLine();
-            s.resultsRow = static_cast<double>(s.resultsRow) + 1;
-            drawContentsFrame(d);  // a long name or distance may have covered part of its right edge
+            listPlayer(g.display, s, k);
             clock.heldTicks += kRowHoldTicks;
             clock.waitForTick(g, pacedTicks + clock.heldTicks);
         }
@@ -104,6 +103,33 @@ Step runFinalResults(Game& g) {
             clock.waitForTick(g, pacedTicks + clock.heldTicks);
         }
     }
+}
+
+// The end of a competition: the turn counters, the final bests and all results back to their start.
+void clearResults(GameState& s) {
+    s.currentRound = 1;
+    s.currentPlayer = 0;
+    for (PlayerSlot& p : s.slots) {
+        p.finalBest = 0;
+        p.results.fill(0);
+    }
+}
+
+}  // namespace
+
+Step runFinalResults(Game& g) {
+    static const std::string kHeader = cp437(" TULOKSET");
+    static const std::string kPress = cp437(" PAINA  ");
+    GameState& s = g.state;
+    Display& d = g.display;
+
+    drawTitlePanelWithHeader(g, kHeader);  // switches to the 640x200 mode itself
+    takeFinalBests(s);
+    d.setColour(15);
+    s.resultsThreshold = static_cast<double>(s.resultsTop) + 10;
+    s.resultsRow = 1;
+    drawRankingFrame(d, s);
+    runCountdown(g);
 
     d.setColour(12);
     d.moveCursor(20, 15);
@@ -113,12 +139,7 @@ Step runFinalResults(Game& g) {
     // The results are cleared on every poll; doing it again and again shows nothing more than once.
     for (;;) {
         drawContentsFrame(d);
-        s.currentRound = 1;
-        s.currentPlayer = 0;
-        for (PlayerSlot& p : s.slots) {
-            p.finalBest = 0;
-            p.results.fill(0);
-        }
+        clearResults(s);
         s.key = g.keyboard.pollKey();
         if (s.key == keys::kSpace) {
             d.clearScreen();

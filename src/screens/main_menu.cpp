@@ -1,4 +1,4 @@
-// The main menu ("PÄÄVALIKKO") with its five items and the number of rounds, and the instructions.
+// The main menu ("PÄÄVALIKKO") with its five items and the number of rounds.
 #include "screens/main_menu.h"
 
 #include <string>
@@ -94,42 +94,10 @@ Step runMainMenu(Game& g) {
             }
             if (s.cursor == 5) {
                 d.clearScreen();
-                g.endReason = EndReason::Quit;
+                g.end = GameEnd::Quit;
                 return Step::End;
             }
             // SPACE on the number of rounds does nothing.
         }
     }
-}
-
-Step runInstructionsScreen(Game& g) {
-    struct Line {
-        int row, colour;
-        std::string text;
-    };
-    static const std::string kHeader = cp437("  OHJEET");
-    static const Line kLines[] = {
-        {9, 4, cp437("Vauhdinotto:")},
-        {10, 15, cp437("V: Rämpytä vuorotellen")},
-        {11, 15, cp437("   A- ja S-näppäimiä")},
-        {12, 15, cp437("O: Rämpytä vuorotellen")},
-        {13, 15, cp437("   J- ja K-näppäimiä")},
-        {15, 4, cp437("Kulmanotto:")},
-        {16, 15, cp437("V: Paina nuolivasemmalle")},
-        {17, 15, cp437("O: Paina A")},
-        {19, 4, cp437("Heitto:")},
-        {20, 15, cp437("V: Paina nuolioikealle")},
-        {21, 15, cp437("O: Paina S")},
-    };
-    Display& d = g.display;
-
-    drawTitlePanelWithHeader(g, kHeader);
-    for (const Line& line : kLines) printLineAt(d, line.row, kItemColumn, line.colour, line.text);
-
-    // Only SPACE leads back; ESC and every other key are read and dropped. The cursor stays on "Ohjeet".
-    do {
-        g.state.key = g.keyboard.pollKey();
-    } while (g.state.key != keys::kSpace);
-    d.clearScreen();
-    return Step::MainMenu;
 }

@@ -1,8 +1,7 @@
-// The main menu and the instructions screen.
+// The main menu.
 #pragma once
 
 #include "core/game.h"
 
 Step runMainMenu(Game& g);
 void redrawMainMenuItems(Game& g);
-Step runInstructionsScreen(Game& g);

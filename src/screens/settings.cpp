@@ -58,12 +58,12 @@ void drawSettings(Game& g) {
     }
     for (int k = 1; k <= 4; ++k) {
         if (k > s.playerCount) continue;
-        if (s.player(k).hand == 1) printLineAt(d, playerRow(k), kMarkColumn, 4, "V");
-        if (s.player(k).hand == 2) printLineAt(d, playerRow(k), kMarkColumn, 4, "O");
+        if (s.player(k).hand == kLayoutV) printLineAt(d, playerRow(k), kMarkColumn, 4, "V");
+        if (s.player(k).hand == kLayoutO) printLineAt(d, playerRow(k), kMarkColumn, 4, "O");
     }
     // A computer athlete shows "K" and its difficulty over the hand letter.
     for (int k = 1; k <= 4; ++k) {
-        if (k > s.playerCount || s.player(k).control != 2) continue;
+        if (k > s.playerCount || s.player(k).control != kComputer) continue;
         d.moveCursor(playerRow(k), kMarkColumn);
         d.setColour(12);
         d.printText("K");
@@ -106,12 +106,12 @@ Step askQuestions(Game& g) {
     printLineAt(d, kQuestionRow, kColumn, 15, kControlQuestion);
     printLineAt(d, row, kMarkColumn, 4, "K/I");
     if (readAnswer(g, "ik") == 'i') {
-        s.player(k).control = 1;
+        s.player(k).control = kHuman;
         printLineAt(d, kQuestionRow, kColumn, 15, kHandQuestion);
         printLineAt(d, row, kMarkColumn, 4, "V/O");
-        s.player(k).hand = readAnswer(g, "vo") == 'v' ? 1 : 2;
+        s.player(k).hand = readAnswer(g, "vo") == 'v' ? kLayoutV : kLayoutO;
     } else {
-        s.player(k).control = 2;
+        s.player(k).control = kComputer;
         printLineAt(d, kQuestionRow, kColumn, 15, kLevelQuestion);
         printLineAt(d, row, kMarkColumn, 4, "1-3");
         s.player(k).difficulty = static_cast<float>(readAnswer(g, "123") - '0');

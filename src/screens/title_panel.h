@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/game.h"
+#include "screens/placed_text.h"
 
 // Switches to 640x200, draws the whole panel and returns with the colour set to 3.
 void drawTitlePanel(Game& g);
@@ -14,16 +15,6 @@ void drawTitlePanelWithHeader(Game& g, std::string_view cp437Header);
 void drawContentsFrame(Display& d);
 // "ME:  ", the holder, the distance as a number and "m." at row 21, column 37 in colour 15.
 void printRecordLine(Game& g);
-
-// One text item as one print statement: cursor to (row, column), the colour, the text, a line end.
-void printLineAt(Display& d, int row, int column, int colour, std::string_view cp437Text);
-
-// One of a screen's fixed text items, with its place and colour.
-struct PlacedText {
-    int row, column, colour;
-    std::string text;  // code page 437
-};
-void printLineAt(Display& d, const PlacedText& item);
 
 // The game's two web addresses and its maker's e-mail address, shown on the warning screen and the
 // panel (all plain ASCII, so the same bytes in code page 437). The second address starts with a blank.

@@ -27,7 +27,7 @@ const std::vector<PlacedText>& warningLines() {
 
 }  // namespace
 
-void runWarningScreen(Game& g) {
+Step runWarningScreen(Game& g) {
     Display& d = g.display;
     d.clearScreen();
     d.setScreenMode(ScreenMode::Low320x200);
@@ -36,6 +36,6 @@ void runWarningScreen(Game& g) {
     // ESC does not end the program here: it goes on exactly like SPACE.
     for (;;) {
         g.state.key = g.keyboard.pollKey();
-        if (g.state.key == keys::kEsc || g.state.key == keys::kSpace) return;
+        if (g.state.key == keys::kEsc || g.state.key == keys::kSpace) return Step::StartUpDefaults;
     }
 }

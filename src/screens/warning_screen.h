@@ -3,5 +3,5 @@
 
 #include "core/game.h"
 
-// Shows the warning and waits for SPACE or ESC.
-void runWarningScreen(Game& g);
+// Shows the warning and waits for SPACE or ESC; then the start-up defaults.
+Step runWarningScreen(Game& g);

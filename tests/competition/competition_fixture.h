@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/flow.h"
+#include "flow/flow.h"
+#include "flow/start_up.h"
 #include "platform/cp437.h"
 #include "support/fake_host.h"
 #include "support/headless_fixture.h"
@@ -33,7 +34,7 @@ inline std::vector<std::string> idleFrames(int n) { return std::vector<std::stri
 
 struct Competition {
     FakeHost host;
-    Game g{host};
+    Game g{host, host};
     std::vector<Step> entered;  // every step entered, in order
     bool stoppedByScript = false;
 
@@ -41,7 +42,7 @@ struct Competition {
     // record is "Testi" with 50 m. The record file goes to a fresh directory.
     Competition(int players, int rounds, float hand = 1) {
         GameState& s = g.state;
-        setStartUpDefaults(s);
+        runStartUpDefaults(g);
         s.playerCount = players;
         s.roundSetting = rounds + 1;
         s.currentRound = 1;
@@ -71,7 +72,7 @@ struct Competition {
             while (step != Step::FinalResults && step != Step::End) {
                 if (stopBefore && stopBefore(step)) return step;
                 entered.push_back(step);
-                step = enter(step, g);
+                step = enterStep(step, g);
             }
         } catch (const HostStop&) {
             stoppedByScript = true;

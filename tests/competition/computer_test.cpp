@@ -13,7 +13,7 @@ namespace {
 // A game whose player 1 is a computer athlete of difficulty d, standing at the start.
 struct ComputerGame {
     FakeHost host;
-    Game g{host};
+    Game g{host, host};
     explicit ComputerGame(float d) {
         GameState& s = g.state;
         s.playerCount = 1;
@@ -148,7 +148,7 @@ TEST(ComputerThrow, AStepEveryFrameReachesTheCapAndReleasesByPosition) {
     EXPECT_EQ(r.runFrames, 74);
     EXPECT_EQ(r.flightFrames, 210);
     EXPECT_EQ(comp.state().recordDistance, 50);  // a computer never takes the record
-    EXPECT_EQ(comp.g.endReason, EndReason::Quit);
+    EXPECT_EQ(comp.g.end, GameEnd::Quit);
 }
 
 TEST(ComputerThrow, ACautiousComputerReleasesByAngleAndThrowsBackwards) {
@@ -198,7 +198,7 @@ TEST(ComputerThrow, SeededCompetitionStaysWithinTheCaps) {
     }
     EXPECT_EQ(barBeyond138, 0);
     EXPECT_GT(forward, 0);
-    EXPECT_EQ(comp.g.endReason, EndReason::Quit);
+    EXPECT_EQ(comp.g.end, GameEnd::Quit);
 }
 
 }  // namespace

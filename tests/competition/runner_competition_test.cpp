@@ -26,7 +26,7 @@ TEST(RunnerCompetition, DefaultPlayersThrowButCannotTakeTheRecordAndEscEnds) {
         const RunnerResult r = runScript(script((snapDir / "throw.png").string()), options);
         ASSERT_TRUE(r.problems.empty());
         ASSERT_TRUE(r.writeErrors.empty());
-        EXPECT_EQ(r.outcome.reason, EndReason::Esc);
+        EXPECT_TRUE(r.outcome.endedWith(GameEnd::Esc));
 
         std::vector<JsonValue> throws;
         for (const std::string& line : r.trace) {

@@ -103,7 +103,7 @@ TEST(ThrowResult, ShowsTheDistanceAndKeepsThePictureOfTheThrow) {
     EXPECT_GT(s.javelinY + s.javelinTilt, 300);
     EXPECT_EQ(pixelColour(d, static_cast<int>(std::lround(s.athleteX)), static_cast<int>(std::lround(s.javelinY + 5))), 15);
     EXPECT_TRUE(comp.host.keys.empty());  // x and ESC were read and dropped before SPACE
-    EXPECT_EQ(comp.g.endReason, EndReason::Quit);
+    EXPECT_EQ(comp.g.end, GameEnd::Quit);
 }
 
 TEST(ThrowResult, AnOverrunShowsZeroAndLeavesTheAthleteWhereItStopped) {
@@ -138,7 +138,7 @@ TEST(RunUp, OverrunDependsOnTheLegPhase) {
     // Down from 0.5: 151 - (-0.5) = 151.5 at once.
     for (const Case& c : {Case{1, 0.5f, 3}, Case{0, 0.5f, 1}}) {
         FakeHost host;
-        Game g(host);
+        Game g(host, host);
         GameState& s = g.state;
         s.playerCount = 1;
         s.roundSetting = 2;
@@ -180,7 +180,7 @@ TEST(RunUp, EscEndsTheProgramFromAnyKeyboardFrame) {
         comp.type(keys);
         EXPECT_EQ(comp.run(), Step::End);
         EXPECT_FALSE(comp.stoppedByScript);
-        EXPECT_EQ(comp.g.endReason, EndReason::Esc);
+        EXPECT_EQ(comp.g.end, GameEnd::Esc);
         EXPECT_TRUE(comp.host.throws.empty());
         EXPECT_EQ(comp.host.keys.size(), keys.back() == "RIGHT" ? 1u : 0u);
     }

@@ -1,3 +1,4 @@
+// The tick clock: whole ticks, the last tick of the day, the waits across midnight.
 #include <gtest/gtest.h>
 
 #include <cmath>

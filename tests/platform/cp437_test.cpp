@@ -1,3 +1,4 @@
+// Code page 437 both ways: the game's texts, the hosts' text, the PC's glyph forms.
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"

@@ -1,10 +1,21 @@
+// The keyboard queue, pollKey and the edited line of inputLine.
 #include <gtest/gtest.h>
 
-#include "core/game.h"
+#include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/cp437.h"
 #include "support/fake_host.h"
 
 namespace {
+
+// The parts of the PC the keyboard works with: the clock it counts reads on, the display inputLine prints to.
+struct Pc {
+    explicit Pc(Host& host) : clock(host), keyboard(host, clock) {}
+    Display display;
+    Clock clock;
+    Keyboard keyboard;
+};
+
 
 TEST(KeyQueue, KeepsTypedOrderAndHoldsFifteen) {
     KeyQueue q;
@@ -31,7 +42,7 @@ TEST(Keys, ExtendedKeysAreCodeZeroAndScanCode) {
 
 TEST(PollKey, TwoKeysTypedAheadComeBackInOrder) {
     FakeHost host;
-    Game g(host);
+    Pc g(host);
     g.keyboard.queue().push("k");
     g.keyboard.queue().push("j");
     host.keys = {"", "", ""};
@@ -42,7 +53,7 @@ TEST(PollKey, TwoKeysTypedAheadComeBackInOrder) {
 
 TEST(PollKey, SleepsOnlyInAPureKeyWait) {
     FakeHost host;
-    Game g(host);
+    Pc g(host);
     // A frame loop reads the clock between its polls: never idle.
     host.keys = {"", "", "", ""};
     for (int i = 0; i < 4; ++i) {
@@ -90,7 +101,7 @@ TEST(InputLine, EditsAndParsesTheTypedLine) {
     };
     for (const auto& c : cases) {
         FakeHost host;
-        Game g(host);
+        Pc g(host);
         g.display.setScreenMode(ScreenMode::Menu640x200);
         host.keys.assign(c.keys.begin(), c.keys.end());
         EXPECT_EQ(inputLine(g.display, g.keyboard), c.expected) << c.what;
@@ -99,7 +110,7 @@ TEST(InputLine, EditsAndParsesTheTypedLine) {
 
 TEST(InputLine, StopsTakingCharactersAt255) {
     FakeHost host;
-    Game g(host);
+    Pc g(host);
     g.display.setScreenMode(ScreenMode::Menu640x200);
     const auto k = typed(std::string(300, 'x') + "\r");
     host.keys.assign(k.begin(), k.end());
@@ -108,7 +119,7 @@ TEST(InputLine, StopsTakingCharactersAt255) {
 
 TEST(InputLine, EchoesBehindTheQuestionMarkAndErases) {
     FakeHost host;
-    Game g(host);
+    Pc g(host);
     g.display.setScreenMode(ScreenMode::Menu640x200);
     g.display.moveCursor(13, 5);
     const auto k = typed("Anna") + std::vector<std::string>{keys::kEsc} + typed("Bo\r");
@@ -127,7 +138,7 @@ TEST(InputLine, EchoesBehindTheQuestionMarkAndErases) {
 
 TEST(InputLine, BackspaceAtColumnOneGoesToTheRowAbove) {
     FakeHost host;
-    Game g(host);
+    Pc g(host);
     g.display.setScreenMode(ScreenMode::Menu640x200);
     g.display.moveCursor(5, 77);  // "? " takes 77 and 78; a, b in 79, 80; c wraps to row 6
     const auto k = typed("abc") + std::vector<std::string>{keys::kBackspace, keys::kBackspace} + typed("\r");

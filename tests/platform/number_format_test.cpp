@@ -1,9 +1,10 @@
+// formatNumber: the table of forms, the 15-digit record numbers, the ties.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "platform/display.h"
+#include "platform/number_format.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The random generator: its range, its seeding, a fixed seed and replayed values.
 #include <gtest/gtest.h>
 
 #include <set>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/program_stop.h"
+#include "platform/fatal_error.h"
 #include "record/record.h"
 #include "support/fake_host.h"
 #include "support/headless_fixture.h"
@@ -39,7 +39,7 @@ LoadOutcome loadBytes(const std::string& bytes) {
     const fs::path dir = freshDirectory();
     writeFileText(dir / "vm.enk", bytes);
     FakeHost host;
-    Game g(host);
+    Game g(host, host);
     g.directory = dir;
     LoadOutcome out;
     try {
@@ -150,7 +150,7 @@ TEST(LoadRecord, NumbersBeyondASingleBecomeInfiniteOrZero) {
 
 TEST(LoadRecord, StopsOnAMissingFileOrADirectoryInItsPlace) {
     FakeHost host;
-    Game g(host);
+    Game g(host, host);
     g.directory = freshDirectory();
     try {
         loadRecord(g);
@@ -184,7 +184,7 @@ TEST(LoadRecord, ReadsFromTheGamesDirectoryNotTheProcesss) {
         }
     } inHere(here);
     FakeHost host;
-    Game g(host);
+    Game g(host, host);
     g.directory = there;
     loadRecord(g);  // the values do not fit the names: only where the file was read from matters here
     EXPECT_EQ(g.state.recordHolder, "there");
@@ -203,7 +203,7 @@ TEST(RecordValues, TheFormatsThreeConstants) {
 
 struct SaveFixture : ::testing::Test {
     FakeHost host;
-    Game g{host};
+    Game g{host, host};
     void SetUp() override { g.directory = freshDirectory(); }
     void setRecord(const std::string& holder, float distance) {
         g.state.recordHolder = holder;
@@ -312,7 +312,7 @@ TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
     }
 
     // The next start reads the old record, whatever lies beside it.
-    Game next(host);
+    Game next(host, host);
     next.directory = g.directory;
     EXPECT_TRUE(loadRecord(next));
     EXPECT_EQ(next.state.recordHolder, "Otto Kaarto");

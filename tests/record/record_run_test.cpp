@@ -23,7 +23,7 @@ TEST(RecordRun, TheDeliveredFileLetsTheGameStart) {
     EXPECT_EQ(steps[1], "runWarningScreen");
     EXPECT_EQ(r.state.recordHolder, "Ukko Heittonen");
     EXPECT_EQ(r.state.recordDistance, 74.12f);
-    EXPECT_EQ(r.outcome.exitStatus, 0);
+    EXPECT_EQ(r.outcome.exitStatus(), 0);
 }
 
 TEST(RecordRun, AMissingOrShortFileStopsWithTheErrorLine) {
@@ -40,8 +40,8 @@ TEST(RecordRun, AMissingOrShortFileStopsWithTheErrorLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.errorNumber);
         const RunnerResult r = runWithRecordFile(c.bytes);
-        EXPECT_EQ(r.outcome.reason, EndReason::Error);
-        EXPECT_EQ(r.outcome.exitStatus, c.errorNumber);
+        EXPECT_TRUE(r.outcome.endedWith(GameEnd::Error));
+        EXPECT_EQ(r.outcome.exitStatus(), c.errorNumber);
         EXPECT_EQ(r.errorLine, "Error " + std::to_string(c.errorNumber) + " at pgm-ctr: " + std::to_string(c.place));
         // Light grey on the start-up text screen; nothing went past the start-up step.
         EXPECT_EQ(r.display.mode(), ScreenMode::Text);
@@ -52,8 +52,8 @@ TEST(RecordRun, AMissingOrShortFileStopsWithTheErrorLine) {
 
 TEST(RecordRun, ATamperedFileNeverGetsPastTheWarning) {
     const RunnerResult r = runWithRecordFile("\"Ukko Heittonen\",99.99,23,1311\r\n", 5);
-    EXPECT_EQ(r.outcome.reason, EndReason::Time);
-    EXPECT_EQ(r.outcome.exitStatus, 0);
+    EXPECT_TRUE(r.outcome.endedWith(HostEnd::TimeLimit));
+    EXPECT_EQ(r.outcome.exitStatus(), 0);
     EXPECT_EQ(traceSteps(r.trace), (std::vector<std::string>{"startUp", "runTamperWarning"}));
     EXPECT_EQ(textRow(r.display, 23), "ÄLÄ NÄPELÖI ENNÄTYS TIEDOSTOJA!!!");
     EXPECT_EQ(textRow(r.display, 24), "");

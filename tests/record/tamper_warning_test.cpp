@@ -20,7 +20,7 @@ struct LineCountingHost : FakeHost {
     double clockSeconds() override {
         if (state && state->warnDeadline != lastDeadline) {
             lastDeadline = state->warnDeadline;
-            if (++lines >= stopAfterLines) throw HostStop{EndReason::Time};
+            if (++lines >= stopAfterLines) throw HostStop{HostEnd::TimeLimit};
         }
         return FakeHost::clockSeconds();
     }
@@ -45,7 +45,7 @@ void runWarning(Game& g, LineCountingHost& host, int lines) {
 
 TEST(TamperWarning, FirstLinesFromTheTopInTheirColours) {
     LineCountingHost host;
-    Game g(host);
+    Game g(host, host);
     g.display.printText("left over");
     runWarning(g, host, 17);
     EXPECT_EQ(g.display.mode(), ScreenMode::Text);
@@ -68,7 +68,7 @@ TEST(TamperWarning, FirstLinesFromTheTopInTheirColours) {
 
 TEST(TamperWarning, StreamsUpwardsAndLeavesRow25Empty) {
     LineCountingHost host;
-    Game g(host);
+    Game g(host, host);
     const int lines = 60;
     runWarning(g, host, lines);
     // Each line is printed on row 24 and its line end scrolls it up: while the warning waits, row 23
@@ -88,7 +88,7 @@ TEST(TamperWarning, StreamsUpwardsAndLeavesRow25Empty) {
 TEST(TamperWarning, GoesOnAcrossMidnight) {
     LineCountingHost host;
     host.seconds = 86400 - 0.3;
-    Game g(host);
+    Game g(host, host);
     runWarning(g, host, 30);
     EXPECT_LT(host.seconds, 43200) << "the clock went past midnight";
     EXPECT_EQ(cellColour(g.display, 23, 1), lineColour(30));

@@ -7,6 +7,7 @@
 
 #include "core/game.h"
 #include "platform/cp437.h"
+#include "platform/number_format.h"
 #include "results/final_results.h"
 #include "screens/screen_checks.h"
 #include "support/fake_host.h"
@@ -25,7 +26,7 @@ public:
 
     double clockSeconds() override {
         // A ceremony is over in a few thousand readings; one that waits for much longer is ended here.
-        if (++reads > 200000) throw HostStop{EndReason::Time};
+        if (++reads > 200000) throw HostStop{HostEnd::TimeLimit};
         const double t = FakeHost::clockSeconds();
         if (start < 0) start = t;
         std::size_t rows = 0;
@@ -41,7 +42,7 @@ public:
 
 struct Ceremony {
     CeremonyHost host;
-    Game g{host};
+    Game g{host, host};
     Step next = Step::End;
     bool stoppedByHost = false;
 

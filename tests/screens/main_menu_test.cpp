@@ -97,7 +97,7 @@ TEST(MainMenu, SpaceOnEachItem) {
     }
     {  // "Lopetus": the screen is cleared and the program ends.
         const RunnerResult r = onMainMenu("key ESC\nkey DOWN x4\nkey SPACE\nkey SPACE\n");
-        EXPECT_EQ(r.outcome.reason, EndReason::Quit);
+        EXPECT_TRUE(r.outcome.endedWith(GameEnd::Quit));
         EXPECT_EQ(traceSteps(r.trace).back(), "runMainMenu");
         EXPECT_EQ(r.display.mode(), r.display.startupMode());
     }
@@ -124,7 +124,7 @@ TEST(Instructions, TextsAndBackToTheMenuOnOhjeet) {
     // ESC and the other keys are read and dropped.
     const RunnerResult shown = onMainMenu("key DOWN x3\nkey SPACE\nkey ESC\nkey x\nkey ENTER\n");
     EXPECT_EQ(traceSteps(shown.trace).back(), "runInstructionsScreen");
-    EXPECT_EQ(shown.outcome.reason, EndReason::Script);
+    EXPECT_TRUE(shown.outcome.endedWith(HostEnd::ScriptUsedUp));
     EXPECT_TRUE(itemAt(shown.display, 7, 13, 3, "  OHJEET"));
     for (const Item& i : items) EXPECT_TRUE(itemAt(shown.display, i.row, 7, i.colour, i.text));
 

@@ -20,7 +20,7 @@ TEST(WarningScreen, TextsInThe320x200Mode) {
     // The keys that do nothing here: the run ends on the warning screen when the script is used up.
     const RunnerResult r = runScript("key A\nkey ENTER\nkey UP\nkey x\nkey BACKSPACE\n");
     ASSERT_TRUE(r.problems.empty());
-    EXPECT_EQ(r.outcome.reason, EndReason::Script);
+    EXPECT_TRUE(r.outcome.endedWith(HostEnd::ScriptUsedUp));
     EXPECT_EQ(traceSteps(r.trace).back(), "runWarningScreen");
     const Display& d = r.display;
     ASSERT_EQ(d.mode(), ScreenMode::Low320x200);
@@ -138,7 +138,7 @@ TEST(TitlePanel, RecordLinePrintsPrefixNameNumberAndUnitAsFourItems) {
     };
     for (const Case& c : cases) {
         FakeHost host;
-        Game g{host};
+        Game g{host, host};
         g.state.recordHolder = std::string(c.nameLength, 'n');
         g.state.recordDistance = 85.23;
         drawTitlePanel(g);

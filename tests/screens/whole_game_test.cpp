@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/number_format.h"
 #include "screens/screen_checks.h"
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
@@ -62,7 +63,7 @@ TEST(WholeGame, SettingsTwoCompetitionsCeremoniesAndLopetus) {
     const RunnerResult r = runScript(script, options);
     ASSERT_TRUE(r.problems.empty());
     ASSERT_TRUE(r.writeErrors.empty());
-    EXPECT_EQ(r.outcome.reason, EndReason::Quit);
+    EXPECT_TRUE(r.outcome.endedWith(GameEnd::Quit));
 
     // The players as the settings left them.
     const GameState& s = r.state;

@@ -1,7 +1,8 @@
-// A minimal host for unit tests: a virtual clock that advances at every reading, and a list of
-// keystrokes handed out one per keyboard read ("" = a read that finds nothing). When the keys are used
-// up the next keyboard read ends the run, as the runner's script does. The steps entered, the throws
-// reported and the records saved are collected for the tests to look at.
+// A minimal machine and listener for unit tests, in one: a virtual clock that advances at every reading,
+// and a list of keystrokes handed out one per keyboard read ("" = a read that finds nothing). When the
+// keys are used up the next keyboard read ends the run, as the runner's script does. As the game's
+// listener it collects the steps entered, the throws reported and the records saved. Build a game on it
+// with Game g(host, host).
 #pragma once
 
 #include <deque>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/events.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 
@@ -18,20 +20,20 @@ inline std::vector<std::string> operator+(std::vector<std::string> a, const std:
     return a;
 }
 
-class FakeHost : public Host {
+class FakeHost : public Host, public Events {
 public:
     double seconds = 43200;        // the time of day
     double secondsPerClockRead = 0.001;
     double secondsPerKeyRead = 0.001;
     std::deque<std::string> keys;  // "" hands over an empty read
     int idleCalls = 0;
-    std::vector<std::string> steps;
+    std::vector<Step> steps;
     std::vector<ThrowReport> throws;
     std::vector<std::pair<std::string, float>> recordsSaved;  // (holder, distance)
 
     void keyboardRead(KeyQueue& queue, KeyRead) override {
         advance(secondsPerKeyRead);
-        if (keys.empty()) throw HostStop{EndReason::Script};
+        if (keys.empty()) throw HostStop{HostEnd::ScriptUsedUp};
         std::string k = std::move(keys.front());
         keys.pop_front();
         if (!k.empty()) queue.push(std::move(k));
@@ -41,7 +43,7 @@ public:
         return seconds;
     }
     void idle(double) override { ++idleCalls; }
-    void onStep(std::string_view name) override { steps.emplace_back(name); }
+    void onStep(Step step) override { steps.push_back(step); }
     void onThrow(const ThrowReport& report) override { throws.push_back(report); }
     void onRecordSaved(const std::string& holder, float distance) override {
         recordsSaved.emplace_back(holder, distance);

@@ -1,3 +1,4 @@
+// Running the game in-process on the runner, and reading its text grid, pictures and trace.
 #include "support/headless_fixture.h"
 
 #include <png.h>
@@ -9,42 +10,6 @@
 
 #include "platform/cp437.h"
 
-namespace {
-
-// Removes the directories made for the runs when the test program ends.
-struct TemporaryDirectories {
-    std::vector<std::filesystem::path> made;
-    ~TemporaryDirectories() {
-        std::error_code ignored;
-        for (const auto& d : made) std::filesystem::remove_all(d, ignored);
-    }
-};
-
-TemporaryDirectories& temporaryDirectories() {
-    static TemporaryDirectories dirs;
-    return dirs;
-}
-
-}  // namespace
-
-std::filesystem::path freshDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vm-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory from " + pattern);
-    temporaryDirectories().made.emplace_back(pattern);
-    return pattern;
-}
-
-std::filesystem::path deliveredRecordFile() { return std::filesystem::path(VM_SOURCE_DIR) / "data" / "vm.enk"; }
-
-std::filesystem::path recordDirectory() {
-    const std::filesystem::path delivered = deliveredRecordFile();
-    if (!std::filesystem::is_regular_file(delivered)) {
-        throw std::runtime_error("the delivered record file " + delivered.string() + " is missing");
-    }
-    const std::filesystem::path dir = freshDirectory();
-    std::filesystem::copy_file(delivered, dir / "vm.enk");
-    return dir;
-}
 
 RunnerResult runScript(const std::string& script, RunnerOptions options) {
     if (options.dir == std::filesystem::path(".")) options.dir = recordDirectory();
@@ -86,20 +51,6 @@ std::vector<std::string> traceSteps(const std::vector<std::string>& trace) {
     return steps;
 }
 
-std::string readFileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFileText(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-}
 
 bool readPng(const std::filesystem::path& file, PngImage& image) {
     png_image img{};

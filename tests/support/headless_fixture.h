@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "hosts/headless/runner.h"
+#include "support/test_files.h"
 
 // Runs the game on the headless runner with the given script. Unless options.dir was set, the run gets
 // a fresh directory of recordDirectory(); it stays until the test program ends, as RunnerResult::dir.
 RunnerResult runScript(const std::string& script, RunnerOptions options = {});
-
-// A fresh, empty temporary directory, removed when the test program ends. Throws when none can be made.
-std::filesystem::path freshDirectory();
-// The delivered record file, data/vm.enk of the source tree.
-std::filesystem::path deliveredRecordFile();
-// A fresh directory holding a copy of the delivered record file. Throws when that file is missing: a
-// game without its record file stops at start-up, and no test should pass on that by accident.
-std::filesystem::path recordDirectory();
 
 // Row `row` (1-based, as the game counts) of the text grid in UTF-8: the last character printed into each
 // cell, a blank where none was; trailing blanks dropped.
@@ -31,12 +24,6 @@ int pixelColour(const Display& display, int x, int y);
 
 // The step names of a trace, in order.
 std::vector<std::string> traceSteps(const std::vector<std::string>& trace);
-// A whole file's bytes. Throws when the file cannot be opened, so that a file never written never
-// compares equal to an empty expectation.
-std::string readFileText(const std::filesystem::path& file);
-// Writes the bytes as the whole file; throws when it cannot be written.
-void writeFileText(const std::filesystem::path& file, const std::string& bytes);
-
 // A PNG file read back as 0xRRGGBB pixels, row by row; false when it cannot be read.
 struct PngImage {
     int width = 0, height = 0;

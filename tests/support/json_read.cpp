@@ -1,3 +1,4 @@
+// A small JSON reader for the tests of the runner's trace and state files.
 #include "support/json_read.h"
 
 #include <cstdlib>

@@ -1,9 +1,11 @@
+// The runner's host: the virtual clock's arithmetic, the script's keystrokes at the keyboard reads.
 #include "hosts/headless/headless_host.h"
 
 #include <cmath>
 #include <thread>
 
-#include "hosts/headless/json.h"
+#include "hosts/common/png_writer.h"
+#include "hosts/headless/text_grid.h"
 #include "platform/keyboard.h"
 
 HeadlessHost::HeadlessHost(const RunnerOptions& options, Script script)
@@ -31,7 +33,7 @@ void HeadlessHost::advance(bool tick) {
 }
 
 void HeadlessHost::checkTime() const {
-    if (elapsedSeconds() >= options_.maxSeconds) throw HostStop{EndReason::Time};
+    if (elapsedSeconds() >= options_.maxSeconds) throw HostStop{HostEnd::TimeLimit};
 }
 
 double HeadlessHost::clockSeconds() {
@@ -45,7 +47,7 @@ void HeadlessHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
     checkTime();
     // Carry out the script up to the next keystroke or empty read, then hand that one over.
     for (;;) {
-        if (next_ >= script_.commands.size()) throw HostStop{EndReason::Script};
+        if (next_ >= script_.commands.size()) throw HostStop{HostEnd::ScriptUsedUp};
         const ScriptCommand& c = script_.commands[next_];
         if (c.kind == ScriptCommand::Kind::Feed) {
             if (!c.key.empty()) queue.push(c.key);  // a full queue drops it, as a PC's does
@@ -56,14 +58,14 @@ void HeadlessHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
             return;
         }
         ++next_;
-        bool written = false;
-        if (c.kind == ScriptCommand::Kind::Snap) {
-            written = writePicture(*display_, c.file);
-        } else {
-            written = writeTextGrid(*display_, c.file);
-        }
-        if (!written) writeErrors_.push_back("line " + std::to_string(c.line) + ": cannot write " + c.file.string());
+        writeSnapshot(c);
     }
+}
+
+void HeadlessHost::writeSnapshot(const ScriptCommand& c) {
+    const bool written =
+        c.kind == ScriptCommand::Kind::Snap ? writePicture(*display_, c.file) : writeTextGrid(*display_, c.file);
+    if (!written) writeErrors_.push_back("line " + std::to_string(c.line) + ": cannot write " + c.file.string());
 }
 
 void HeadlessHost::idle(double clockDeadline) {
@@ -72,30 +74,4 @@ void HeadlessHost::idle(double clockDeadline) {
     const double left = clockDeadline - real_.secondsSinceMidnight();
     if (left < wait) wait = left > 0 ? left : 0;
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-}
-
-void HeadlessHost::onStep(std::string_view operationName) {
-    trace_.push_back("{\"event\":\"step\",\"name\":" + jsonString(operationName) + "}");
-}
-
-void HeadlessHost::onThrow(const ThrowReport& r) {
-    std::string line = "{\"event\":\"throw\"";
-    line += ",\"player\":" + std::to_string(r.player);
-    line += ",\"round\":" + std::to_string(r.round);
-    line += ",\"name\":" + jsonText(r.name);
-    line += ",\"control\":" + jsonFloat(r.control);
-    line += ",\"distance\":" + jsonFloat(r.distance);
-    line += ",\"releaseAngle\":" + jsonFloat(r.releaseAngle);
-    line += ",\"runSpeed\":" + jsonFloat(r.runSpeed);
-    line += std::string(",\"slow\":") + jsonBool(r.slow);
-    line += std::string(",\"overrun\":") + jsonBool(r.overrun);
-    line += ",\"runFrames\":" + std::to_string(r.runFrames);
-    line += ",\"flightFrames\":" + std::to_string(r.flightFrames);
-    line += "}";
-    trace_.push_back(std::move(line));
-}
-
-void HeadlessHost::onRecordSaved(const std::string& holder, float distance) {
-    trace_.push_back("{\"event\":\"record\",\"holder\":" + jsonText(holder) +
-                     ",\"distance\":" + jsonFloat(distance) + "}");
 }

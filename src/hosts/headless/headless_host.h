@@ -1,4 +1,4 @@
-// The host of the runner: a virtual clock (or the real one), keystrokes from the script, the trace.
+// The host of the runner: a virtual clock (or the real one), keystrokes from the script.
 #pragma once
 
 #include <chrono>
@@ -7,6 +7,7 @@
 
 #include "hosts/headless/runner.h"
 #include "hosts/headless/script.h"
+#include "hosts/common/time_of_day.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 
@@ -18,20 +19,14 @@ public:
     double clockSeconds() override;
     void idle(double clockDeadline) override;
 
-    void onStep(std::string_view operationName) override;
-    void onThrow(const ThrowReport& report) override;
-    void onRecordSaved(const std::string& holder, float distance) override;
-
     // Seconds of run time so far: virtual, or real with --real-clock.
     double elapsedSeconds() const;
-    // Adds one line to the trace.
-    void traceLine(std::string line) { trace_.push_back(std::move(line)); }
-    const std::vector<std::string>& trace() const { return trace_; }
     // Files of the script's snap and text commands that could not be written.
     const std::vector<std::string>& writeErrors() const { return writeErrors_; }
 
 private:
     void advance(bool tick);
+    void writeSnapshot(const ScriptCommand& command);
     void checkTime() const;
     double now() const;
 
@@ -44,6 +39,5 @@ private:
     long long ticks_ = 0;
     RealTimeOfDay real_;
     std::chrono::steady_clock::time_point realStart_;
-    std::vector<std::string> trace_;
     std::vector<std::string> writeErrors_;
 };

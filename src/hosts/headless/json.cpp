@@ -1,3 +1,4 @@
+// The few JSON pieces the runner writes: strings, code page 437 texts, single-precision numbers.
 #include "hosts/headless/json.h"
 
 #include <cmath>

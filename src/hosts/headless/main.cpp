@@ -1,5 +1,6 @@
 // vartemaani-headless [options] SCRIPT: the game on the headless host, driven by a script of keystrokes.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -78,86 +79,116 @@ std::vector<double> randomValues(const std::string& file) {
     return values;
 }
 
+// One command-line argument at a time, with its value taken from "--name=value" or the next argument.
+struct Arguments {
+    int argc;
+    char** argv;
+    int i = 0;
+    std::string name, value;
+    bool hasValue = false;
+
+    bool next() {
+        if (++i >= argc) return false;
+        name = argv[i];
+        hasValue = name.starts_with("--") && name.find('=') != std::string::npos;
+        if (hasValue) {
+            value = name.substr(name.find('=') + 1);
+            name = name.substr(0, name.find('='));
+        }
+        return true;
+    }
+    std::string take() {
+        if (hasValue) return value;
+        if (i + 1 >= argc) usage(name + " needs a value");
+        return argv[++i];
+    }
+};
+
+uint64_t seedNumber(const std::string& v) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
+    if (v.empty() || v[0] == '-' || *end != '\0' || errno == ERANGE) usage("--seed needs a whole number, not '" + v + "'");
+    return seed;
+}
+
+// Takes one option into the options; false when the argument is no option of the runner.
+bool takeOption(Arguments& a, RunnerOptions& o) {
+    const std::string& arg = a.name;
+    if (arg == "--dir") {
+        o.dir = a.take();
+    } else if (arg == "--clock-start") {
+        o.clockStart = number(arg, a.take());
+        if (!(o.clockStart >= 0 && o.clockStart < 86400)) usage("--clock-start must be in [0, 86400)");
+    } else if (arg == "--call-cost") {
+        o.callCostMs = number(arg, a.take());
+        if (!(o.callCostMs >= 0)) usage("--call-cost must not be negative");
+    } else if (arg == "--real-clock") {
+        if (a.hasValue) usage("--real-clock takes no value");
+        o.realClock = true;
+    } else if (arg == "--seed") {
+        o.seed = seedNumber(a.take());
+    } else if (arg == "--random") {
+        o.randomValues = randomValues(a.take());
+    } else if (arg == "--max-seconds") {
+        o.maxSeconds = number(arg, a.take());
+        if (!(o.maxSeconds >= 0)) usage("--max-seconds must not be negative");
+    } else if (arg == "--snap-end") {
+        o.snapEnd = a.take();
+    } else if (arg == "--text-end") {
+        o.textEnd = a.take();
+    } else if (arg == "--trace") {
+        o.trace = a.take();
+    } else if (arg == "--state") {
+        o.state = a.take();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The options and the script's file name from the command line; exits on a wrong one.
+RunnerOptions parseArguments(int argc, char** argv, std::string& scriptFile) {
+    RunnerOptions options;
+    Arguments a{argc, argv};
+    while (a.next()) {
+        if (a.name == "--help" || a.name == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        }
+        if (takeOption(a, options)) continue;
+        if (a.name.size() > 1 && a.name[0] == '-') usage("unknown option " + a.name);
+        if (!scriptFile.empty()) usage("only one script, please: " + a.name);
+        scriptFile = a.name;
+    }
+    if (scriptFile.empty()) usage("no script given");
+    return options;
+}
+
+// The script's text, and its folder for the relative file names in it.
+void readScript(const std::string& scriptFile, RunnerOptions& options) {
+    if (!readText(scriptFile, options.script)) usage("cannot read the script " + scriptFile);
+    if (scriptFile == "-") return;
+    options.scriptDir = std::filesystem::path(scriptFile).parent_path();
+    if (options.scriptDir.empty()) options.scriptDir = ".";
+}
+
+void reportRun(const std::string& scriptFile, const RunnerResult& result) {
+    for (const auto& p : result.problems) std::cerr << scriptFile << ": " << p << "\n";
+    for (const auto& w : result.writeErrors) std::cerr << "vartemaani-headless: " << w << "\n";
+    if (!result.errorLine.empty()) std::cerr << result.errorLine << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    RunnerOptions options;
     std::string scriptFile;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasValue = false;
-        if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
-            value = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-            hasValue = true;
-        }
-        auto take = [&]() -> std::string {
-            if (hasValue) return value;
-            if (i + 1 >= argc) usage(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--dir") {
-            options.dir = take();
-        } else if (arg == "--clock-start") {
-            options.clockStart = number(arg, take());
-            if (!(options.clockStart >= 0 && options.clockStart < 86400)) usage("--clock-start must be in [0, 86400)");
-        } else if (arg == "--call-cost") {
-            options.callCostMs = number(arg, take());
-            if (!(options.callCostMs >= 0)) usage("--call-cost must not be negative");
-        } else if (arg == "--real-clock") {
-            if (hasValue) usage("--real-clock takes no value");
-            options.realClock = true;
-        } else if (arg == "--seed") {
-            const std::string v = take();
-            char* end = nullptr;
-            errno = 0;
-            const unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
-            if (v.empty() || v[0] == '-' || *end != '\0' || errno == ERANGE) usage("--seed needs a whole number, not '" + v + "'");
-            options.seed = seed;
-        } else if (arg == "--random") {
-            options.randomValues = randomValues(take());
-        } else if (arg == "--max-seconds") {
-            options.maxSeconds = number(arg, take());
-            if (!(options.maxSeconds >= 0)) usage("--max-seconds must not be negative");
-        } else if (arg == "--snap-end") {
-            options.snapEnd = take();
-        } else if (arg == "--text-end") {
-            options.textEnd = take();
-        } else if (arg == "--trace") {
-            options.trace = take();
-        } else if (arg == "--state") {
-            options.state = take();
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            usage("unknown option " + arg);
-        } else if (scriptFile.empty()) {
-            scriptFile = arg;
-        } else {
-            usage("only one script, please: " + arg);
-        }
-    }
-    if (scriptFile.empty()) usage("no script given");
-    if (!readText(scriptFile, options.script)) usage("cannot read the script " + scriptFile);
-    if (scriptFile != "-") {
-        options.scriptDir = std::filesystem::path(scriptFile).parent_path();
-        if (options.scriptDir.empty()) options.scriptDir = ".";
-    }
-
+    RunnerOptions options = parseArguments(argc, argv, scriptFile);
+    readScript(scriptFile, options);
     try {
         const RunnerResult result = runHeadless(options);
-        if (!result.problems.empty()) {
-            for (const auto& p : result.problems) std::cerr << scriptFile << ": " << p << "\n";
-            return 2;
-        }
-        for (const auto& w : result.writeErrors) std::cerr << "vartemaani-headless: " << w << "\n";
-        if (result.outcome.exitStatus != 0) {
-            std::cerr << result.errorLine << "\n";
-            return result.outcome.exitStatus;
-        }
-        return result.writeErrors.empty() ? 0 : 1;
+        reportRun(scriptFile, result);
+        return runnerExitStatus(result);
     } catch (const std::exception& e) {
         std::cerr << "vartemaani-headless: " << e.what() << "\n";
         return 1;

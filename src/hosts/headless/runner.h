@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flow.h"
+#include "flow/flow.h"
 #include "core/game_state.h"
 #include "platform/display.h"
 
@@ -26,7 +26,7 @@ struct RunnerOptions {
 };
 
 struct RunnerResult {
-    RunOutcome outcome{};
+    RunOutcome outcome{};             // how the game ended (not run when there are problems)
     GameState state;                  // the whole game state at the end
     Display display;                  // the display as it stood at the end
     std::vector<std::string> trace;   // the JSON lines of the trace
@@ -37,18 +37,8 @@ struct RunnerResult {
     std::vector<std::string> writeErrors;  // pictures, text grids and files of the run that could not be written
 };
 
+// Runs the whole game on the headless host and writes the files the options ask for.
 RunnerResult runHeadless(const RunnerOptions& options);
-
-// The runner's pictures and text grids, also used for the end-of-run files.
-// Writes the current mode's pixels in the VGA palette (the text mode rendered with the 8x16 font).
-bool writePicture(const Display& display, const std::filesystem::path& file);
-// One line per text row of the last characters printed (UTF-8, blank where none), an empty line,
-// then one line per row of their colours as hex digits ('.' where none).
-std::string textGrid(const Display& display);
-// textGrid into a file.
-bool writeTextGrid(const Display& display, const std::filesystem::path& file);
-// The run-stopping error line: the last line of the text grid that anything was printed into, without
-// its trailing blanks (UTF-8).
-std::string lastPrintedLine(const Display& display);
-// The whole GameState as one JSON object.
-std::string stateJson(const GameState& state);
+// The program's exit status for a run: 2 for a script that could not be read, the error number of a
+// run-stopping error, 1 when a file could not be written, otherwise 0.
+int runnerExitStatus(const RunnerResult& result);

@@ -1,3 +1,4 @@
+// The runner's script reader: key names, typed texts, idle reads, pictures and text grids.
 #include "hosts/headless/script.h"
 
 #include <algorithm>
@@ -119,90 +120,103 @@ std::optional<std::string> scriptKeyString(std::string_view name) {
     return std::nullopt;
 }
 
-Script parseScript(std::string_view text, const std::filesystem::path& scriptDir) {
+namespace {
+
+// The reader of one script: each command's line goes to its own reader, which adds commands or a problem.
+struct ScriptReader {
+    const std::filesystem::path& scriptDir;
     Script script;
     int lineNumber = 0;
+
+    void problem(const std::string& what) {
+        script.problems.push_back("line " + std::to_string(lineNumber) + ": " + what);
+    }
+    void feed(std::string key, long long count) {
+        script.commands.push_back({ScriptCommand::Kind::Feed, lineNumber, std::move(key), count, {}});
+    }
+
+    void readLine(std::string_view rawLine);
+    void readKey(std::string_view rest);
+    void readType(std::string_view typed);
+    void readIdle(std::string_view rest);
+    void readFileCommand(std::string_view command, std::string_view rest);
+};
+
+void ScriptReader::readLine(std::string_view rawLine) {
+    const std::string_view line = trim(stripComment(rawLine));
+    if (line.empty()) return;
+    const std::size_t gap = std::min(line.find_first_of(" \t"), line.size());
+    const std::string_view command = line.substr(0, gap);
+    const std::string_view rest = trim(line.substr(gap));
+    if (command == "key") {
+        readKey(rest);
+    } else if (command == "type") {
+        // The text starts after the one separator, so that leading blanks can be typed.
+        readType(gap < line.size() ? line.substr(gap + 1) : std::string_view{});
+    } else if (command == "idle") {
+        readIdle(rest);
+    } else if (command == "snap" || command == "text") {
+        readFileCommand(command, rest);
+    } else {
+        problem("unknown command '" + std::string(command) + "'");
+    }
+}
+
+void ScriptReader::readKey(std::string_view rest) {
+    const std::size_t nameEnd = std::min(rest.find_first_of(" \t"), rest.size());
+    const std::string_view name = rest.substr(0, nameEnd);
+    const std::string_view repeat = trim(rest.substr(nameEnd));
+    if (name.empty()) return problem("key needs a key name");
+    const auto key = scriptKeyString(name);
+    if (!key) return problem("unknown key name '" + std::string(name) + "'");
+    long long count = 1;
+    if (!repeat.empty()) {
+        const auto n = repeat.size() > 1 && (repeat[0] == 'x' || repeat[0] == 'X')
+                           ? parseWhole(repeat.substr(1), 1, INT64_MAX)
+                           : std::nullopt;
+        if (!n) return problem("bad repeat '" + std::string(repeat) + "' (write xN)");
+        count = *n;
+    }
+    feed(*key, count);
+}
+
+void ScriptReader::readType(std::string_view typed) {
+    if (typed.empty()) return problem("type needs a text");
+    std::string keystrokes;  // one code page 437 byte for each character
+    for (std::size_t i = 0; i < typed.size();) {
+        const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(typed[i])), typed.size() - i);
+        const auto c = cp437Char(typed.substr(i, n));
+        if (!c) return problem("'" + std::string(typed.substr(i, n)) + "' has no code page 437 character");
+        keystrokes += *c;
+        i += n;
+    }
+    for (const char c : keystrokes) feed(std::string(1, c), 1);
+}
+
+void ScriptReader::readIdle(std::string_view rest) {
+    const auto n = parseWhole(rest, 0, INT64_MAX);
+    if (!n) return problem("idle needs a count of reads, not '" + std::string(rest) + "'");
+    if (*n > 0) feed({}, *n);
+}
+
+void ScriptReader::readFileCommand(std::string_view command, std::string_view rest) {
+    if (rest.empty()) return problem(std::string(command) + " needs a file name");
+    const std::filesystem::path file(std::string{rest});
+    script.commands.push_back({command == "snap" ? ScriptCommand::Kind::Snap : ScriptCommand::Kind::Text,
+                               lineNumber, {}, 1, file.is_absolute() ? file : scriptDir / file});
+}
+
+}  // namespace
+
+Script parseScript(std::string_view text, const std::filesystem::path& scriptDir) {
+    ScriptReader reader{scriptDir, {}};
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view rawLine = text.substr(start, end - start);
+        ++reader.lineNumber;
+        reader.readLine(text.substr(start, end - start));
         start = end + 1;
-        ++lineNumber;
-
-        const std::string_view line = trim(stripComment(rawLine));
-        if (line.empty()) continue;
-        const std::size_t gap = std::min(line.find_first_of(" \t"), line.size());
-        const std::string_view command = line.substr(0, gap);
-        const std::string_view rest = trim(line.substr(gap));
-        auto problem = [&](const std::string& what) {
-            script.problems.push_back("line " + std::to_string(lineNumber) + ": " + what);
-        };
-
-        if (command == "key") {
-            const std::size_t nameEnd = std::min(rest.find_first_of(" \t"), rest.size());
-            const std::string_view name = rest.substr(0, nameEnd);
-            const std::string_view repeat = trim(rest.substr(nameEnd));
-            if (name.empty()) {
-                problem("key needs a key name");
-                continue;
-            }
-            const auto key = scriptKeyString(name);
-            if (!key) {
-                problem("unknown key name '" + std::string(name) + "'");
-                continue;
-            }
-            long long count = 1;
-            if (!repeat.empty()) {
-                const auto n = repeat.size() > 1 && (repeat[0] == 'x' || repeat[0] == 'X')
-                                   ? parseWhole(repeat.substr(1), 1, INT64_MAX)
-                                   : std::nullopt;
-                if (!n) {
-                    problem("bad repeat '" + std::string(repeat) + "' (write xN)");
-                    continue;
-                }
-                count = *n;
-            }
-            script.commands.push_back({ScriptCommand::Kind::Feed, lineNumber, *key, count, {}});
-        } else if (command == "type") {
-            // The text starts after the one separator, so that leading blanks can be typed.
-            const std::string_view typed = gap < line.size() ? line.substr(gap + 1) : std::string_view{};
-            if (typed.empty()) {
-                problem("type needs a text");
-                continue;
-            }
-            std::vector<ScriptCommand> keystrokes;
-            bool ok = true;
-            for (std::size_t i = 0; i < typed.size();) {
-                const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(typed[i])), typed.size() - i);
-                const auto c = cp437Char(typed.substr(i, n));
-                if (!c) {
-                    problem("'" + std::string(typed.substr(i, n)) + "' has no code page 437 character");
-                    ok = false;
-                    break;
-                }
-                keystrokes.push_back({ScriptCommand::Kind::Feed, lineNumber, std::string(1, *c), 1, {}});
-                i += n;
-            }
-            if (ok) script.commands.insert(script.commands.end(), keystrokes.begin(), keystrokes.end());
-        } else if (command == "idle") {
-            const auto n = parseWhole(rest, 0, INT64_MAX);
-            if (!n) {
-                problem("idle needs a count of reads, not '" + std::string(rest) + "'");
-                continue;
-            }
-            if (*n > 0) script.commands.push_back({ScriptCommand::Kind::Feed, lineNumber, {}, *n, {}});
-        } else if (command == "snap" || command == "text") {
-            if (rest.empty()) {
-                problem(std::string(command) + " needs a file name");
-                continue;
-            }
-            const std::filesystem::path file(std::string{rest});
-            script.commands.push_back({command == "snap" ? ScriptCommand::Kind::Snap : ScriptCommand::Kind::Text,
-                                       lineNumber, {}, 1, file.is_absolute() ? file : scriptDir / file});
-        } else {
-            problem("unknown command '" + std::string(command) + "'");
-        }
     }
-    return script;
+    return std::move(reader.script);
 }

@@ -1,3 +1,4 @@
+// Window key events to PC key strings.
 #include "hosts/sdl/key_map.h"
 
 #include "platform/cp437.h"

@@ -5,9 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/flow.h"
+#include "flow/flow.h"
 #include "hosts/sdl/sdl_host.h"
-#include "platform/program_stop.h"
 
 int main(int argc, char** argv) {
     if (argc > 1) {
@@ -26,7 +25,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The game outlives the host's shutdown, which shows its last picture.
-    auto game = std::make_unique<Game>(host);
+    Events events;  // the window listens to nothing the game reports
+    auto game = std::make_unique<Game>(host, events);
     RunOutcome outcome{};
     try {
         outcome = runGame(*game);
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
     host.shutdown();
     // Without a terminal the error line would be seen nowhere once the window closes.
-    if (outcome.reason == EndReason::Error && !host.mirrorsTerminal())
-        std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.errorNumber, outcome.place).c_str());
-    return outcome.exitStatus;
+    if (outcome.endedWith(GameEnd::Error) && !host.mirrorsTerminal())
+        std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());
+    return outcome.exitStatus();
 }

@@ -1,3 +1,13 @@
+// The window host.
+//
+// When it does what:
+// - Events are pumped at every keyboard read, at a clock reading at most once a millisecond, and while
+//   the game idles (waiting on SDL's event queue with a timeout, so the machine sleeps between ticks).
+// - The picture is presented when the display's version moved (or the window was exposed or resized),
+//   at most once per display refresh, from a keyboard read, a clock reading or an idle wait; a frame
+//   whose pixels equal those on screen is not presented again.
+// - The terminal mirrors the text mode whenever a changed text-mode picture is presented, so the
+//   launching terminal shows the start-up screen and the error lines as the text mode would.
 #include "hosts/sdl/sdl_host.h"
 
 #include <SDL2/SDL.h>
@@ -11,9 +21,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "hosts/headless/runner.h"
+#include "hosts/common/png_writer.h"
 #include "hosts/sdl/key_map.h"
-#include "hosts/sdl/picture.h"
+#include "hosts/sdl/picture_rect.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 
@@ -202,7 +212,7 @@ void SdlHost::handleEvent(const SDL_Event& event) {
 }
 
 void SdlHost::stopIfAsked() const {
-    if (closed_ || gStopSignal) throw HostStop{EndReason::Window};
+    if (closed_ || gStopSignal) throw HostStop{HostEnd::WindowClosed};
 }
 
 void SdlHost::toggleFullScreen() {

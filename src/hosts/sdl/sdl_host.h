@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/sdl/terminal_mirror.h"
+#include "hosts/common/time_of_day.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/host.h"

@@ -1,3 +1,4 @@
+// The launching terminal as the text mode: only the cells that changed are written, in ANSI colours.
 #include "hosts/sdl/terminal_mirror.h"
 
 #include <algorithm>
@@ -33,62 +34,69 @@ void moveTo(std::string& out, int row, int column) {
 std::string TerminalMirror::update(const std::vector<TextCell>& cells, int columns, int rows, int cursorRow,
                                    int cursorColumn, int terminalColumns, int terminalRows) {
     std::string out;
-    const TextCell empty{};
-    auto cellAt = [&](const std::vector<TextCell>& grid, int r, int c) -> const TextCell& {
-        const size_t i = static_cast<size_t>(r) * columns + c;
-        return i < grid.size() ? grid[i] : empty;
-    };
-
     const bool gridBlank = std::all_of(cells.begin(), cells.end(), isBlank);
-    if (!known_ || columns != columns_ || rows != rows_ || (gridBlank && !blank_)) {
-        out += kAnsiReset;
-        out += "\x1b[H\x1b[2J";
-        shown_.assign(static_cast<size_t>(columns) * rows, TextCell{});
-        columns_ = columns;
-        rows_ = rows;
-        known_ = true;
-        blank_ = true;
-    }
+    if (!known_ || columns != columns_ || rows != rows_ || (gridBlank && !blank_)) clear(out, columns, rows);
 
     const int shownRows = terminalRows > 0 ? std::min(rows, terminalRows) : rows;
     const int shownColumns = terminalColumns > 0 ? std::min(columns, terminalColumns) : columns;
     int colour = -1;  // the colour the terminal writes in now, -1 unknown
-    for (int r = 0; r < shownRows; ++r) {
-        int c = 0;
-        while (c < shownColumns) {
-            if (looksAlike(cellAt(cells, r, c), cellAt(shown_, r, c))) {
-                ++c;
-                continue;
-            }
-            // A run of changed cells: one cursor move, then the characters. A short gap of unchanged
-            // cells is written over rather than jumped, as a word's blank is shorter than a cursor move.
-            moveTo(out, r + 1, c + 1);
-            auto changedSoon = [&](int from) {
-                for (int k = from; k < std::min(shownColumns, from + kGap); ++k)
-                    if (!looksAlike(cellAt(cells, r, k), cellAt(shown_, r, k))) return true;
-                return false;
-            };
-            while (c < shownColumns && (!looksAlike(cellAt(cells, r, c), cellAt(shown_, r, c)) || changedSoon(c))) {
-                const TextCell& cell = cellAt(cells, r, c);
-                if (isBlank(cell)) {
-                    if (colour < 0) {
-                        out += ansiColour(7);
-                        colour = 7;
-                    }
-                    out += ' ';
-                } else {
-                    if ((cell.colour & 15) != colour) {
-                        colour = cell.colour & 15;
-                        out += ansiColour(colour);
-                    }
-                    out += toUtf8(std::string(1, static_cast<char>(cell.ch)));
-                    blank_ = false;
-                }
-                shown_[static_cast<size_t>(r) * columns + c] = cell;
-                ++c;
-            }
-        }
-    }
+    for (int r = 0; r < shownRows; ++r) writeRow(out, cells, r, shownColumns, colour);
     moveTo(out, std::clamp(cursorRow, 1, std::max(1, shownRows)), std::clamp(cursorColumn, 1, std::max(1, shownColumns)));
     return out;
+}
+
+void TerminalMirror::clear(std::string& out, int columns, int rows) {
+    out += kAnsiReset;
+    out += "\x1b[H\x1b[2J";
+    shown_.assign(static_cast<size_t>(columns) * rows, TextCell{});
+    columns_ = columns;
+    rows_ = rows;
+    known_ = true;
+    blank_ = true;
+}
+
+void TerminalMirror::writeRow(std::string& out, const std::vector<TextCell>& cells, int r, int shownColumns,
+                              int& colour) {
+    auto changed = [&](int c) {
+        const size_t i = static_cast<size_t>(r) * columns_ + c;
+        const TextCell& now = i < cells.size() ? cells[i] : TextCell{};
+        return !looksAlike(now, shown_[i]);
+    };
+    // A short gap of unchanged cells is written over rather than jumped, as a word's blank is shorter
+    // than a cursor move.
+    auto changedSoon = [&](int from) {
+        for (int k = from; k < std::min(shownColumns, from + kGap); ++k)
+            if (changed(k)) return true;
+        return false;
+    };
+    int c = 0;
+    while (c < shownColumns) {
+        if (!changed(c)) {
+            ++c;
+            continue;
+        }
+        // A run of changed cells: one cursor move, then the characters.
+        moveTo(out, r + 1, c + 1);
+        for (; c < shownColumns && (changed(c) || changedSoon(c)); ++c) writeCell(out, cells, r, c, colour);
+    }
+}
+
+void TerminalMirror::writeCell(std::string& out, const std::vector<TextCell>& cells, int r, int c, int& colour) {
+    const size_t i = static_cast<size_t>(r) * columns_ + c;
+    const TextCell cell = i < cells.size() ? cells[i] : TextCell{};
+    if (isBlank(cell)) {
+        if (colour < 0) {
+            out += ansiColour(7);
+            colour = 7;
+        }
+        out += ' ';
+    } else {
+        if ((cell.colour & 15) != colour) {
+            colour = cell.colour & 15;
+            out += ansiColour(colour);
+        }
+        out += toUtf8(std::string(1, static_cast<char>(cell.ch)));
+        blank_ = false;
+    }
+    shown_[i] = cell;
 }

@@ -29,6 +29,10 @@ public:
     void forget() { known_ = false; }
 
 private:
+    void clear(std::string& out, int columns, int rows);
+    void writeRow(std::string& out, const std::vector<TextCell>& cells, int row, int shownColumns, int& colour);
+    void writeCell(std::string& out, const std::vector<TextCell>& cells, int row, int column, int& colour);
+
     std::vector<TextCell> shown_;  // what the terminal shows, as cells
     int columns_ = 0, rows_ = 0;
     bool known_ = false;

@@ -1,4 +1,5 @@
-#include "hosts/sdl/picture.h"
+// Where the window's picture stands: the 4:3 rectangle.
+#include "hosts/sdl/picture_rect.h"
 
 #include <algorithm>
 

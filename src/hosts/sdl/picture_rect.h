@@ -1,8 +1,8 @@
 // Where the window's picture stands in the window. A plain function without SDL, so that the tests can
-// check it; the picture itself comes from platform/picture.h.
+// check it; the picture itself comes from hosts/common/picture.h.
 #pragma once
 
-#include "platform/picture.h"
+#include "hosts/common/picture.h"
 
 struct PictureRect {
     int x, y, width, height;

@@ -1,11 +1,17 @@
 // The runner's outputs: the trace lines, the state JSON, the text grid, the pictures, and how a run ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <variant>
+#include <vector>
 
-#include "hosts/headless/headless_host.h"
+#include "hosts/common/png_writer.h"
 #include "hosts/headless/json.h"
+#include "hosts/headless/state_json.h"
+#include "hosts/headless/text_grid.h"
+#include "hosts/headless/trace.h"
 #include "platform/cp437.h"
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
@@ -35,7 +41,7 @@ TEST(Trace, EveryLineIsOneJsonObjectAndTheEndComesLast) {
         } else {
             EXPECT_EQ(event, "end");
             EXPECT_EQ(kReasons.count(v["reason"].text), 1u) << r.trace[i];
-            EXPECT_EQ(v["reason"].text, endReasonName(r.outcome.reason));
+            EXPECT_EQ(v["reason"].text, endReasonName(r.outcome));
         }
         if (event == "step") {
             EXPECT_EQ(v.members.size(), 2u) << r.trace[i];
@@ -44,8 +50,7 @@ TEST(Trace, EveryLineIsOneJsonObjectAndTheEndComesLast) {
 }
 
 TEST(Trace, ThrowAndRecordLinesCarryEveryValueExactly) {
-    Script none;
-    HeadlessHost host(RunnerOptions{}, none);
+    Trace trace;
     ThrowReport t;
     t.player = 3;
     t.round = 2;
@@ -58,18 +63,18 @@ TEST(Trace, ThrowAndRecordLinesCarryEveryValueExactly) {
     t.overrun = true;
     t.runFrames = 120;
     t.flightFrames = 84;
-    host.onThrow(t);
-    host.onRecordSaved(cp437("Äijä"), 90.01f);
-    host.onStep("runUpLoop");
-    ASSERT_EQ(host.trace().size(), 3u);
-    EXPECT_EQ(host.trace()[0],
+    trace.onThrow(t);
+    trace.onRecordSaved(cp437("Äijä"), 90.01f);
+    trace.onStep(Step::RunUp);
+    ASSERT_EQ(trace.lines().size(), 3u);
+    EXPECT_EQ(trace.lines()[0],
               "{\"event\":\"throw\",\"player\":3,\"round\":2,\"name\":\"Äijä \\\"Iso\\\" \\\\\",\"control\":1,"
               "\"distance\":55.3499985,\"releaseAngle\":1.20000005,\"runSpeed\":7.5,\"slow\":false,\"overrun\":true,"
               "\"runFrames\":120,\"flightFrames\":84}");
-    EXPECT_EQ(host.trace()[1], "{\"event\":\"record\",\"holder\":\"Äijä\",\"distance\":90.0100021}");
-    EXPECT_EQ(host.trace()[2], "{\"event\":\"step\",\"name\":\"runUpLoop\"}");
-    EXPECT_EQ(parseJson(host.trace()[0])["name"].text, "Äijä \"Iso\" \\");
-    EXPECT_TRUE(sameBits(asFloat(parseJson(host.trace()[0])["distance"]), 55.35f));
+    EXPECT_EQ(trace.lines()[1], "{\"event\":\"record\",\"holder\":\"Äijä\",\"distance\":90.0100021}");
+    EXPECT_EQ(trace.lines()[2], "{\"event\":\"step\",\"name\":\"runUpLoop\"}");
+    EXPECT_EQ(parseJson(trace.lines()[0])["name"].text, "Äijä \"Iso\" \\");
+    EXPECT_TRUE(sameBits(asFloat(parseJson(trace.lines()[0])["distance"]), 55.35f));
 }
 
 TEST(Json, StringsEscapeQuotesBackslashesAndControlCharacters) {
@@ -83,40 +88,56 @@ TEST(Json, StringsEscapeQuotesBackslashesAndControlCharacters) {
     EXPECT_EQ(jsonFloat(1e-7f), "1.00000001e-07");
 }
 
-TEST(StateJson, EveryFieldReadsBackUnderItsOwnNameToTheSameFloat) {
-    GameState s;
-    struct Field {
+// The list of fields covers the whole record: sorted by their place in it, the fields follow each other
+// with no room left between them but what the alignment of the next one needs.
+template <typename Record, typename Field, std::size_t N>
+void expectFieldsTile(const Field (&fields)[N], std::size_t firstOffset) {
+    Record r;
+    struct Span {
+        std::size_t offset, size, align;
         const char* name;
-        float GameState::*member;
     };
-    const Field fields[] = {
-        {"playerCount", &GameState::playerCount},   {"roundSetting", &GameState::roundSetting},
-        {"currentRound", &GameState::currentRound}, {"currentPlayer", &GameState::currentPlayer},
-        {"currentHand", &GameState::currentHand},   {"athleteX", &GameState::athleteX},
-        {"javelinY", &GameState::javelinY},         {"javelinTilt", &GameState::javelinTilt},
-        {"runSpeed", &GameState::runSpeed},         {"angle", &GameState::angle},
-        {"angleRising", &GameState::angleRising},   {"releaseAngle", &GameState::releaseAngle},
-        {"legSwing", &GameState::legSwing},         {"legSwingUp", &GameState::legSwingUp},
-        {"stepKeyA", &GameState::stepKeyA},         {"stepKeyB", &GameState::stepKeyB},
-        {"distance", &GameState::distance},         {"slowFlag", &GameState::slowFlag},
-        {"computerTurn", &GameState::computerTurn}, {"tickPhase", &GameState::tickPhase},
-        {"nextTick", &GameState::nextTick},         {"aiPaceRoll", &GameState::aiPaceRoll},
-        {"aiStopBias", &GameState::aiStopBias},     {"athleteColour", &GameState::athleteColour},
-        {"recordDistance", &GameState::recordDistance}, {"recordCheckA", &GameState::recordCheckA},
-        {"recordCheckB", &GameState::recordCheckB}, {"cursor", &GameState::cursor},
-        {"nameEdited", &GameState::nameEdited},     {"editedPlayer", &GameState::editedPlayer},
-        {"warnColour", &GameState::warnColour},     {"warnDeadline", &GameState::warnDeadline},
-        {"resultsTop", &GameState::resultsTop},     {"resultsThreshold", &GameState::resultsThreshold},
-        {"resultsRow", &GameState::resultsRow},
-    };
+    std::vector<Span> spans;
+    for (const auto& f : fields) {
+        std::visit(
+            [&](auto pointer) {
+                const auto& member = r.*pointer;
+                const auto offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&member) -
+                                                             reinterpret_cast<const char*>(&r));
+                spans.push_back({offset, sizeof member, alignof(std::decay_t<decltype(member)>), f.name});
+            },
+            f.field);
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.offset < b.offset; });
+    std::size_t end = firstOffset;
+    for (const Span& s : spans) {
+        EXPECT_EQ(s.offset, (end + s.align - 1) / s.align * s.align) << "a field is missing before " << s.name;
+        end = s.offset + s.size;
+    }
+    EXPECT_EQ((end + alignof(Record) - 1) / alignof(Record) * alignof(Record), sizeof(Record))
+        << "a field is missing at the end";
+}
+
+TEST(StateJson, TheListOfFieldsHoldsEveryField) {
+    expectFieldsTile<GameState>(kStateFields, sizeof(GameState::slots));
+    expectFieldsTile<PlayerSlot>(kSlotFields, 0);
+}
+
+TEST(StateJson, EveryFieldReadsBackUnderItsOwnNameToTheSameValue) {
+    GameState s;
     // A different awkward value in every field, so that a field written under another's name shows.
     int n = 0;
-    for (const Field& f : fields) {
+    for (const StateField& f : kStateFields) {
         ++n;
-        s.*f.member = static_cast<float>(n / 3.0 + 40000.0 * (n % 4));
+        if (auto number = std::get_if<float GameState::*>(&f.field)) {
+            s.**number = static_cast<float>(n / 3.0 + 40000.0 * (n % 4));
+        } else {
+            s.*std::get<std::string GameState::*>(f.field) = cp437("Teksti ") + std::to_string(n) + cp437(" ÅÄÖ \"x\" \\");
+        }
     }
     s.nextTick = 86399.9453f;
     s.recordCheckA = 1.17549435e-38f;
+    s.key = keys::kUp;
     for (int k = 1; k <= 4; ++k) {
         PlayerSlot& p = s.player(k);
         p.name = cp437("Pelaaja ") + std::to_string(k) + cp437(" ÅÄÖ \"x\"");
@@ -128,18 +149,17 @@ TEST(StateJson, EveryFieldReadsBackUnderItsOwnNameToTheSameFloat) {
         p.boardBest = static_cast<float>(k * 1.01);
         p.finalBest = static_cast<float>(k * 2.02);
     }
-    s.currentName = cp437("Jussi Orko");
-    s.recordHolder = cp437("Rolf \\ Lanzer");
-    s.key = keys::kUp;
 
     const JsonValue v = parseJson(stateJson(s));
     ASSERT_EQ(v.kind, JsonValue::Kind::Object);
-    EXPECT_EQ(v.members.size(), std::size(fields) + 4);  // the numbers, slots and three texts
-    for (const Field& f : fields) {
-        EXPECT_TRUE(sameBits(asFloat(v[f.name]), s.*f.member)) << f.name << " " << v[f.name].numberText;
+    EXPECT_EQ(v.members.size(), std::size(kStateFields) + 1);  // every field and the slots
+    for (const StateField& f : kStateFields) {
+        if (auto number = std::get_if<float GameState::*>(&f.field)) {
+            EXPECT_TRUE(sameBits(asFloat(v[f.name]), s.**number)) << f.name << " " << v[f.name].numberText;
+        } else {
+            EXPECT_EQ(cp437(v[f.name].text), s.*std::get<std::string GameState::*>(f.field)) << f.name;
+        }
     }
-    EXPECT_EQ(v["currentName"].text, "Jussi Orko");
-    EXPECT_EQ(v["recordHolder"].text, "Rolf \\ Lanzer");
     EXPECT_EQ(v["key"].text, keys::kUp);  // code 0 and the scan code, as the game holds it
     ASSERT_EQ(v["slots"].items.size(), 4u);
     for (int k = 1; k <= 4; ++k) {
@@ -235,21 +255,21 @@ TEST(RunEnds, TheTimeLimitAndTheUsedUpScriptEachEndTheRunWithTheirReason) {
     RunnerOptions o;
     o.maxSeconds = 0.0005;  // the first clock reading of the start-up is already past it
     RunnerResult r = runScript("key SPACE\n", o);
-    EXPECT_EQ(r.outcome.reason, EndReason::Time);
-    EXPECT_EQ(r.outcome.exitStatus, 0);
+    EXPECT_TRUE(r.outcome.endedWith(HostEnd::TimeLimit));
+    EXPECT_EQ(r.outcome.exitStatus(), 0);
     EXPECT_EQ(r.trace.back(), "{\"event\":\"end\",\"reason\":\"time\"}");
 
     // The warning screen waits for its key: an empty script is used up there.
     r = runScript("");
-    EXPECT_EQ(r.outcome.reason, EndReason::Script);
+    EXPECT_TRUE(r.outcome.endedWith(HostEnd::ScriptUsedUp));
     EXPECT_EQ(r.trace.back(), "{\"event\":\"end\",\"reason\":\"script\"}");
     EXPECT_TRUE(r.errorLine.empty());
 }
 
 TEST(RunEnds, LopetusEndsTheRunAsTheProgramsOwnEnd) {
     const RunnerResult r = runScript("key SPACE\nkey DOWN x4\nkey SPACE\n");
-    EXPECT_EQ(r.outcome.reason, EndReason::Quit);
-    EXPECT_EQ(r.outcome.exitStatus, 0);
+    EXPECT_TRUE(r.outcome.endedWith(GameEnd::Quit));
+    EXPECT_EQ(r.outcome.exitStatus(), 0);
     EXPECT_EQ(r.state.cursor, 5);
     EXPECT_EQ(r.trace.back(), "{\"event\":\"end\",\"reason\":\"quit\"}");
     EXPECT_EQ(r.display.mode(), ScreenMode::Text);

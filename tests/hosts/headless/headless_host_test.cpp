@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "core/game.h"
 #include "hosts/headless/headless_host.h"
@@ -17,14 +18,14 @@ HeadlessHost makeHost(const std::string& script, RunnerOptions options = {}) {
     return HeadlessHost(options, std::move(s));
 }
 
-EndReason stopReason(auto&& action) {
+std::optional<HostEnd> stopReason(auto&& action) {
     try {
         action();
     } catch (const HostStop& stop) {
         return stop.reason;
     }
     ADD_FAILURE() << "the host did not stop the run";
-    return EndReason::Quit;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -48,7 +49,8 @@ TEST(VirtualClock, EachReadingAndPollCostsTheCallCostAndEachLineWaitATick) {
 
 TEST(VirtualClock, TheDefaultsStartAtNoonAndCostOneMillisecond) {
     HeadlessHost host = makeHost("");
-    Game g(host);
+    Events none;
+    Game g(host, none);
     EXPECT_EQ(g.clock.readClock(), tickReading(43200.001));
     for (int i = 0; i < 99; ++i) g.clock.readClock();
     EXPECT_DOUBLE_EQ(host.elapsedSeconds(), 0.1);
@@ -69,7 +71,8 @@ TEST(VirtualClock, ClockWaitsFollowTheVirtualTicks) {
     RunnerOptions o;
     o.clockStart = 0;
     HeadlessHost host = makeHost("", o);
-    Game g(host);
+    Events none;
+    Game g(host, none);
     const double first = g.clock.readClock();
     EXPECT_EQ(first, 0.0);
     g.clock.waitUntil(first + 0.01, false);
@@ -84,20 +87,20 @@ TEST(VirtualClock, TheTimeLimitEndsTheRunInClockReadingsAndKeyboardReads) {
     {
         HeadlessHost host = makeHost("idle 100\n", o);
         for (int i = 0; i < 3; ++i) host.clockSeconds();
-        EXPECT_EQ(stopReason([&] { host.clockSeconds(); }), EndReason::Time);
+        EXPECT_EQ(stopReason([&] { host.clockSeconds(); }), HostEnd::TimeLimit);
     }
     {
         HeadlessHost host = makeHost("idle 100\n", o);
         KeyQueue q;
         for (int i = 0; i < 3; ++i) host.keyboardRead(q, KeyRead::Poll);
-        EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::Poll); }), EndReason::Time);
+        EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::Poll); }), HostEnd::TimeLimit);
     }
     {
         o.maxSeconds = 2 * kTickSeconds;
         HeadlessHost host = makeHost("idle 100\n", o);
         KeyQueue q;
         host.keyboardRead(q, KeyRead::LineWait);
-        EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::LineWait); }), EndReason::Time);
+        EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::LineWait); }), HostEnd::TimeLimit);
     }
 }
 
@@ -112,14 +115,14 @@ TEST(KeyFeeding, OneKeystrokeOrEmptyReadPerKeyboardReadThenTheScriptEnds) {
     }
     const std::vector<std::string> expected = {"a", "a", "", "", "b", cp437("ä"), keys::kUp};
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::Poll); }), EndReason::Script);
+    EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::Poll); }), HostEnd::ScriptUsedUp);
 }
 
 TEST(KeyFeeding, AnEmptyScriptEndsAtTheFirstKeyboardRead) {
     HeadlessHost host = makeHost("# nothing but a comment\n");
     KeyQueue q;
     host.clockSeconds();  // clock readings do not read the script
-    EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::Poll); }), EndReason::Script);
+    EXPECT_EQ(stopReason([&] { host.keyboardRead(q, KeyRead::Poll); }), HostEnd::ScriptUsedUp);
 }
 
 TEST(KeyFeeding, KeysNotTakenWaitInTheQueueAndAFullQueueDropsThem) {
@@ -131,7 +134,8 @@ TEST(KeyFeeding, KeysNotTakenWaitInTheQueueAndAFullQueueDropsThem) {
 
 TEST(KeyFeeding, PollKeyAndInputLineTakeTheScriptedKeys) {
     HeadlessHost host = makeHost("idle 3\nkey SPACE\ntype ab\nkey BACKSPACE\nidle 2\ntype c\nkey ENTER\n");
-    Game g(host);
+    Events none;
+    Game g(host, none);
     EXPECT_EQ(g.keyboard.pollKey(), "");
     EXPECT_EQ(g.keyboard.pollKey(), "");
     EXPECT_EQ(g.keyboard.pollKey(), "");

@@ -1,4 +1,5 @@
-#include "platform/picture.h"
+// The display's picture in RGB: the framebuffer in the VGA palette, or the text grid drawn with the 8x16 font.
+#include "hosts/common/picture.h"
 
 #include <algorithm>
 

@@ -1,6 +1,8 @@
+// The program flow: the start-up defaults, the start-up's seeding and clearing, and a run ended by its host.
 #include <gtest/gtest.h>
 
-#include "core/flow.h"
+#include "flow/flow.h"
+#include "flow/start_up.h"
 #include "platform/cp437.h"
 #include "support/fake_host.h"
 #include "support/headless_fixture.h"
@@ -8,9 +10,11 @@
 namespace {
 
 TEST(StartUpDefaults, FourPlayersThreeRoundsLayoutO) {
-    GameState s;
-    s.player(2).control = 2;  // never touched by the defaults
-    setStartUpDefaults(s);
+    FakeHost host;
+    Game g(host, host);
+    GameState& s = g.state;
+    s.player(2).control = kComputer;  // never touched by the defaults
+    EXPECT_EQ(runStartUpDefaults(g), Step::MainMenu);
     EXPECT_EQ(s.cursor, 1);
     EXPECT_EQ(s.playerCount, 4);
     EXPECT_EQ(s.currentRound, 1);
@@ -27,23 +31,11 @@ TEST(StartUpDefaults, FourPlayersThreeRoundsLayoutO) {
     EXPECT_EQ(s.currentPlayer, 0);
 }
 
-TEST(Flow, EveryStepHasItsOperationName) {
-    EXPECT_STREQ(stepName(Step::MainMenu), "runMainMenu");
-    EXPECT_STREQ(stepName(Step::CompetitionScreen), "showCompetitionScreen");
-    EXPECT_STREQ(stepName(Step::RunUp), "runUpLoop");
-    EXPECT_STREQ(stepName(Step::Flight), "flightLoop");
-    EXPECT_STREQ(stepName(Step::ThrowResult), "finishThrow");
-    EXPECT_STREQ(stepName(Step::FinalResults), "runFinalResults");
-    EXPECT_STREQ(stepName(Step::Settings), "runSettingsScreen");
-    EXPECT_STREQ(stepName(Step::Instructions), "runInstructionsScreen");
-    EXPECT_STREQ(stepName(Step::WarningScreen), "runWarningScreen");
-}
-
 TEST(Flow, StartUpSeedsFromTheClockAndClearsTheTextScreen) {
     FakeHost a, b;
     a.seconds = 1000;
     b.seconds = 2000;
-    Game ga(a), gb(b);
+    Game ga(a, a), gb(b, b);
     ga.directory = gb.directory = recordDirectory();
     ga.display.printText("old text");
     runStartUp(ga);
@@ -55,13 +47,13 @@ TEST(Flow, StartUpSeedsFromTheClockAndClearsTheTextScreen) {
 
 TEST(Flow, AClosedWindowEndsTheRunInTheStartUpMode) {
     struct Closing : FakeHost {
-        double clockSeconds() override { throw HostStop{EndReason::Window}; }
+        double clockSeconds() override { throw HostStop{HostEnd::WindowClosed}; }
     } closing;
-    Game gc(closing);
+    Game gc(closing, closing);
     gc.directory = freshDirectory();  // whatever the start-up reaches, never the process's own directory
     const RunOutcome out = runGame(gc);
-    EXPECT_EQ(out.reason, EndReason::Window);
-    EXPECT_EQ(out.exitStatus, 0);
+    EXPECT_TRUE(out.endedWith(HostEnd::WindowClosed));
+    EXPECT_EQ(out.exitStatus(), 0);
     EXPECT_EQ(gc.display.mode(), ScreenMode::Text);
 }
 

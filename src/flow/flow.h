@@ -1,0 +1,24 @@
+// The program flow: the dispatcher over the steps, from the start-up to the program's end.
+#pragma once
+
+#include <variant>
+
+#include "core/game.h"
+#include "platform/fatal_error.h"
+
+// How a run ended: by the game's own doing, or by its host.
+struct RunOutcome {
+    std::variant<GameEnd, HostEnd> end = GameEnd::Quit;
+    FatalError error{};  // what stopped the game, when it ended with GameEnd::Error
+
+    bool endedWith(GameEnd e) const { return end == decltype(end){e}; }
+    bool endedWith(HostEnd e) const { return end == decltype(end){e}; }
+    // The program's exit status: the error number of a run-stopping error, otherwise 0.
+    int exitStatus() const { return endedWith(GameEnd::Error) ? error.errorNumber : 0; }
+};
+
+// Enters one step and returns the step that follows it.
+Step enterStep(Step step, Game& g);
+// Runs the whole program from its first start-up step to its end, the display set back to the start-up
+// mode. A run-stopping error leaves its error line on the start-up text screen.
+RunOutcome runGame(Game& g);

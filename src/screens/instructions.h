@@ -1,0 +1,6 @@
+// The instructions screen.
+#pragma once
+
+#include "core/game.h"
+
+Step runInstructionsScreen(Game& g);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The layering check passes on the tree as it stands and fails on each kind of wrong include.
+set -euo pipefail
+top=$1
+check=$top/scripts/check-layers
+"$check" "$top" >/dev/null || { echo "the tree as it stands fails the check"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+# file to add the include to, the include
+while read -r file include; do
+    rm -rf "$work/src" && cp -r "$top/src" "$work/src"
+    echo "#include $include" >>"$work/src/$file"
+    if "$check" "$work" >/dev/null; then
+        echo "not caught: $include in $file"
+        failures=1
+    fi
+done <<'CASES'
+platform/display.cpp "core/game.h"
+core/step.cpp "flow/flow.h"
+screens/main_menu.cpp "competition/run_up.h"
+record/record_file.cpp "screens/title_panel.h"
+competition/flight.cpp "flow/flow.h"
+results/final_results.cpp "hosts/headless/runner.h"
+flow/flow.cpp "hosts/common/picture.h"
+hosts/sdl/sdl_host.cpp "hosts/headless/runner.h"
+hosts/headless/runner.cpp "hosts/sdl/sdl_host.h"
+hosts/headless/runner.cpp "competition/run_up.h"
+hosts/common/picture.cpp "flow/flow.h"
+hosts/headless/runner.cpp <SDL2/SDL.h>
+platform/clock.cpp <png.h>
+hosts/sdl/sdl_host.cpp <emscripten.h>
+CASES
+exit $failures
