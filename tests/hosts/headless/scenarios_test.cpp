@@ -1,30 +1,65 @@
 // The scenarios of tests/scenarios: each NAME.script, run on a fresh copy of the delivered record file,
-// must give exactly the trace in NAME.trace.
+// must give exactly the trace in NAME.trace, and each text grid its `text FILE` commands write must equal
+// NAME.grids/FILE. A missing reference is written as a candidate (FILE.new) and fails; a mismatch writes
+// what the run gave beside the reference (FILE.actual) and fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "support/headless_fixture.h"
 
-TEST(Scenarios, EveryScriptGivesItsExpectedTrace) {
-    const std::filesystem::path dir = std::filesystem::path(VM_SOURCE_DIR) / "tests" / "scenarios";
-    std::vector<std::filesystem::path> scripts;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().extension() == ".script") scripts.push_back(entry.path());
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kScenarios = fs::path(VM_SOURCE_DIR) / "tests" / "scenarios";
+
+fs::path withSuffix(fs::path file, const std::string& suffix) { return file += suffix; }
+
+// Compares what the run gave with the stored reference, leaving a candidate or the actual text beside it.
+void expectLikeReference(const fs::path& reference, const std::string& actual) {
+    SCOPED_TRACE(reference.string());
+    if (!fs::exists(reference)) {
+        writeFileText(withSuffix(reference, ".new"), actual);
+        ADD_FAILURE() << "no reference yet: the run's text is in " << withSuffix(reference, ".new")
+                      << "; look at it and rename it";
+        return;
     }
+    std::error_code ignored;
+    fs::remove(withSuffix(reference, ".actual"), ignored);
+    if (readFileText(reference) == actual) return;
+    writeFileText(withSuffix(reference, ".actual"), actual);
+    ADD_FAILURE() << "differs from the reference; the run gave " << withSuffix(reference, ".actual");
+}
+
+std::vector<fs::path> scenarioScripts() {
+    std::vector<fs::path> scripts;
+    for (const auto& entry : fs::directory_iterator(kScenarios))
+        if (entry.path().extension() == ".script") scripts.push_back(entry.path());
     std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}
+
+}  // namespace
+
+TEST(Scenarios, EveryScriptGivesItsTraceAndItsTextGrids) {
+    const std::vector<fs::path> scripts = scenarioScripts();
     ASSERT_FALSE(scripts.empty());
     for (const auto& script : scripts) {
         SCOPED_TRACE(script.filename().string());
-        std::filesystem::path expectedFile = script;
-        expectedFile.replace_extension(".trace");
-        ASSERT_TRUE(std::filesystem::exists(expectedFile));
         RunnerOptions options;
         options.scriptDir = freshDirectory();  // pictures and grids a script asks for never land in the source tree
         const RunnerResult r = runScript(readFileText(script), options);
         ASSERT_TRUE(r.problems.empty()) << r.problems.front();
         std::string trace;
         for (const auto& line : r.trace) trace += line + "\n";
-        EXPECT_EQ(trace, readFileText(expectedFile));
+        expectLikeReference(fs::path(script).replace_extension(".trace"), trace);
+
+        const fs::path grids = fs::path(script).replace_extension(".grids");
+        for (const auto& written : fs::directory_iterator(options.scriptDir)) {
+            if (written.path().extension() != ".grid") continue;
+            fs::create_directories(grids);
+            expectLikeReference(grids / written.path().filename(), readFileText(written.path()));
+        }
     }
 }
