@@ -27,6 +27,18 @@ std::string KeyQueue::pop() {
 }
 
 namespace {
+
+// The parsing rule of inputLine: leading blanks, the quoted form and the comma.
+std::string parseInputLine(const std::string& typed) {
+    std::size_t i = 0;
+    while (i < typed.size() && (typed[i] == ' ' || typed[i] == '\t' || typed[i] == '\n')) ++i;
+    if (i < typed.size() && typed[i] == '"') {
+        const std::size_t close = typed.find('"', i + 1);
+        return typed.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+    }
+    const std::size_t comma = typed.find(',', i);
+    return typed.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
+}
 constexpr double kForever = std::numeric_limits<double>::infinity();
 }
 
@@ -100,15 +112,4 @@ std::string inputLine(Display& d, Keyboard& keyboard) {
         }
     }
     return parseInputLine(typed);
-}
-
-std::string parseInputLine(const std::string& typed) {
-    std::size_t i = 0;
-    while (i < typed.size() && (typed[i] == ' ' || typed[i] == '\t' || typed[i] == '\n')) ++i;
-    if (i < typed.size() && typed[i] == '"') {
-        const std::size_t close = typed.find('"', i + 1);
-        return typed.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
-    }
-    const std::size_t comma = typed.find(',', i);
-    return typed.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
 }

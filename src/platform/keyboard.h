@@ -67,5 +67,3 @@ private:
 
 // The name entry: prints "? ", echoes the typed line with its editing keys and returns the parsed text.
 std::string inputLine(Display& display, Keyboard& keyboard);
-// The parsing rule of inputLine on its own: leading blanks, the quoted form and the comma.
-std::string parseInputLine(const std::string& typed);

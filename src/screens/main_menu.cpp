@@ -23,8 +23,7 @@ void printItem(Display& d, int item, int colour) {
     printLineAt(d, kFirstItemRow + item - 1, kItemColumn, colour, itemText(item));
 }
 
-}  // namespace
-
+// The items with the cursor's one in red, the players taking part, the number of rounds and the record.
 void redrawMainMenuItems(Game& g) {
     static const std::string kCurrentPlayers = cp437("Nykyiset pelaajat:");
     static const std::string kRounds = cp437("Kierrosten lukumäärä:");
@@ -53,6 +52,8 @@ void redrawMainMenuItems(Game& g) {
 
     printRecordLine(g);
 }
+
+}  // namespace
 
 Step runMainMenu(Game& g) {
     static const std::string kHeader = cp437("PÄÄVALIKKO");

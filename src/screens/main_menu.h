@@ -4,4 +4,3 @@
 #include "core/game.h"
 
 Step runMainMenu(Game& g);
-void redrawMainMenuItems(Game& g);

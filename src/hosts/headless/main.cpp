@@ -81,6 +81,7 @@ std::vector<double> randomValues(const std::string& file) {
 
 // One command-line argument at a time, with its value taken from "--name=value" or the next argument.
 struct Arguments {
+    Arguments(int count, char** values) : argc(count), argv(values) {}
     int argc;
     char** argv;
     int i = 0;
@@ -150,7 +151,7 @@ bool takeOption(Arguments& a, RunnerOptions& o) {
 // The options and the script's file name from the command line; exits on a wrong one.
 RunnerOptions parseArguments(int argc, char** argv, std::string& scriptFile) {
     RunnerOptions options;
-    Arguments a{argc, argv};
+    Arguments a(argc, argv);
     while (a.next()) {
         if (a.name == "--help" || a.name == "-h") {
             std::cout << kUsage;
