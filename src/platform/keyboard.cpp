@@ -28,19 +28,9 @@ std::string KeyQueue::pop() {
 
 namespace {
 
-// The parsing rule of inputLine: leading blanks, the quoted form and the comma.
-std::string parseInputLine(const std::string& typed) {
-    std::size_t i = 0;
-    while (i < typed.size() && (typed[i] == ' ' || typed[i] == '\t' || typed[i] == '\n')) ++i;
-    if (i < typed.size() && typed[i] == '"') {
-        const std::size_t close = typed.find('"', i + 1);
-        return typed.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
-    }
-    const std::size_t comma = typed.find(',', i);
-    return typed.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
-}
 constexpr double kForever = std::numeric_limits<double>::infinity();
-}
+
+}  // namespace
 
 std::string Keyboard::pollKey() {
     host_.keyboardRead(queue_, KeyRead::Poll);
@@ -67,6 +57,18 @@ std::string Keyboard::waitKey() {
 namespace {
 
 constexpr std::size_t kLineCapacity = 255;
+
+// The parsing rule of inputLine: leading blanks, the quoted form and the comma.
+std::string parseInputLine(const std::string& typed) {
+    std::size_t i = 0;
+    while (i < typed.size() && (typed[i] == ' ' || typed[i] == '\t' || typed[i] == '\n')) ++i;
+    if (i < typed.size() && typed[i] == '"') {
+        const std::size_t close = typed.find('"', i + 1);
+        return typed.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+    }
+    const std::size_t comma = typed.find(',', i);
+    return typed.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
+}
 
 // Erases the last echoed character: one cell back, a blank there, and the cursor back onto it.
 void eraseLastCell(Display& d) {
