@@ -1,4 +1,4 @@
-// The program flow: the start-up defaults, the start-up's seeding and clearing, and a run ended by its host.
+// The program flow: the start-up chain and its defaults, the start-up's seeding and clearing, a run ended by its host.
 #include <gtest/gtest.h>
 
 #include "flow/flow.h"
@@ -9,12 +9,18 @@
 
 namespace {
 
-TEST(StartUpDefaults, FourPlayersThreeRoundsLayoutO) {
+// The start-up chain: the record's test, the warning screen, then the defaults, then the main menu.
+TEST(StartUp, TheWarningScreenLeadsToTheDefaultsAndTheMainMenu) {
     FakeHost host;
+    host.keys = {" "};
     Game g(host, host);
+    g.directory = recordDirectory();
     GameState& s = g.state;
     s.player(2).control = kComputer;  // never touched by the defaults
-    EXPECT_EQ(runStartUpDefaults(g), Step::MainMenu);
+    const RunOutcome out = runGame(g);  // the main menu's first poll finds the keys used up
+    EXPECT_TRUE(out.endedWith(HostEnd::ScriptUsedUp));
+    EXPECT_EQ(host.steps,
+              (std::vector<Step>{Step::StartUp, Step::WarningScreen, Step::StartUpDefaults, Step::MainMenu}));
     EXPECT_EQ(s.cursor, 1);
     EXPECT_EQ(s.playerCount, 4);
     EXPECT_EQ(s.currentRound, 1);
@@ -22,12 +28,14 @@ TEST(StartUpDefaults, FourPlayersThreeRoundsLayoutO) {
     EXPECT_EQ(s.athleteColour, 1);
     const char* names[] = {"Ukko Heittonen", "Otto Kaarto", "Rolf Lanzer", "Jussi Orko"};
     for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(s.player(k).hand, 2);
-        EXPECT_EQ(s.player(k).name, cp437(names[k - 1]));
-        EXPECT_EQ(s.player(k).difficulty, 0);
+        EXPECT_EQ(s.player(k).hand, kLayoutO) << "slot " << k;
+        EXPECT_EQ(s.player(k).name, cp437(names[k - 1])) << "slot " << k;
+        EXPECT_EQ(s.player(k).difficulty, 0) << "slot " << k;
     }
     EXPECT_EQ(s.player(1).control, 0);
-    EXPECT_EQ(s.player(2).control, 2);
+    EXPECT_EQ(s.player(2).control, kComputer);
+    EXPECT_EQ(s.player(3).control, 0);
+    EXPECT_EQ(s.player(4).control, 0);
     EXPECT_EQ(s.currentPlayer, 0);
 }
 
