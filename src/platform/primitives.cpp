@@ -3,7 +3,9 @@
 // is clipped pixel by pixel. In the text mode they draw nothing.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/display.h"
@@ -18,6 +20,56 @@ long roundPixel(double v) {
     if (std::isnan(v)) return 0;
     return static_cast<long>(std::nearbyint(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
 }
+
+// Colour indices are below 16, so the top bit is free to mark the pixels a flood fill has reached.
+constexpr uint8_t kReached = 0x80;
+
+// The flood fill's view of a row of pixels: a pixel is open while it is neither of the border colour nor
+// reached. Runs are scanned eight pixels at a time where they are all open or all closed (the sky is one
+// run a row), and pixel by pixel where they change.
+class SpanScanner {
+public:
+    explicit SpanScanner(uint8_t border) : border_(border), borders_(kOnes * border) {}
+
+    bool open(uint8_t v) const { return v != border_ && !(v & kReached); }
+
+    // The first x from `from` to `limit` whose pixel is closed, or limit + 1.
+    int endOfOpen(const uint8_t* row, int from, int limit) const {
+        int x = from;
+        while (x + 8 <= limit + 1 && closedOf(row + x) == 0) x += 8;
+        while (x <= limit && open(row[x])) ++x;
+        return x;
+    }
+    // The first x from `from` to `limit` whose pixel is open, or limit + 1.
+    int endOfClosed(const uint8_t* row, int from, int limit) const {
+        int x = from;
+        while (x + 8 <= limit + 1 && closedOf(row + x) == kHighs) x += 8;
+        while (x <= limit && !open(row[x])) ++x;
+        return x;
+    }
+    // The leftmost x of the open run that ends at the open pixel `from`.
+    int startOfOpen(const uint8_t* row, int from) const {
+        int x = from;
+        while (x >= 8 && closedOf(row + x - 8) == 0) x -= 8;
+        while (x > 0 && open(row[x - 1])) --x;
+        return x;
+    }
+
+private:
+    static constexpr uint64_t kOnes = 0x0101010101010101, kLows = 0x7F7F7F7F7F7F7F7F, kHighs = ~kLows;
+
+    // The top bit of each byte set where the pixel is closed, for the eight pixels from q on.
+    uint64_t closedOf(const uint8_t* q) const {
+        uint64_t v;
+        std::memcpy(&v, q, sizeof v);
+        const uint64_t diff = v ^ borders_;                           // a zero byte: the border colour
+        const uint64_t nonZero = (((diff & kLows) + kLows) | diff) & kHighs;
+        return (~nonZero & kHighs) | (v & kHighs);
+    }
+
+    uint8_t border_;
+    uint64_t borders_;  // the border colour in every byte
+};
 
 }  // namespace
 
@@ -137,8 +189,10 @@ void Display::drawEllipse(double cx, double cy, double radius, int colour, std::
 }
 
 // A 4-connected fill bounded by pixels of the border colour and the screen edges, run span by span from an
-// explicit stack so that a whole 640x480 screen needs no deep recursion. A pixel is visited once, which
-// also ends the fill when the paint differs from the border and the area already holds the paint colour.
+// explicit stack so that a whole 640x480 screen needs no deep recursion. Every pixel the fill reaches is
+// closed at once: when the paint is the border colour painting it does that, otherwise it is marked and
+// takes the paint once the fill is over, so that areas already holding the paint colour are filled through
+// and the fill still ends.
 void Display::floodFill(double x, double y, int paint, int border) {
     if (mode_ == ScreenMode::Text) return;
     const ModeGeometry& g = geometry();
@@ -147,11 +201,12 @@ void Display::floodFill(double x, double y, int paint, int border) {
     const long sx = roundPixel(x), sy = roundPixel(y);
     if (sx < 0 || sy < 0 || sx >= g.width || sy >= g.height) return;
     const int w = g.width, h = g.height;
-    auto at = [&](int px, int py) { return static_cast<size_t>(py) * w + px; };
-    if (pixels_[at(static_cast<int>(sx), static_cast<int>(sy))] == edge) return;
+    const SpanScanner scan(edge);
+    uint8_t* rows = pixels_.data();
+    if (!scan.open(rows[sy * w + sx])) return;
 
-    std::vector<bool> visited(pixels_.size(), false);
-    auto open = [&](int px, int py) { return !visited[at(px, py)] && pixels_[at(px, py)] != edge; };
+    const uint8_t fillWith = p == edge ? p : kReached;
+    int top = static_cast<int>(sy), bottom = top, minX = static_cast<int>(sx), maxX = minX;
     struct Seed {
         int x, y;
     };
@@ -159,23 +214,27 @@ void Display::floodFill(double x, double y, int paint, int border) {
     while (!stack.empty()) {
         const Seed s = stack.back();
         stack.pop_back();
-        if (!open(s.x, s.y)) continue;
-        int left = s.x, right = s.x;
-        while (left > 0 && open(left - 1, s.y)) --left;
-        while (right < w - 1 && open(right + 1, s.y)) ++right;
-        for (int px = left; px <= right; ++px) {
-            visited[at(px, s.y)] = true;
-            pixels_[at(px, s.y)] = p;
-        }
+        uint8_t* row = rows + static_cast<size_t>(s.y) * w;
+        if (!scan.open(row[s.x])) continue;
+        const int left = scan.startOfOpen(row, s.x), right = scan.endOfOpen(row, s.x, w - 1) - 1;
+        std::memset(row + left, fillWith, static_cast<size_t>(right - left + 1));
+        top = std::min(top, s.y);
+        bottom = std::max(bottom, s.y);
+        minX = std::min(minX, left);
+        maxX = std::max(maxX, right);
         // One seed for each run of open pixels in the rows above and below the span.
         for (int ny : {s.y - 1, s.y + 1}) {
             if (ny < 0 || ny >= h) continue;
-            bool inRun = false;
-            for (int px = left; px <= right; ++px) {
-                const bool o = open(px, ny);
-                if (o && !inRun) stack.push_back({px, ny});
-                inRun = o;
-            }
+            const uint8_t* next = rows + static_cast<size_t>(ny) * w;
+            for (int px = scan.endOfClosed(next, left, right); px <= right;
+                 px = scan.endOfClosed(next, scan.endOfOpen(next, px, right), right))
+                stack.push_back({px, ny});
+        }
+    }
+    if (fillWith != p) {
+        for (int fy = top; fy <= bottom; ++fy) {
+            uint8_t* row = rows + static_cast<size_t>(fy) * w;
+            for (int fx = minX; fx <= maxX; ++fx) row[fx] = row[fx] == kReached ? p : row[fx];
         }
     }
     changed();

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdlib>
 #include <cstdint>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -302,7 +304,30 @@ TEST(FloodFill, FillsTheWholeScreenAndAreasThatAlreadyHoldThePaint) {
     for (uint8_t p : d.pixels()) ASSERT_EQ(p, 6);
 }
 
-// A reference fill (breadth first over 4-neighbours) on a walled area with a scattered, winding border.
+// The plain fill to compare with: breadth first over the 4-neighbours of the seed, through every pixel that
+// is not of the border colour, each visited once.
+std::vector<uint8_t> referenceFill(std::vector<uint8_t> px, int w, int h, int sx, int sy, uint8_t paint,
+                                   uint8_t border) {
+    if (px[sy * w + sx] == border) return px;
+    std::vector<Pixel> queue{{sx, sy}};
+    std::vector<bool> seen(px.size(), false);
+    seen[sy * w + sx] = true;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const auto [x, y] = queue[i];
+        px[y * w + x] = paint;
+        for (auto [dx, dy] : {Pixel{1, 0}, Pixel{-1, 0}, Pixel{0, 1}, Pixel{0, -1}}) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const size_t k = static_cast<size_t>(ny) * w + nx;
+            if (seen[k] || px[k] == border) continue;
+            seen[k] = true;
+            queue.push_back({nx, ny});
+        }
+    }
+    return px;
+}
+
+// A walled area with a scattered, winding border.
 TEST(FloodFill, MatchesAPlainFourNeighbourFill) {
     Display d = field();
     const int x0 = 50, y0 = 50, w = 60, h = 40;
@@ -317,28 +342,37 @@ TEST(FloodFill, MatchesAPlainFourNeighbourFill) {
     }
     d.drawLine(x0 + 20, y0, x0 + 20, y0 + h - 5, 1);  // a wall to go around
     d.drawLine(x0 + 40, y0 + 5, x0 + 40, y0 + h - 1, 1);
-    std::vector<uint8_t> expect = d.pixels();
     const int sx = x0 + 1, sy = y0 + 1;
     d.drawLine(sx, sy, sx, sy, 0);
-    expect[sy * 640 + sx] = 0;
-    std::vector<Pixel> queue{{sx, sy}};
-    std::vector<bool> seen(expect.size(), false);
-    seen[sy * 640 + sx] = true;
-    for (size_t i = 0; i < queue.size(); ++i) {
-        const auto [x, y] = queue[i];
-        expect[y * 640 + x] = 5;
-        for (auto [dx, dy] : {Pixel{1, 0}, Pixel{-1, 0}, Pixel{0, 1}, Pixel{0, -1}}) {
-            const int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= 640 || ny >= 480) continue;
-            const size_t k = static_cast<size_t>(ny) * 640 + nx;
-            if (seen[k] || expect[k] == 1) continue;
-            seen[k] = true;
-            queue.push_back({nx, ny});
-        }
-    }
-    ASSERT_GT(queue.size(), 500u);
+    const std::vector<uint8_t> expect = referenceFill(d.pixels(), 640, 480, sx, sy, 5, 1);
+    ASSERT_GT(std::count(expect.begin(), expect.end(), 5), 500);
     d.floodFill(sx, sy, 5, 1);
     EXPECT_EQ(d.pixels(), expect);
+}
+
+// Whole screens of random lines and dots in four colours, some sparse (one area winding over the screen,
+// along its edges), some dense (many small ones): the border, the paint and the seed drawn at random, the
+// paint sometimes the border colour itself, sometimes a colour the area already holds.
+TEST(FloodFill, MatchesAPlainFourNeighbourFillOnRandomScreens) {
+    std::mt19937 random(4711);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int bigAreas = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        Display d = field();
+        d.fillBox(0, 0, 639, 479, below(4));
+        const int lines = trial % 2 == 0 ? 30 : 400, dots = trial % 2 == 0 ? 2000 : 40000;
+        for (int i = 0; i < lines; ++i) d.drawLine(below(700) - 30, below(540) - 30, below(700) - 30, below(540) - 30, below(4));
+        for (int i = 0; i < dots; ++i) d.drawLine(below(640), below(480), below(640), below(480), below(4));
+        const uint8_t border = static_cast<uint8_t>(below(4));
+        const uint8_t paint = trial % 3 == 0 ? border : static_cast<uint8_t>(below(4));
+        const int sx = below(640), sy = below(480);
+        const std::vector<uint8_t> expect = referenceFill(d.pixels(), 640, 480, sx, sy, paint, border);
+        bigAreas += std::inner_product(expect.begin(), expect.end(), d.pixels().begin(), 0, std::plus<>(),
+                                       [](uint8_t a, uint8_t b) { return a != b ? 1 : 0; }) > 10000;
+        d.floodFill(sx, sy, paint, border);
+        ASSERT_EQ(d.pixels(), expect) << "trial " << trial;
+    }
+    EXPECT_GT(bigAreas, 5);  // the sparse screens did fill across much of the screen
 }
 
 TEST(Primitives, DoNothingInTheTextMode) {
