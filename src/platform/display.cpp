@@ -3,6 +3,9 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "platform/fonts.h"
 #include "platform/number_format.h"
@@ -23,6 +26,21 @@ const ModeGeometry& geometryOf(ScreenMode mode) {
 }
 
 namespace {
+
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+
+// For each glyph row (the leftmost pixel in the highest bit), its eight pixels as bytes of 0xFF where the
+// glyph has ink and 0 elsewhere, in the order they lie in the framebuffer.
+constexpr std::array<uint64_t, 256> glyphRowMasks() {
+    std::array<uint64_t, 256> masks{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int x = 0; x < 8; ++x) {
+            const int byte = std::endian::native == std::endian::little ? x : 7 - x;
+            if (bits & (0x80 >> x)) masks[bits] |= uint64_t{0xFF} << (8 * byte);
+        }
+    return masks;
+}
+constexpr std::array<uint64_t, 256> kGlyphRowMasks = glyphRowMasks();
 
 // A cell that nothing was printed into: the text mode blanks it in the current colour, the graphics modes in black.
 TextCell blankCell(ScreenMode mode, int colour) {
@@ -150,16 +168,18 @@ void Display::scrollWindow() {
     changed();
 }
 
-// The whole cell is overwritten: glyph pixels in the colour, every other pixel of the cell black.
+// The whole cell is overwritten: glyph pixels in the colour, every other pixel of the cell black. Each
+// glyph row becomes its eight pixels in one go, through its mask.
 void Display::drawCell(int row, int column, uint8_t ch, int colour) {
     const ModeGeometry& g = geometry();
     cells_[static_cast<size_t>(row - 1) * g.columns + (column - 1)] = TextCell{ch, static_cast<uint8_t>(colour), true};
     if (mode_ != ScreenMode::Text) {
         const uint8_t* glyph = g.cellHeight == 16 ? kFont8x16[ch] : kFont8x8[ch];
-        const int x0 = (column - 1) * 8, y0 = (row - 1) * g.cellHeight;
-        for (int y = 0; y < g.cellHeight; ++y) {
-            uint8_t* line = &pixels_[static_cast<size_t>(y0 + y) * g.width + x0];
-            for (int x = 0; x < 8; ++x) line[x] = (glyph[y] & (0x80 >> x)) ? static_cast<uint8_t>(colour) : 0;
+        const uint64_t ink = kEveryByte * static_cast<uint8_t>(colour);
+        uint8_t* line = &pixels_[static_cast<size_t>((row - 1) * g.cellHeight) * g.width + (column - 1) * 8];
+        for (int y = 0; y < g.cellHeight; ++y, line += g.width) {
+            const uint64_t eight = kGlyphRowMasks[glyph[y]] & ink;
+            std::memcpy(line, &eight, sizeof eight);
         }
     }
     changed();
