@@ -1,91 +1,119 @@
-// How long the game's own work takes: one run-up frame's drawing must fit many times into a timer tick
-// (about 55 ms; up to three frames share one), and the runner must replay whole competitions quickly.
+// How long the game's own work takes on a host that never makes it wait: the turn start, one run-up frame
+// early and late in a competition, one flight frame. A frame must fit many times into a timer tick (about
+// 55 ms; up to three run-up frames share one).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "competition/competition_screen.h"
+#include "competition/flight.h"
+#include "competition/round_result.h"
 #include "competition/run_up.h"
-#include "flow/flow.h"
 #include "flow/start_up.h"
-#include "hosts/headless/runner.h"
+#include "platform/cp437.h"
 
 namespace {
 
-// A host that is never waited on: a clock that creeps, no keys.
-class StillHost : public Host {
+// A clock that stands still while the game computes and moves on by one tick whenever it waits, so that
+// no frame is ever late (a late frame would add the slow notice to every frame after it). Its keyboard
+// hands over the two step keys of the "O" layout in turn, one per read: every run-up frame is a step.
+class PacedHost : public Host {
 public:
-    void keyboardRead(KeyQueue&, KeyRead) override {}
-    double clockSeconds() override { return seconds += 0.0001; }
-    void idle(double) override {}
-    double seconds = 43200;
+    void keyboardRead(KeyQueue& queue, KeyRead) override {
+        queue.push(stepA_ ? "k" : "j");
+        stepA_ = !stepA_;
+    }
+    double clockSeconds() override { return seconds_; }
+    void idle(double) override {
+        seconds_ += kTickSeconds;
+        if (seconds_ >= kSecondsPerDay) seconds_ -= kSecondsPerDay;  // the clock restarts at midnight
+    }
+
+private:
+    double seconds_ = 43200.02;
+    bool stepA_ = true;
 };
 
-// The drawing of one run-up frame: the throw panel, the speed bar, the erase pass and the visible pass.
-void BM_RunUpFrameDrawing(benchmark::State& state) {
-    StillHost host;
+// Four human players with the "O" layout at the start of round `round` of six, every earlier round
+// thrown: player k's result of round r is 50 + 7.31 k + 3.17 r metres, so the throw panel shows the
+// thrower's earlier rounds with the best one marked.
+struct BenchGame {
+    PacedHost host;
     Events events;
-    Game g(host, events);
-    runStartUpDefaults(g);
-    g.state.currentRound = 1;
-    showCompetitionScreen(g);
-    g.state.runSpeed = 2;
-    for (auto _ : state) {
-        drawThrowPanel(g);
-        g.display.fillBox(0, 310, 50.0 * g.state.runSpeed, 320, 14);
-        drawAthlete(g, 3, 3, 3);
-        g.state.athleteX = g.state.athleteX < 140 ? g.state.athleteX + 0.5 : 5;
-        drawAthlete(g, 12, 1, 15);
-        benchmark::DoNotOptimize(g.display.version());
-    }
-}
-BENCHMARK(BM_RunUpFrameDrawing);
+    Game g{host, events};
 
-// A whole human throw through the runner, from start-up to the result screen.
-// The game's directory of its own for each benchmark run (two runs at once must not share one), with a
-// copy of the delivered record file; removed at the end.
-struct BenchDirectory {
-    std::filesystem::path path;
-    BenchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vartemaani-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a directory from " + pattern);
-        path = pattern;
-        std::filesystem::copy_file(VM_SOURCE_DIR "/data/vm.enk", path / "vm.enk");
-    }
-    ~BenchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+    explicit BenchGame(int round) {
+        GameState& s = g.state;
+        runStartUpDefaults(g);
+        s.roundSetting = 7;
+        s.currentRound = static_cast<float>(round);
+        s.currentPlayer = 0;
+        s.recordHolder = cp437("Ukko Heittonen");
+        s.recordDistance = 74.12;
+        for (int k = 1; k <= 4; ++k) {
+            PlayerSlot& p = s.player(k);
+            p.control = 1;
+            for (int r = 1; r < round; ++r) p.result(r) = static_cast<float>((5000 + 731 * k + 317 * r) / 100.0);
+        }
+        selectBestRounds(s);
+        g.display.setScreenMode(ScreenMode::Field640x480);
     }
 };
 
-bool hasThrow(const RunnerResult& r) {
-    for (const auto& line : r.trace) {
-        if (line.rfind("{\"event\":\"throw\"", 0) == 0) return true;
+// Times `loop` (a run-up or a flight) from a fresh turn start in each iteration and reports the time of
+// one of its frames; the turn start itself is not timed.
+template <typename Loop>
+void timeFrames(benchmark::State& state, int round, Loop loop) {
+    BenchGame game(round);
+    long long frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.g.state.currentRound = static_cast<float>(round);
+        game.g.state.currentPlayer = 0;
+        showCompetitionScreen(game.g);
+        state.ResumeTiming();
+        frames += loop(game.g);
     }
-    return false;
+    if (game.g.state.slowFlag != 0) state.SkipWithError("a frame came late: the slow notice would be timed too");
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(frames),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_HumanThrowThroughRunner(benchmark::State& state) {
-    const BenchDirectory dir;
-    RunnerOptions options;
-    options.dir = dir.path;
-    std::string script = "key SPACE\nkey SPACE\n";
-    for (int i = 0; i < 20; ++i) script += "key k\nkey j\n";
-    script += "key a\nidle 30\nkey s\nidle 5\n";
-    options.script = script;
-    // A run that stopped before the throw would time something else.
-    if (!hasThrow(runHeadless(options))) {
-        state.SkipWithError("the scripted run made no throw");
-        return;
-    }
+// The whole turn start: the field with the sky's fill, the scoreboard of four, the turn passed on.
+void BM_TurnStart(benchmark::State& state) {
+    BenchGame game(6);
     for (auto _ : state) {
-        const RunnerResult r = runHeadless(options);
-        benchmark::DoNotOptimize(r.state.distance);
+        game.g.state.currentPlayer = 0;
+        benchmark::DoNotOptimize(showCompetitionScreen(game.g));
     }
 }
-BENCHMARK(BM_HumanThrowThroughRunner)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnStart)->Unit(benchmark::kMicrosecond);
+
+// One run-up frame of a human who steps in every frame (legs moving, the speed bar growing) until the
+// athlete runs over the line: the clock reads, the key, the throw panel, the speed bar and the athlete
+// wiped and drawn again. In round 1 the panel holds no earlier results, in round 6 all five.
+void BM_RunUpFrame(benchmark::State& state) {
+    timeFrames(state, static_cast<int>(state.range(0)), [&](Game& g) {
+        if (runUpLoop(g) != Step::ThrowResult) state.SkipWithError("the run-up did not end in an overrun");
+        return g.throwCounts.runFrames;
+    });
+}
+BENCHMARK(BM_RunUpFrame)->ArgName("round")->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
+
+// One flight frame: the javelin wiped and drawn again at its new place, the distance measured. The
+// flight is the one of a release at speed 2.4 with the angle at 1.2 (about 60 m).
+void BM_FlightFrame(benchmark::State& state) {
+    timeFrames(state, 6, [&](Game& g) {
+        GameState& s = g.state;
+        s.athleteX = 140;
+        s.runSpeed = 2.4;
+        s.angle = 1.2;
+        releaseJavelin(g);
+        flightLoop(g);
+        return g.throwCounts.flightFrames;
+    });
+}
+BENCHMARK(BM_FlightFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -13,18 +13,6 @@
 const uint32_t kVgaPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                   0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-const ModeGeometry& geometryOf(ScreenMode mode) {
-    static const ModeGeometry kText{0, 0, 80, 25, 16}, kLow{320, 200, 40, 25, 8}, kMenu{640, 200, 80, 25, 8},
-        kField{640, 480, 80, 30, 16};
-    switch (mode) {
-        case ScreenMode::Text: return kText;
-        case ScreenMode::Low320x200: return kLow;
-        case ScreenMode::Menu640x200: return kMenu;
-        case ScreenMode::Field640x480: return kField;
-    }
-    return kText;
-}
-
 namespace {
 
 constexpr uint64_t kEveryByte = 0x0101010101010101;
@@ -89,12 +77,6 @@ void Display::moveCursor(int row, int column) {
 }
 
 uint8_t Display::pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * geometry().width + x]; }
-
-void Display::putPixel(int x, int y, int colour) {
-    const ModeGeometry& g = geometry();
-    if (x < 0 || y < 0 || x >= g.width || y >= g.height) return;
-    pixels_[static_cast<size_t>(y) * g.width + x] = static_cast<uint8_t>(colour);
-}
 
 // --- Text output ---
 

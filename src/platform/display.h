@@ -15,7 +15,12 @@ struct ModeGeometry {
     int columns, rows;      // text grid
     int cellHeight;         // 8 or 16 pixels (text mode: 16, as the runner renders it)
 };
-const ModeGeometry& geometryOf(ScreenMode mode);
+inline const ModeGeometry& geometryOf(ScreenMode mode) {
+    // In the order of ScreenMode.
+    static constexpr ModeGeometry kModes[4] = {
+        {0, 0, 80, 25, 16}, {320, 200, 40, 25, 8}, {640, 200, 80, 25, 8}, {640, 480, 80, 30, 16}};
+    return kModes[static_cast<int>(mode)];
+}
 
 // The standard VGA palette, 0xRRGGBB for the colour indices 0 to 15.
 extern const uint32_t kVgaPalette[16];
@@ -71,7 +76,11 @@ public:
     uint8_t pixel(int x, int y) const;
 
 private:
-    void putPixel(int x, int y, int colour);
+    void putPixel(int x, int y, int colour) {  // clipped to the screen
+        const ModeGeometry& g = geometry();
+        if (x >= 0 && y >= 0 && x < g.width && y < g.height)
+            pixels_[static_cast<size_t>(y) * g.width + x] = static_cast<uint8_t>(colour);
+    }
     void putChar(uint8_t ch);
     void advanceCursor(bool lastOfItem);
     void doPendingScroll();

@@ -25,8 +25,8 @@ long roundPixel(double v) {
 constexpr uint8_t kReached = 0x80;
 
 // The flood fill's view of a row of pixels: a pixel is open while it is neither of the border colour nor
-// reached. Runs are scanned eight pixels at a time where they are all open or all closed (the sky is one
-// run a row), and pixel by pixel where they change.
+// reached. Runs are scanned 32 pixels at a time where they are all open or all closed (the sky is one run a
+// row), then 8 at a time, and pixel by pixel where they change.
 class SpanScanner {
 public:
     explicit SpanScanner(uint8_t border) : border_(border), borders_(kOnes * border) {}
@@ -36,6 +36,9 @@ public:
     // The first x from `from` to `limit` whose pixel is closed, or limit + 1.
     int endOfOpen(const uint8_t* row, int from, int limit) const {
         int x = from;
+        while (x + 32 <= limit + 1 && (closedOf(row + x) | closedOf(row + x + 8) | closedOf(row + x + 16) |
+                                       closedOf(row + x + 24)) == 0)
+            x += 32;
         while (x + 8 <= limit + 1 && closedOf(row + x) == 0) x += 8;
         while (x <= limit && open(row[x])) ++x;
         return x;
@@ -43,6 +46,9 @@ public:
     // The first x from `from` to `limit` whose pixel is open, or limit + 1.
     int endOfClosed(const uint8_t* row, int from, int limit) const {
         int x = from;
+        while (x + 32 <= limit + 1 && (closedOf(row + x) & closedOf(row + x + 8) & closedOf(row + x + 16) &
+                                       closedOf(row + x + 24)) == kHighs)
+            x += 32;
         while (x + 8 <= limit + 1 && closedOf(row + x) == kHighs) x += 8;
         while (x <= limit && !open(row[x])) ++x;
         return x;
@@ -118,8 +124,8 @@ void Display::fillBox(double x1, double y1, double x2, double y2, int colour) {
     const long right = std::min(std::max(roundPixel(x1), roundPixel(x2)), static_cast<long>(g.width - 1));
     const long top = std::max(std::min(roundPixel(y1), roundPixel(y2)), 0L);
     const long bottom = std::min(std::max(roundPixel(y1), roundPixel(y2)), static_cast<long>(g.height - 1));
-    for (long y = top; y <= bottom; ++y)
-        for (long x = left; x <= right; ++x) pixels_[static_cast<size_t>(y) * g.width + x] = c;
+    for (long y = top; y <= bottom && left <= right; ++y)
+        std::memset(&pixels_[static_cast<size_t>(y) * g.width + left], c, static_cast<size_t>(right - left + 1));
     changed();
 }
 
@@ -189,10 +195,11 @@ void Display::drawEllipse(double cx, double cy, double radius, int colour, std::
 }
 
 // A 4-connected fill bounded by pixels of the border colour and the screen edges, run span by span from an
-// explicit stack so that a whole 640x480 screen needs no deep recursion. Every pixel the fill reaches is
-// closed at once: when the paint is the border colour painting it does that, otherwise it is marked and
-// takes the paint once the fill is over, so that areas already holding the paint colour are filled through
-// and the fill still ends.
+// explicit stack (so that a whole 640x480 screen needs no deep recursion) in the manner of Heckbert's seed
+// fill: each stacked segment is a part of a row just filled, to be explored in the row above or below it,
+// and each pixel is looked at about once. Every pixel the fill reaches is closed at once: when the paint
+// is the border colour painting it does that, otherwise it is marked and takes the paint once the fill is
+// over, so that areas already holding the paint colour are filled through and the fill still ends.
 void Display::floodFill(double x, double y, int paint, int border) {
     if (mode_ == ScreenMode::Text) return;
     const ModeGeometry& g = geometry();
@@ -206,36 +213,41 @@ void Display::floodFill(double x, double y, int paint, int border) {
     if (!scan.open(rows[sy * w + sx])) return;
 
     const uint8_t fillWith = p == edge ? p : kReached;
-    int top = static_cast<int>(sy), bottom = top, minX = static_cast<int>(sx), maxX = minX;
-    struct Seed {
-        int x, y;
+    // Pixels left to right of row y - dy are filled; row y is to be explored beneath them.
+    struct Segment {
+        int y, left, right, dy;
     };
-    std::vector<Seed> stack{{static_cast<int>(sx), static_cast<int>(sy)}};
+    struct Span {
+        int y, left, right;
+    };
+    std::vector<Segment> stack;
+    std::vector<Span> marked;  // the spans that take the paint at the end
+    auto push = [&](int filledY, int left, int right, int dy) {
+        if (filledY + dy >= 0 && filledY + dy < h) stack.push_back({filledY + dy, left, right, dy});
+    };
+    // The seed's own row first (as if the row below had been filled under the seed), then the row below.
+    push(static_cast<int>(sy), static_cast<int>(sx), static_cast<int>(sx), 1);
+    push(static_cast<int>(sy) + 1, static_cast<int>(sx), static_cast<int>(sx), -1);
     while (!stack.empty()) {
-        const Seed s = stack.back();
+        const Segment s = stack.back();
         stack.pop_back();
         uint8_t* row = rows + static_cast<size_t>(s.y) * w;
-        if (!scan.open(row[s.x])) continue;
-        const int left = scan.startOfOpen(row, s.x), right = scan.endOfOpen(row, s.x, w - 1) - 1;
-        std::memset(row + left, fillWith, static_cast<size_t>(right - left + 1));
-        top = std::min(top, s.y);
-        bottom = std::max(bottom, s.y);
-        minX = std::min(minX, left);
-        maxX = std::max(maxX, right);
-        // One seed for each run of open pixels in the rows above and below the span.
-        for (int ny : {s.y - 1, s.y + 1}) {
-            if (ny < 0 || ny >= h) continue;
-            const uint8_t* next = rows + static_cast<size_t>(ny) * w;
-            for (int px = scan.endOfClosed(next, left, right); px <= right;
-                 px = scan.endOfClosed(next, scan.endOfOpen(next, px, right), right))
-                stack.push_back({px, ny});
+        int px = scan.open(row[s.left]) ? s.left : scan.endOfClosed(row, s.left, s.right);
+        while (px <= s.right) {
+            // Only a run that starts at the segment's left end can reach further left.
+            const int left = px == s.left ? scan.startOfOpen(row, px) : px;
+            const int end = scan.endOfOpen(row, px, w - 1);  // the first closed pixel after the run
+            std::memset(row + left, fillWith, static_cast<size_t>(end - left));
+            if (fillWith != p) marked.push_back({s.y, left, end - 1});
+            push(s.y, left, end - 1, s.dy);
+            // Where the run reaches beyond the filled pixels it was found from, the row it came from
+            // has to be looked at there too.
+            if (left < s.left) push(s.y, left, s.left - 1, -s.dy);
+            if (end > s.right + 1) push(s.y, s.right + 1, end - 1, -s.dy);
+            px = scan.endOfClosed(row, end + 1, s.right);
         }
     }
-    if (fillWith != p) {
-        for (int fy = top; fy <= bottom; ++fy) {
-            uint8_t* row = rows + static_cast<size_t>(fy) * w;
-            for (int fx = minX; fx <= maxX; ++fx) row[fx] = row[fx] == kReached ? p : row[fx];
-        }
-    }
+    for (const Span& m : marked)
+        std::memset(rows + static_cast<size_t>(m.y) * w + m.left, p, static_cast<size_t>(m.right - m.left + 1));
     changed();
 }
