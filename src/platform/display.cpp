@@ -30,6 +30,15 @@ constexpr std::array<uint64_t, 256> glyphRowMasks() {
 }
 constexpr std::array<uint64_t, 256> kGlyphRowMasks = glyphRowMasks();
 
+// The glyph's rows into the cell whose top-left pixel is `line` on a screen `width` pixels wide.
+template <int kHeight>
+void drawGlyph(uint8_t* line, const uint8_t* glyph, uint64_t ink, int width) {
+    for (int y = 0; y < kHeight; ++y, line += width) {
+        const uint64_t eight = kGlyphRowMasks[glyph[y]] & ink;
+        std::memcpy(line, &eight, sizeof eight);
+    }
+}
+
 // A cell that nothing was printed into: the text mode blanks it in the current colour, the graphics modes in black.
 TextCell blankCell(ScreenMode mode, int colour) {
     return TextCell{' ', static_cast<uint8_t>(mode == ScreenMode::Text ? colour : 0), false};
@@ -156,12 +165,12 @@ void Display::drawCell(int row, int column, uint8_t ch, int colour) {
     const ModeGeometry& g = geometry();
     cells_[static_cast<size_t>(row - 1) * g.columns + (column - 1)] = TextCell{ch, static_cast<uint8_t>(colour), true};
     if (mode_ != ScreenMode::Text) {
-        const uint8_t* glyph = g.cellHeight == 16 ? kFont8x16[ch] : kFont8x8[ch];
         const uint64_t ink = kEveryByte * static_cast<uint8_t>(colour);
         uint8_t* line = &pixels_[static_cast<size_t>((row - 1) * g.cellHeight) * g.width + (column - 1) * 8];
-        for (int y = 0; y < g.cellHeight; ++y, line += g.width) {
-            const uint64_t eight = kGlyphRowMasks[glyph[y]] & ink;
-            std::memcpy(line, &eight, sizeof eight);
+        if (g.cellHeight == 16) {
+            drawGlyph<16>(line, kFont8x16[ch], ink, g.width);
+        } else {
+            drawGlyph<8>(line, kFont8x8[ch], ink, g.width);
         }
     }
     changed();

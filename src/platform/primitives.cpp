@@ -25,8 +25,8 @@ long roundPixel(double v) {
 constexpr uint8_t kReached = 0x80;
 
 // The flood fill's view of a row of pixels: a pixel is open while it is neither of the border colour nor
-// reached. Runs are scanned 32 pixels at a time where they are all open or all closed (the sky is one run a
-// row), then 8 at a time, and pixel by pixel where they change.
+// reached. A run is looked at pixel by pixel for its first eight pixels (the athlete's head is a few pixels
+// wide), then 32 and 8 at a time while they are all open or all closed (the sky is one run a row).
 class SpanScanner {
 public:
     explicit SpanScanner(uint8_t border) : border_(border), borders_(kOnes * border) {}
@@ -36,6 +36,8 @@ public:
     // The first x from `from` to `limit` whose pixel is closed, or limit + 1.
     int endOfOpen(const uint8_t* row, int from, int limit) const {
         int x = from;
+        for (const int near = std::min(limit, from + 7); x <= near; ++x)
+            if (!open(row[x])) return x;
         while (x + 32 <= limit + 1 && (closedOf(row + x) | closedOf(row + x + 8) | closedOf(row + x + 16) |
                                        closedOf(row + x + 24)) == 0)
             x += 32;
@@ -46,6 +48,8 @@ public:
     // The first x from `from` to `limit` whose pixel is open, or limit + 1.
     int endOfClosed(const uint8_t* row, int from, int limit) const {
         int x = from;
+        for (const int near = std::min(limit, from + 7); x <= near; ++x)
+            if (open(row[x])) return x;
         while (x + 32 <= limit + 1 && (closedOf(row + x) & closedOf(row + x + 8) & closedOf(row + x + 16) &
                                        closedOf(row + x + 24)) == kHighs)
             x += 32;
@@ -56,6 +60,8 @@ public:
     // The leftmost x of the open run that ends at the open pixel `from`.
     int startOfOpen(const uint8_t* row, int from) const {
         int x = from;
+        for (const int near = std::max(0, from - 8); x > near; --x)
+            if (!open(row[x - 1])) return x;
         while (x >= 8 && closedOf(row + x - 8) == 0) x -= 8;
         while (x > 0 && open(row[x - 1])) --x;
         return x;
