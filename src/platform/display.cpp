@@ -30,13 +30,15 @@ constexpr std::array<uint64_t, 256> glyphRowMasks() {
 }
 constexpr std::array<uint64_t, 256> kGlyphRowMasks = glyphRowMasks();
 
-// The glyph's rows into the cell whose top-left pixel is `line` on a screen `width` pixels wide.
+// The glyphs of `text` into the cells side by side whose first top-left pixel is `line`, on a screen `width`
+// pixels wide: pixel row by pixel row, so that each row of the cells is written in one sweep.
 template <int kHeight>
-void drawGlyph(uint8_t* line, const uint8_t* glyph, uint64_t ink, int width) {
-    for (int y = 0; y < kHeight; ++y, line += width) {
-        const uint64_t eight = kGlyphRowMasks[glyph[y]] & ink;
-        std::memcpy(line, &eight, sizeof eight);
-    }
+void drawGlyphs(uint8_t* line, std::string_view text, const uint8_t (*font)[kHeight], uint64_t ink, int width) {
+    for (int y = 0; y < kHeight; ++y, line += width)
+        for (size_t i = 0; i < text.size(); ++i) {
+            const uint64_t eight = kGlyphRowMasks[font[static_cast<uint8_t>(text[i])][y]] & ink;
+            std::memcpy(line + 8 * i, &eight, sizeof eight);
+        }
 }
 
 // A cell that nothing was printed into: the text mode blanks it in the current colour, the graphics modes in black.
@@ -54,6 +56,7 @@ void Display::clearAll() {
     const ModeGeometry& g = geometry();
     pixels_.assign(static_cast<size_t>(g.width) * g.height, 0);
     cells_.assign(static_cast<size_t>(g.columns) * g.rows, blankCell(mode_, colour_));
+    glyphIntact_.assign(cells_.size(), 0);
     cursorRow_ = cursorColumn_ = 1;
     scrollPending_ = false;
     changed();
@@ -95,6 +98,12 @@ void Display::printText(std::string_view text) {
     const int columns = geometry().columns;
     // An item that fits on an empty row is never split: it starts on a new row instead.
     if (cursorColumn_ + n - 1 > columns && n <= columns) endLine();
+    // Most items end before the last column with no scroll waiting: they are drawn in one go.
+    if (!scrollPending_ && cursorColumn_ + n - 1 < columns) {
+        drawCells(cursorRow_, cursorColumn_, text, colour_);
+        cursorColumn_ += n;
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         doPendingScroll();
         putChar(static_cast<uint8_t>(text[i]));
@@ -116,7 +125,10 @@ void Display::endLine() {
     }
 }
 
-void Display::putChar(uint8_t ch) { drawCell(cursorRow_, cursorColumn_, ch, colour_); }
+void Display::putChar(uint8_t ch) {
+    const char one = static_cast<char>(ch);
+    drawCells(cursorRow_, cursorColumn_, std::string_view(&one, 1), colour_);
+}
 
 // One column on; past the last column to the start of the next row. Leaving the scrolling window at its
 // bottom (or wrapping on the last row, which lies outside it) keeps the cursor on the window's last row and
@@ -151,6 +163,8 @@ void Display::scrollWindow() {
     std::copy(cells_.begin() + rowCells, cells_.begin() + rowCells * windowRows, cells_.begin());
     std::fill(cells_.begin() + rowCells * (windowRows - 1), cells_.begin() + rowCells * windowRows,
               blankCell(mode_, colour_));
+    std::copy(glyphIntact_.begin() + rowCells, glyphIntact_.begin() + rowCells * windowRows, glyphIntact_.begin());
+    std::fill(glyphIntact_.begin() + rowCells * (windowRows - 1), glyphIntact_.begin() + rowCells * windowRows, 0);
     if (!pixels_.empty()) {
         const size_t rowPixels = static_cast<size_t>(g.width) * g.cellHeight;
         std::copy(pixels_.begin() + rowPixels, pixels_.begin() + rowPixels * windowRows, pixels_.begin());
@@ -159,21 +173,41 @@ void Display::scrollWindow() {
     changed();
 }
 
-// The whole cell is overwritten: glyph pixels in the colour, every other pixel of the cell black. Each
-// glyph row becomes its eight pixels in one go, through its mask.
-void Display::drawCell(int row, int column, uint8_t ch, int colour) {
+// Each cell is overwritten whole: glyph pixels in the colour, every other pixel of the cell black. Each glyph
+// row becomes its eight pixels in one go, through its mask. The cells lie in one row, from `column` on. An
+// item printed again over itself, its pixels untouched since (the throw panel in every run-up frame), is
+// not drawn again.
+void Display::drawCells(int row, int column, std::string_view text, int colour) {
     const ModeGeometry& g = geometry();
-    cells_[static_cast<size_t>(row - 1) * g.columns + (column - 1)] = TextCell{ch, static_cast<uint8_t>(colour), true};
-    if (mode_ != ScreenMode::Text) {
+    const size_t first = static_cast<size_t>(row - 1) * g.columns + (column - 1);
+    bool shown = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const TextCell now{static_cast<uint8_t>(text[i]), static_cast<uint8_t>(colour), true};
+        TextCell& cell = cells_[first + i];
+        shown = shown && glyphIntact_[first + i] && cell.ch == now.ch && cell.colour == now.colour && cell.printed;
+        cell = now;
+    }
+    if (mode_ != ScreenMode::Text && !shown) {
         const uint64_t ink = kEveryByte * static_cast<uint8_t>(colour);
         uint8_t* line = &pixels_[static_cast<size_t>((row - 1) * g.cellHeight) * g.width + (column - 1) * 8];
         if (g.cellHeight == 16) {
-            drawGlyph<16>(line, kFont8x16[ch], ink, g.width);
+            drawGlyphs<16>(line, text, kFont8x16, ink, g.width);
         } else {
-            drawGlyph<8>(line, kFont8x8[ch], ink, g.width);
+            drawGlyphs<8>(line, text, kFont8x8, ink, g.width);
         }
     }
-    changed();
+    std::fill_n(glyphIntact_.begin() + static_cast<long>(first), text.size(), 1);
+    version_ += text.size();  // one change per cell, as when they are printed one by one
+}
+
+void Display::overdrawn(long top, long bottom) {
+    const ModeGeometry& g = geometry();
+    top = std::max(top, 0L);
+    bottom = std::min(bottom, static_cast<long>(g.height) - 1);
+    if (top > bottom) return;
+    const size_t from = static_cast<size_t>(top / g.cellHeight) * g.columns;
+    const size_t to = static_cast<size_t>(bottom / g.cellHeight + 1) * g.columns;
+    std::fill(glyphIntact_.begin() + static_cast<long>(from), glyphIntact_.begin() + static_cast<long>(to), 0);
 }
 
 // The mark of the line editor: colour c becomes 15 - c in every pixel of the cursor's cell. The cell is the
@@ -182,6 +216,7 @@ void Display::invertCursorCell() {
     if (mode_ == ScreenMode::Text) return;
     const ModeGeometry& g = geometry();
     const int x0 = (cursorColumn_ - 1) * 8, y0 = (cursorRow_ - 1) * g.cellHeight;
+    glyphIntact_[static_cast<size_t>(cursorRow_ - 1) * g.columns + (cursorColumn_ - 1)] = 0;
     for (int y = 0; y < g.cellHeight; ++y) {
         uint8_t* line = &pixels_[static_cast<size_t>(y0 + y) * g.width + x0];
         for (int x = 0; x < 8; ++x) line[x] = static_cast<uint8_t>(15 - (line[x] & 15));

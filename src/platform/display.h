@@ -85,7 +85,9 @@ private:
     void advanceCursor(bool lastOfItem);
     void doPendingScroll();
     void scrollWindow();
-    void drawCell(int row, int column, uint8_t ch, int colour);
+    void drawCells(int row, int column, std::string_view text, int colour);
+    // The pixel rows top to bottom were drawn over: the text rows they cross no longer show their glyphs.
+    void overdrawn(long top, long bottom);
     void clearAll();
     int resolveColour(int colour) const { return colour < 0 ? colour_ : colour; }
     void changed() { ++version_; }
@@ -97,5 +99,8 @@ private:
     int colour_ = 7;
     std::vector<uint8_t> pixels_;
     std::vector<TextCell> cells_;
+    // One a cell, set while the cell's pixels are still exactly the glyph last drawn into it: printing the
+    // same character in the same colour there again leaves them as they are.
+    std::vector<uint8_t> glyphIntact_;
     uint64_t version_ = 0;
 };

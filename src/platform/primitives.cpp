@@ -87,6 +87,7 @@ private:
 
 void Display::drawLine(double x1, double y1, double x2, double y2, int colour) {
     if (mode_ == ScreenMode::Text) return;
+    const ModeGeometry& g = geometry();
     const int c = resolveColour(colour);
     long x = roundPixel(x1), y = roundPixel(y1);
     const long xe = roundPixel(x2), ye = roundPixel(y2);
@@ -94,17 +95,39 @@ void Display::drawLine(double x1, double y1, double x2, double y2, int colour) {
     const long dx = std::labs(xe - x), dy = -std::labs(ye - y);
     const long sx = x < xe ? 1 : -1, sy = y < ye ? 1 : -1;
     long err = dx + dy;
-    for (;;) {
-        putPixel(static_cast<int>(x), static_cast<int>(y), c);
-        if (x == xe && y == ye) break;
-        const long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
+    overdrawn(std::min(y, ye), std::max(y, ye));
+    const auto onScreen = [&](long px, long py) { return px >= 0 && py >= 0 && px < g.width && py < g.height; };
+    if (onScreen(x, y) && onScreen(xe, ye)) {
+        // Every pixel lies between the two ends, so on the screen too: walked by a pointer, unclipped.
+        uint8_t* p = &pixels_[static_cast<size_t>(y) * g.width + x];
+        const uint8_t* const end = &pixels_[static_cast<size_t>(ye) * g.width + xe];
+        const long rowStep = sy * g.width;
+        for (;;) {
+            *p = static_cast<uint8_t>(c);
+            if (p == end) break;
+            const long e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                p += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                p += rowStep;
+            }
         }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
+    } else {
+        for (;;) {
+            putPixel(static_cast<int>(x), static_cast<int>(y), c);
+            if (x == xe && y == ye) break;
+            const long e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
         }
     }
     changed();
@@ -130,6 +153,7 @@ void Display::fillBox(double x1, double y1, double x2, double y2, int colour) {
     const long right = std::min(std::max(roundPixel(x1), roundPixel(x2)), static_cast<long>(g.width - 1));
     const long top = std::max(std::min(roundPixel(y1), roundPixel(y2)), 0L);
     const long bottom = std::min(std::max(roundPixel(y1), roundPixel(y2)), static_cast<long>(g.height - 1));
+    if (left <= right) overdrawn(top, bottom);
     for (long y = top; y <= bottom && left <= right; ++y)
         std::memset(&pixels_[static_cast<size_t>(y) * g.width + left], c, static_cast<size_t>(right - left + 1));
     changed();
@@ -162,6 +186,7 @@ void Display::drawEllipse(double cx, double cy, double radius, int colour, std::
                  static_cast<double>(y0 + b), c);
         return;
     }
+    overdrawn(y0 - b, y0 + b);
     const long long a2 = static_cast<long long>(a) * a, b2 = static_cast<long long>(b) * b;
     long long x = 0, y = b;
     long long dx = 0, dy = 2 * a2 * y;  // the gradient terms 2*b2*x and 2*a2*y
@@ -228,6 +253,7 @@ void Display::floodFill(double x, double y, int paint, int border) {
     };
     std::vector<Segment> stack;
     std::vector<Span> marked;  // the spans that take the paint at the end
+    int top = static_cast<int>(sy), bottom = static_cast<int>(sy);  // the rows filled
     auto push = [&](int filledY, int left, int right, int dy) {
         if (filledY + dy >= 0 && filledY + dy < h) stack.push_back({filledY + dy, left, right, dy});
     };
@@ -244,6 +270,8 @@ void Display::floodFill(double x, double y, int paint, int border) {
             const int left = px == s.left ? scan.startOfOpen(row, px) : px;
             const int end = scan.endOfOpen(row, px, w - 1);  // the first closed pixel after the run
             std::memset(row + left, fillWith, static_cast<size_t>(end - left));
+            top = std::min(top, s.y);
+            bottom = std::max(bottom, s.y);
             if (fillWith != p) marked.push_back({s.y, left, end - 1});
             push(s.y, left, end - 1, s.dy);
             // Where the run reaches beyond the filled pixels it was found from, the row it came from
@@ -255,5 +283,6 @@ void Display::floodFill(double x, double y, int paint, int border) {
     }
     for (const Span& m : marked)
         std::memset(rows + static_cast<size_t>(m.y) * w + m.left, p, static_cast<size_t>(m.right - m.left + 1));
+    overdrawn(top, bottom);
     changed();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/fonts.h"
@@ -449,6 +450,83 @@ TEST(TextOutput, TextModeKeepsCharacterAndColourPerCell) {
     d.invertCursorCell();  // nothing to invert without pixels
     d.drawLine(0, 0, 10, 10);
     EXPECT_TRUE(d.pixels().empty());
+}
+
+// Text printed again over itself is left as it stands unless something drew over it since: every way of
+// drawing over the text must bring the glyphs back when the same item is printed there again, as the throw
+// panel is in every run-up frame. The item lies in row 3 from column 20 (x 152 to 231); each drawing is
+// placed by the cell height h, so that it crosses the item's pixel rows in both fonts.
+struct Overdraw {
+    const char* name;
+    void (*draw)(Display&, int h);
+};
+
+// The pixels of the item's cells, row by row.
+std::vector<uint8_t> itemPixels(const Display& d) {
+    std::vector<uint8_t> out;
+    const int h = d.geometry().cellHeight;
+    for (int y = 2 * h; y < 3 * h; ++y)
+        for (int x = 152; x < 232; ++x) out.push_back(d.pixel(x, y));
+    return out;
+}
+
+TEST(TextOutput, TextPrintedAgainOverDrawingShowsItsGlyphsAgain) {
+    static const Overdraw kCases[] = {
+        {"line across", [](Display& d, int h) { d.drawLine(150, 2 * h + h / 2, 250, 2 * h + h / 2, 4); }},
+        {"line from off the screen", [](Display& d, int h) { d.drawLine(-20, h, 200, 3 * h - 1, 4); }},
+        {"line on the bottom pixel row", [](Display& d, int h) { d.drawLine(150, 3 * h - 1, 250, 3 * h - 1, 4); }},
+        {"line on the top pixel row", [](Display& d, int h) { d.drawLine(150, 2 * h, 250, 2 * h, 4); }},
+        {"box outline", [](Display& d, int h) { d.drawBox(155, h, 240, 2 * h + 3, 4); }},
+        {"filled box", [](Display& d, int h) { d.fillBox(160, 2 * h + 2, 170, 2 * h + 3, 4); }},
+        {"ellipse", [](Display& d, int h) { d.drawEllipse(180, 2 * h + h / 2, 3, 4); }},
+        {"flood fill around the glyphs",
+         [](Display& d, int h) {
+             d.drawBox(150, 2 * h - 1, 250, 3 * h, 4);
+             d.floodFill(151, 2 * h, 4);
+         }},
+        {"inverted cell",
+         [](Display& d, int) {
+             d.moveCursor(3, 21);
+             d.invertCursorCell();
+         }},
+    };
+    for (const ScreenMode mode : {ScreenMode::Field640x480, ScreenMode::Low320x200}) {
+        Display fresh;
+        fresh.setScreenMode(mode);
+        fresh.moveCursor(3, 20);
+        fresh.printText("Kierros: 6");
+        for (const Overdraw& c : kCases) {
+            Display d;
+            d.setScreenMode(mode);
+            d.moveCursor(3, 20);
+            d.printText("Kierros: 6");
+            c.draw(d, d.geometry().cellHeight);
+            ASSERT_NE(itemPixels(d), itemPixels(fresh)) << c.name << ": the drawing must reach the item";
+            d.moveCursor(3, 20);
+            d.printText("Kierros: 6");
+            EXPECT_EQ(itemPixels(d), itemPixels(fresh)) << c.name << " in the " << d.geometry().cellHeight
+                                                        << "-line cells";
+        }
+    }
+}
+
+// A scroll moves what the cells show with them: a row drawn over and then scrolled up still needs drawing.
+TEST(TextOutput, TextPrintedAgainAfterAScrollShowsItsGlyphs) {
+    Display d;
+    d.setScreenMode(ScreenMode::Field640x480);
+    d.moveCursor(2, 1);
+    d.printText("AB");
+    d.moveCursor(3, 1);
+    d.printText("AB");
+    d.drawLine(0, 40, 15, 40, 4);  // over row 3's glyphs
+    d.moveCursor(29, 1);
+    d.endLine();  // the window scrolls: row 2 now shows row 3 with its line
+    ASSERT_EQ(d.pixel(0, 24), 4);
+    d.moveCursor(2, 1);
+    d.printText("AB");
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(d.pixel(x, 16 + y), (kFont8x16['A' + x / 8][y] & (0x80 >> (x % 8))) ? 15 : 0) << x << "," << y;
 }
 
 }  // namespace

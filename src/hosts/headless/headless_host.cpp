@@ -20,7 +20,9 @@ double HeadlessHost::elapsedSeconds() const {
 
 double HeadlessHost::now() const {
     if (options_.realClock) return real_.secondsSinceMidnight();
-    return std::fmod(options_.clockStart + elapsedSeconds(), kSecondsPerDay);  // back to 0 at midnight
+    // Back to 0 at midnight; fmod (slow beside the rest of a reading) leaves any time within the day as it is.
+    const double t = options_.clockStart + elapsedSeconds();
+    return std::fabs(t) < kSecondsPerDay ? t : std::fmod(t, kSecondsPerDay);
 }
 
 void HeadlessHost::advance(bool tick) {
