@@ -56,7 +56,8 @@ void Display::clearAll() {
     const ModeGeometry& g = geometry();
     pixels_.assign(static_cast<size_t>(g.width) * g.height, 0);
     cells_.assign(static_cast<size_t>(g.columns) * g.rows, blankCell(mode_, colour_));
-    glyphIntact_.assign(cells_.size(), 0);
+    rowDrawing_.assign(static_cast<size_t>(g.rows), ++drawings_);
+    glyphDrawing_.assign(cells_.size(), 0);
     cursorRow_ = cursorColumn_ = 1;
     scrollPending_ = false;
     changed();
@@ -163,8 +164,9 @@ void Display::scrollWindow() {
     std::copy(cells_.begin() + rowCells, cells_.begin() + rowCells * windowRows, cells_.begin());
     std::fill(cells_.begin() + rowCells * (windowRows - 1), cells_.begin() + rowCells * windowRows,
               blankCell(mode_, colour_));
-    std::copy(glyphIntact_.begin() + rowCells, glyphIntact_.begin() + rowCells * windowRows, glyphIntact_.begin());
-    std::fill(glyphIntact_.begin() + rowCells * (windowRows - 1), glyphIntact_.begin() + rowCells * windowRows, 0);
+    std::copy(glyphDrawing_.begin() + rowCells, glyphDrawing_.begin() + rowCells * windowRows, glyphDrawing_.begin());
+    std::copy(rowDrawing_.begin() + 1, rowDrawing_.begin() + windowRows, rowDrawing_.begin());
+    rowDrawing_[windowRows - 1] = ++drawings_;
     if (!pixels_.empty()) {
         const size_t rowPixels = static_cast<size_t>(g.width) * g.cellHeight;
         std::copy(pixels_.begin() + rowPixels, pixels_.begin() + rowPixels * windowRows, pixels_.begin());
@@ -180,11 +182,12 @@ void Display::scrollWindow() {
 void Display::drawCells(int row, int column, std::string_view text, int colour) {
     const ModeGeometry& g = geometry();
     const size_t first = static_cast<size_t>(row - 1) * g.columns + (column - 1);
+    const uint64_t rowDrawing = rowDrawing_[static_cast<size_t>(row - 1)];
     bool shown = true;
     for (size_t i = 0; i < text.size(); ++i) {
         const TextCell now{static_cast<uint8_t>(text[i]), static_cast<uint8_t>(colour), true};
         TextCell& cell = cells_[first + i];
-        shown = shown && glyphIntact_[first + i] && cell.ch == now.ch && cell.colour == now.colour && cell.printed;
+        shown = shown && glyphDrawing_[first + i] == rowDrawing && cell.ch == now.ch && cell.colour == now.colour && cell.printed;
         cell = now;
     }
     if (mode_ != ScreenMode::Text && !shown) {
@@ -196,7 +199,7 @@ void Display::drawCells(int row, int column, std::string_view text, int colour) 
             drawGlyphs<8>(line, text, kFont8x8, ink, g.width);
         }
     }
-    std::fill_n(glyphIntact_.begin() + static_cast<long>(first), text.size(), 1);
+    std::fill_n(glyphDrawing_.begin() + static_cast<long>(first), text.size(), rowDrawing);
     version_ += text.size();  // one change per cell, as when they are printed one by one
 }
 
@@ -205,9 +208,10 @@ void Display::overdrawn(long top, long bottom) {
     top = std::max(top, 0L);
     bottom = std::min(bottom, static_cast<long>(g.height) - 1);
     if (top > bottom) return;
-    const size_t from = static_cast<size_t>(top / g.cellHeight) * g.columns;
-    const size_t to = static_cast<size_t>(bottom / g.cellHeight + 1) * g.columns;
-    std::fill(glyphIntact_.begin() + static_cast<long>(from), glyphIntact_.begin() + static_cast<long>(to), 0);
+    ++drawings_;
+    // The text rows of the pixel rows: a shift, the cells being 8 or 16 pixels high.
+    const int shift = g.cellHeight == 16 ? 4 : 3;
+    for (long row = top >> shift; row <= bottom >> shift; ++row) rowDrawing_[static_cast<size_t>(row)] = drawings_;
 }
 
 // The mark of the line editor: colour c becomes 15 - c in every pixel of the cursor's cell. The cell is the
@@ -216,7 +220,7 @@ void Display::invertCursorCell() {
     if (mode_ == ScreenMode::Text) return;
     const ModeGeometry& g = geometry();
     const int x0 = (cursorColumn_ - 1) * 8, y0 = (cursorRow_ - 1) * g.cellHeight;
-    glyphIntact_[static_cast<size_t>(cursorRow_ - 1) * g.columns + (cursorColumn_ - 1)] = 0;
+    glyphDrawing_[static_cast<size_t>(cursorRow_ - 1) * g.columns + (cursorColumn_ - 1)] = 0;
     for (int y = 0; y < g.cellHeight; ++y) {
         uint8_t* line = &pixels_[static_cast<size_t>(y0 + y) * g.width + x0];
         for (int x = 0; x < 8; ++x) line[x] = static_cast<uint8_t>(15 - (line[x] & 15));

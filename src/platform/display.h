@@ -99,8 +99,12 @@ private:
     int colour_ = 7;
     std::vector<uint8_t> pixels_;
     std::vector<TextCell> cells_;
-    // One a cell, set while the cell's pixels are still exactly the glyph last drawn into it: printing the
-    // same character in the same colour there again leaves them as they are.
-    std::vector<uint8_t> glyphIntact_;
+    // Whether a cell's pixels are still exactly the glyph last drawn into it (so that printing the same
+    // character in the same colour there again can leave them as they are): each text row holds the number
+    // of the last drawing that crossed it, each cell the number its row held when its glyph was drawn (0 for
+    // none). The cell is intact while the two agree.
+    uint64_t drawings_ = 0;
+    std::vector<uint64_t> rowDrawing_;
+    std::vector<uint64_t> glyphDrawing_;
     uint64_t version_ = 0;
 };

@@ -251,8 +251,11 @@ void Display::floodFill(double x, double y, int paint, int border) {
     struct Span {
         int y, left, right;
     };
-    std::vector<Segment> stack;
-    std::vector<Span> marked;  // the spans that take the paint at the end
+    // Kept from one fill to the next: the athlete's head is filled in every run-up frame.
+    static thread_local std::vector<Segment> stack;
+    static thread_local std::vector<Span> marked;  // the spans that take the paint at the end
+    stack.clear();
+    marked.clear();
     int top = static_cast<int>(sy), bottom = static_cast<int>(sy);  // the rows filled
     auto push = [&](int filledY, int left, int right, int dy) {
         if (filledY + dy >= 0 && filledY + dy < h) stack.push_back({filledY + dy, left, right, dy});
