@@ -1,8 +1,9 @@
 // How long the game's own work takes on a host that never makes it wait: the turn start, one run-up frame
-// early and late in a competition, one flight frame. A frame must fit many times into a timer tick (about
-// 55 ms; up to three run-up frames share one).
+// early and late in a competition, one flight frame, one number made text. A frame must fit many times into
+// a timer tick (about 55 ms; up to three run-up frames share one).
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <string>
 
 #include "competition/competition_screen.h"
@@ -11,6 +12,7 @@
 #include "competition/run_up.h"
 #include "flow/start_up.h"
 #include "platform/cp437.h"
+#include "platform/number_format.h"
 
 namespace {
 
@@ -115,5 +117,19 @@ void BM_FlightFrame(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_FlightFrame)->Unit(benchmark::kMicrosecond);
+
+// One number through formatNumber, as the throw panel shows it (7 digits: the round, the angle's degrees,
+// the record and earlier results in metres) and as the record file keeps it (15 digits), taken in turn
+// from a few such numbers.
+void BM_FormatNumber(benchmark::State& state) {
+    static const float kNumbers[] = {6, 27, 74.12f, 53.65f, 61.07f, 0, 48.3f, 100.01f};
+    const int digits = static_cast<int>(state.range(0));
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(formatNumber(kNumbers[i], digits));
+        i = (i + 1) % std::size(kNumbers);
+    }
+}
+BENCHMARK(BM_FormatNumber)->ArgName("digits")->Arg(7)->Arg(15);
 
 }  // namespace

@@ -9,13 +9,16 @@
 #include "platform/keyboard.h"
 
 HeadlessHost::HeadlessHost(const RunnerOptions& options, Script script)
-    : options_(options), script_(std::move(script)), realStart_(std::chrono::steady_clock::now()) {}
+    : options_(options),
+      script_(std::move(script)),
+      callSeconds_(options.callCostMs / 1000.0),
+      realStart_(std::chrono::steady_clock::now()) {}
 
 double HeadlessHost::elapsedSeconds() const {
     if (options_.realClock) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart_).count();
     }
-    return static_cast<double>(calls_) * (options_.callCostMs / 1000.0) + static_cast<double>(ticks_) * kTickSeconds;
+    return static_cast<double>(calls_) * callSeconds_ + static_cast<double>(ticks_) * kTickSeconds;
 }
 
 double HeadlessHost::now() const {

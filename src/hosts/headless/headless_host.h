@@ -37,6 +37,7 @@ private:
     // The virtual clock counts its steps, so that the time is always start + calls * cost + ticks * tick.
     long long calls_ = 0;
     long long ticks_ = 0;
+    double callSeconds_;  // the cost of one call in seconds, worked out once: it is used at every reading
     RealTimeOfDay real_;
     std::chrono::steady_clock::time_point realStart_;
     std::vector<std::string> writeErrors_;
