@@ -15,10 +15,14 @@ namespace {
 // Far beyond any screen, yet small enough that the pixel loops stay finite and the arithmetic exact.
 constexpr double kCoordinateLimit = 1 << 20;
 
-// The nearest whole pixel, halves to even (the default rounding mode).
+// The nearest whole pixel, halves to even (the default rounding mode). Adding and taking away 2^52 rounds
+// exactly as nearbyint does for every |v| below 2^52, without a call into the maths library for each end
+// of each line.
 long roundPixel(double v) {
     if (std::isnan(v)) return 0;
-    return static_cast<long>(std::nearbyint(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
+    const double clamped = std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+    const double shift = clamped < 0 ? -0x1p52 : 0x1p52;
+    return static_cast<long>((clamped + shift) - shift);
 }
 
 // Colour indices are below 16, so the top bit is free to mark the pixels a flood fill has reached.
