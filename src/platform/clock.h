@@ -26,6 +26,14 @@ public:
     uint64_t reads() const { return reads_; }
 
 private:
+    void readTickOf(double seconds);
+
     Host& host_;
     uint64_t reads_ = 0;
+    // The tick of the last reading worked out afresh: its reading, and the host's seconds from the ones it
+    // was worked out from up to (not including) the first second of the next tick, which all give it too.
+    // A wait reads the clock dozens of times within one tick; only a reading outside this range divides.
+    double tickReading_ = 0;
+    double tickFrom_ = 0;
+    double tickUntil_ = 0;
 };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "platform/clock.h"
 #include "support/fake_host.h"
@@ -71,6 +73,42 @@ TEST(Clock, WaitAcrossMidnightDoesNotHang) {
     const uint64_t readsBefore = clock.reads();
     clock.waitUntil(late, false);
     EXPECT_EQ(clock.reads() - readsBefore, 1u);
+}
+
+// The clock remembers where the current tick ends instead of dividing at every reading: its readings must
+// be tickReading's for any run of times, forwards by small and large steps, on and one unit in the last
+// place either side of tick boundaries, backwards, across midnight and through the last tick of the day.
+TEST(Clock, EveryReadingIsTheTickOfItsTime) {
+    class ListedTimes : public Host {
+    public:
+        void keyboardRead(KeyQueue&, KeyRead) override {}
+        double clockSeconds() override { return times[next++]; }
+        void idle(double) override {}
+        std::vector<double> times;
+        size_t next = 0;
+    } host;
+    std::mt19937_64 random(12);
+    std::uniform_real_distribution<double> anyTime(0, kSecondsPerDay), step(0, 0.004);
+    std::uniform_int_distribution<int> pick(0, 9);
+    double t = 43200;
+    for (int i = 0; i < 200000; ++i) {
+        switch (pick(random)) {
+            case 0: t = anyTime(random); break;
+            case 1: {  // a tick boundary, or its neighbour below or above
+                const double edge = std::floor(t / kTickSeconds + 1) * kTickSeconds;
+                const int side = pick(random) % 3;
+                t = side == 0 ? edge : std::nextafter(edge, side == 1 ? 0.0 : kSecondsPerDay);
+                break;
+            }
+            case 2: t = std::nextafter(t, 0.0); break;
+            case 3: t = kSecondsPerDay - step(random); break;  // the last tick of the day
+            default: t += step(random);
+        }
+        if (t >= kSecondsPerDay) t -= kSecondsPerDay;
+        host.times.push_back(t);
+    }
+    Clock clock(host);
+    for (const double time : host.times) ASSERT_EQ(clock.readClock(), tickReading(time)) << time;
 }
 
 }  // namespace
