@@ -1,11 +1,14 @@
-// vartemaani-headless [options] SCRIPT: the game on the headless host, driven by a script of keystrokes.
+// vartemaani-headless [options] SCRIPT: the game on the headless host, driven by a script of keystrokes,
+// or vartemaani-headless --replay FILE [options]: a game recorded in the window played again.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -15,6 +18,7 @@ namespace {
 
 const char* const kUsage =
     "usage: vartemaani-headless [options] SCRIPT\n"
+    "       vartemaani-headless --replay FILE [--dir DIR] [--snap-end ...] [--text-end ...] [--trace ...] [--state ...]\n"
     "  --dir DIR             the run's current directory, where vm.enk lives (default: .)\n"
     "  --clock-start S       virtual clock start, seconds since midnight (default 43200)\n"
     "  --call-cost MS        virtual time of each clock reading and key poll (default 1)\n"
@@ -26,6 +30,9 @@ const char* const kUsage =
     "  --text-end FILE       the text grid at the end of the run\n"
     "  --trace FILE          the trace, JSON Lines\n"
     "  --state FILE          the game state at the end, JSON\n"
+    "  --record FILE         write the run's replay to FILE\n"
+    "  --replay FILE         play the game recorded in FILE (by the window's --record) instead of a script;\n"
+    "                        its record file is put in DIR (default: a temporary directory of its own)\n"
     "SCRIPT is a file of commands (key, type, idle, snap, text), or - for standard input.\n";
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -142,29 +149,87 @@ bool takeOption(Arguments& a, RunnerOptions& o) {
         o.trace = a.take();
     } else if (arg == "--state") {
         o.state = a.take();
+    } else if (arg == "--record") {
+        o.record = a.take();
     } else {
         return false;
     }
     return true;
 }
 
-// The options and the script's file name from the command line; exits on a wrong one.
-RunnerOptions parseArguments(int argc, char** argv, std::string& scriptFile) {
+// What the command line asks for besides the options themselves.
+struct Request {
+    std::string scriptFile;
+    std::string replayFile;
+    bool dirGiven = false;
+};
+
+// The options that shape a scripted run; a replay brings its own clock, keys and seed.
+bool scriptOnly(const std::string& option) {
+    for (const char* o : {"--clock-start", "--call-cost", "--real-clock", "--seed", "--random", "--max-seconds",
+                          "--record"})
+        if (option == o) return true;
+    return false;
+}
+
+// The options, the script's or the replay's file name from the command line; exits on a wrong one.
+RunnerOptions parseArguments(int argc, char** argv, Request& request) {
     RunnerOptions options;
     Arguments a(argc, argv);
+    std::string scriptOption;  // the first option given that only a scripted run takes
     while (a.next()) {
         if (a.name == "--help" || a.name == "-h") {
             std::cout << kUsage;
             std::exit(0);
         }
+        if (a.name == "--replay") {
+            request.replayFile = a.take();
+            continue;
+        }
+        if (a.name == "--dir") request.dirGiven = true;
+        if (scriptOnly(a.name) && scriptOption.empty()) scriptOption = a.name;
         if (takeOption(a, options)) continue;
         if (a.name.size() > 1 && a.name[0] == '-') usage("unknown option " + a.name);
-        if (!scriptFile.empty()) usage("only one script, please: " + a.name);
-        scriptFile = a.name;
+        if (!request.scriptFile.empty()) usage("only one script, please: " + a.name);
+        request.scriptFile = a.name;
     }
-    if (scriptFile.empty()) usage("no script given");
+    if (!request.replayFile.empty()) {
+        if (!request.scriptFile.empty()) usage("a replay is played without a script: " + request.scriptFile);
+        if (!scriptOption.empty()) usage(scriptOption + " is for a scripted run; a replay brings its own");
+        if (options.randomValues) usage("--random is for a scripted run; a replay brings its own");
+    } else if (request.scriptFile.empty()) {
+        usage("no script given");
+    }
+    if (!options.record.empty() && options.randomValues) usage("--record cannot keep the values of --random");
     return options;
 }
+
+// The replay to play, read and checked; exits with a clear line when it does not fit this game.
+void readReplay(const std::string& replayFile, RunnerOptions& options) {
+    std::string refusal;
+    options.replay = readReplayFile(replayFile, refusal);
+    if (!options.replay) {
+        std::cerr << "vartemaani-headless: " << replayFile << " is refused: " << refusal << "\n";
+        std::exit(2);
+    }
+}
+
+// A fresh directory for a replay given no --dir, removed when the run is over.
+struct TemporaryDirectory {
+    std::filesystem::path path;
+    TemporaryDirectory() {
+        std::string name = (std::filesystem::temp_directory_path() / "vartemaani-replay-XXXXXX").string();
+        if (!mkdtemp(name.data())) {
+            std::cerr << "vartemaani-headless: cannot make a directory for the replay in /tmp\n";
+            std::exit(1);
+        }
+        path = name;
+    }
+    ~TemporaryDirectory() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
 
 // The script's text, and its folder for the relative file names in it.
 void readScript(const std::string& scriptFile, RunnerOptions& options) {
@@ -174,8 +239,11 @@ void readScript(const std::string& scriptFile, RunnerOptions& options) {
     if (options.scriptDir.empty()) options.scriptDir = ".";
 }
 
-void reportRun(const std::string& scriptFile, const RunnerResult& result) {
-    for (const auto& p : result.problems) std::cerr << scriptFile << ": " << p << "\n";
+void reportRun(const Request& request, const RunnerResult& result) {
+    for (const auto& p : result.problems) std::cerr << request.scriptFile << ": " << p << "\n";
+    if (!result.replayRefused.empty())
+        std::cerr << "vartemaani-headless: " << request.replayFile << " is refused: " << result.replayRefused
+                  << "; no files written\n";
     for (const auto& w : result.writeErrors) std::cerr << "vartemaani-headless: " << w << "\n";
     if (!result.errorLine.empty()) std::cerr << result.errorLine << "\n";
 }
@@ -183,12 +251,18 @@ void reportRun(const std::string& scriptFile, const RunnerResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scriptFile;
-    RunnerOptions options = parseArguments(argc, argv, scriptFile);
-    readScript(scriptFile, options);
+    Request request;
+    RunnerOptions options = parseArguments(argc, argv, request);
+    std::optional<TemporaryDirectory> replayDir;
+    if (request.replayFile.empty()) {
+        readScript(request.scriptFile, options);
+    } else {
+        readReplay(request.replayFile, options);
+        if (!request.dirGiven) options.dir = replayDir.emplace().path;
+    }
     try {
         const RunnerResult result = runHeadless(options);
-        reportRun(scriptFile, result);
+        reportRun(request, result);
         return runnerExitStatus(result);
     } catch (const std::exception& e) {
         std::cerr << "vartemaani-headless: " << e.what() << "\n";
