@@ -31,6 +31,8 @@ const char* const kUsage =
     "  --trace FILE          the trace, JSON Lines\n"
     "  --state FILE          the game state at the end, JSON\n"
     "  --record FILE         write the run's replay to FILE\n"
+    "  --frames DIR          every picture shown at a clock reading, as DIR/frame-NNNNN.png, listed with\n"
+    "                        its run time in DIR/frames.txt (for animations)\n"
     "  --replay FILE         play the game recorded in FILE (by the window's --record) instead of a script;\n"
     "                        its record file is put in DIR (default: a temporary directory of its own)\n"
     "SCRIPT is a file of commands (key, type, idle, snap, text), or - for standard input.\n";
@@ -151,6 +153,8 @@ bool takeOption(Arguments& a, RunnerOptions& o) {
         o.state = a.take();
     } else if (arg == "--record") {
         o.record = a.take();
+    } else if (arg == "--frames") {
+        o.frames = a.take();
     } else {
         return false;
     }
@@ -167,7 +171,7 @@ struct Request {
 // The options that shape a scripted run; a replay brings its own clock, keys and seed.
 bool scriptOnly(const std::string& option) {
     for (const char* o : {"--clock-start", "--call-cost", "--real-clock", "--seed", "--random", "--max-seconds",
-                          "--record"})
+                          "--record", "--frames"})
         if (option == o) return true;
     return false;
 }

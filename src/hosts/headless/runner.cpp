@@ -121,6 +121,8 @@ RunnerResult runHeadless(const RunnerOptions& options) {
     Trace trace;
     result.outcome = playScript(options, host, trace, result);
     result.writeErrors.insert(result.writeErrors.begin(), host.writeErrors().begin(), host.writeErrors().end());
+    if (!options.frames.empty() && !writeTextFile(options.frames / "frames.txt", host.frameList()))
+        result.writeErrors.push_back("cannot write " + (options.frames / "frames.txt").string());
     finishRun(options, trace, result);
     return result;
 }

@@ -25,6 +25,7 @@ struct RunnerOptions {
     std::filesystem::path scriptDir = ".";   // relative snap/text paths of the script are taken from here
     std::filesystem::path snapEnd, textEnd, trace, state;  // empty: not written
     std::filesystem::path record;            // --record: the replay of the run, written at its end
+    std::filesystem::path frames;            // --frames: every changed picture at a clock reading, for animations
     std::optional<Replay> replay;            // --replay FILE, read: the game played from it, not from the script
 };
 

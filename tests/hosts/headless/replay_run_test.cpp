@@ -179,6 +179,7 @@ TEST(ReplayRun, TheProgramRecordsReplaysAndRefuses) {
         {"--replay game.vmr game.script", 2, "a replay is played without a script"},
         {"--replay game.vmr --seed 3", 2, "--seed is for a scripted run"},
         {"--replay game.vmr --clock-start 5", 2, "--clock-start is for a scripted run"},
+        {"--replay game.vmr --frames frames", 2, "--frames is for a scripted run"},
     };
     for (const auto& c : cases) {
         std::tie(status, err) = runProgram(dir, c.args);
