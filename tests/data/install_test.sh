@@ -20,6 +20,12 @@ share/doc/vartemaani/LICENSE
 share/doc/vartemaani/README.md
 share/doc/vartemaani/changelog.gz
 share/doc/vartemaani/copyright
+share/doc/vartemaani/docs/ceremony.png
+share/doc/vartemaani/docs/menu.png
+share/doc/vartemaani/docs/settings.png
+share/doc/vartemaani/docs/throw.gif
+share/doc/vartemaani/docs/throw.png
+share/doc/vartemaani/docs/warning.png
 share/icons/hicolor/128x128/apps/vartemaani.png
 share/icons/hicolor/16x16/apps/vartemaani.png
 share/icons/hicolor/256x256/apps/vartemaani.png
