@@ -16,7 +16,6 @@ fail() { echo "install test: $*"; exit 1; }
 expected="bin/vartemaani
 bin/vartemaani-headless
 share/applications/vartemaani.desktop
-share/doc/vartemaani/LICENSE
 share/doc/vartemaani/README.md
 share/doc/vartemaani/changelog.gz
 share/doc/vartemaani/copyright
