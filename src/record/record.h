@@ -11,7 +11,7 @@ inline const char* const kRecordFileName = "vm.enk";
 
 // Loads the four fields of the record file into the game state and tests the integrity values.
 // Returns true when the test passes. A missing, short or odd file (no plain file) is a run-stopping
-// FatalError.
+// FatalError. Clears away the temporary files of saves that were killed half-way.
 bool loadRecord(Game& g);
 // Recomputes both integrity values and writes the record file anew; never leaves a half-written file.
 // A link in the record file's place is followed; where no new file can be made beside the record file

@@ -284,9 +284,10 @@ std::optional<long> temporaryOwner(const std::string& name) {
 }
 
 // A save that was killed between naming its temporary file and the rename leaves that file behind.
-// Before each save such files are removed: this process's own name (it saves once at a time, so one
-// there is a leftover of an earlier process with the same number, or something put in the way) and the
-// names of processes that no longer run. A save in progress in another running game keeps its file.
+// At each start and before each save such files are removed: this process's own name (it saves once at a
+// time, so one there is a leftover of an earlier process with the same number, or something put in the
+// way) and the names of processes that no longer run. A save in progress in another running game keeps
+// its file.
 void removeStaleTemporaries(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -481,7 +482,11 @@ std::string recordLine(const GameState& s) {
 }
 
 bool loadRecord(Game& g) {
-    readRecordFields(readRecordBytes(g.directory / kRecordFileName), g.state);
+    const fs::path file = g.directory / kRecordFileName;
+    readRecordFields(readRecordBytes(file), g.state);
+    std::error_code ec;
+    const fs::path real = fs::canonical(file, ec);  // the saves' temporary files lie beside the linked-to file
+    if (!ec) removeStaleTemporaries(real.parent_path());
     return recordPasses(g.state);
 }
 

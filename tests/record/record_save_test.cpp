@@ -164,8 +164,8 @@ TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
         EXPECT_EQ(directoryEntries(g.directory), (std::vector<std::string>{"vm.enk", temporary}));
     }
 
-    // Stopped between the naming and the rename: the temporary name holds the new line, and the next
-    // start reads the old record whatever lies beside it.
+    // Stopped between the naming and the rename: the temporary name holds the new line. The next start
+    // reads the old record and clears the leftover away.
     saveRecordTo(g, SaveReach::TemporaryNamed);
     EXPECT_EQ(fileBytes(), old);
     EXPECT_EQ(directoryEntries(g.directory), (std::vector<std::string>{"vm.enk", temporary}));
@@ -175,15 +175,18 @@ TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
     EXPECT_TRUE(loadRecord(next));
     EXPECT_EQ(next.state.recordHolder, "Otto Kaarto");
     EXPECT_EQ(next.state.recordDistance, 70.25f);
+    EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
 
-    // A whole save afterwards replaces it, keeps the file's permissions and leaves nothing beside it.
+    // A whole save afterwards replaces it, keeps the file's permissions and leaves nothing beside it,
+    // also when it comes right after one cut short.
+    saveRecordTo(g, SaveReach::TemporaryNamed);
     saveRecord(g);
     EXPECT_EQ(fileBytes(), newLine);
     EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
     EXPECT_EQ(permissionBits(g.directory / "vm.enk"), 0640u);
 }
 
-TEST_F(SaveFixture, LeftoversOfKilledSavesGoBeforeTheNextSave) {
+TEST_F(SaveFixture, LeftoversOfKilledSavesGoAtTheNextStartOrSave) {
     // A process that has ended: its number is free (and no other process took it this soon).
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -198,13 +201,27 @@ TEST_F(SaveFixture, LeftoversOfKilledSavesGoBeforeTheNextSave) {
     writeFileText(g.directory / temporaryOf(::getpid()), "\"Me before\",1,1,1\r\n");
     for (const std::string& name : kept) writeFileText(g.directory / name, "x");
 
-    setRecord("Ukko Heittonen", 80.5f);
-    saveRecord(g);
     std::vector<std::string> expected = kept;
     expected.push_back("vm.enk");
     std::sort(expected.begin(), expected.end());
+
+    setRecord("Ukko Heittonen", 80.5f);
+    saveRecord(g);
     EXPECT_EQ(directoryEntries(g.directory), expected);
     EXPECT_EQ(fileBytes(), "\"Ukko Heittonen\",80.5,29,1424\r\n");
+
+    // The same at a start, in the folder of the file that vm.enk links to.
+    const fs::path elsewhere = freshDirectory();
+    fs::rename(g.directory / "vm.enk", elsewhere / "real.enk");
+    fs::create_symlink(elsewhere / "real.enk", g.directory / "vm.enk");
+    writeFileText(elsewhere / temporaryOf(child), "\"Dead\",1,1,1\r\n");
+    writeFileText(elsewhere / temporaryOf(::getppid()), "x");
+    writeFileText(g.directory / temporaryOf(child), "\"Dead\",1,1,1\r\n");  // not where the saves go
+    Game next(host);
+    next.directory = g.directory;
+    EXPECT_TRUE(loadRecord(next));
+    EXPECT_EQ(directoryEntries(elsewhere), (std::vector<std::string>{"real.enk", temporaryOf(::getppid())}));
+    EXPECT_TRUE(fs::exists(g.directory / temporaryOf(child)));
 }
 
 TEST_F(SaveFixture, TheTemporaryNameIsNoTrap) {
