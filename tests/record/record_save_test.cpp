@@ -217,7 +217,7 @@ TEST_F(SaveFixture, LeftoversOfKilledSavesGoAtTheNextStartOrSave) {
     writeFileText(elsewhere / temporaryOf(child), "\"Dead\",1,1,1\r\n");
     writeFileText(elsewhere / temporaryOf(::getppid()), "x");
     writeFileText(g.directory / temporaryOf(child), "\"Dead\",1,1,1\r\n");  // not where the saves go
-    Game next(host);
+    Game next(host, host);
     next.directory = g.directory;
     EXPECT_TRUE(loadRecord(next));
     EXPECT_EQ(directoryEntries(elsewhere), (std::vector<std::string>{"real.enk", temporaryOf(::getppid())}));
