@@ -1,5 +1,6 @@
 // Fuzz target: the runner's script reader on any text. Whatever the text, it ends in commands or in
-// problems named by their line, never in a crash, and every command it gives can be carried out.
+// problems named by their line (short, with no control character raw), never in a crash, and every
+// command it gives can be carried out.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : text) lines += c == '\n';
     for (const std::string& problem : script.problems) {
         require(problem.rfind("line ", 0) == 0, "a problem names its line");
+        for (const char c : problem) {
+            const auto b = static_cast<unsigned char>(c);
+            require(b >= 0x20 && b != 0x7F, "a problem shows no control character raw");
+        }
+        require(problem.size() < 400, "a problem shows a piece of its line, never the whole");
     }
     for (const ScriptCommand& c : script.commands) {
         require(c.line >= 1 && c.line <= lines, "a command comes from a line of the text");

@@ -85,7 +85,10 @@ void HeadlessHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
 void HeadlessHost::writeSnapshot(const ScriptCommand& c) {
     const bool written =
         c.kind == ScriptCommand::Kind::Snap ? writePicture(*display_, c.file) : writeTextGrid(*display_, c.file);
-    if (!written) writeErrors_.push_back("line " + std::to_string(c.line) + ": cannot write " + c.file.string());
+    if (!written) {
+        writeErrors_.push_back("line " + std::to_string(c.line) + ": cannot write " +
+                               visibleText(c.file.string(), kScriptLineMax));
+    }
 }
 
 void HeadlessHost::idle(double clockDeadline) {

@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
         if (!writeReplayFile(options.record, replay))
             std::fprintf(stderr, "vartemaani: cannot write the replay %s\n", options.record.string().c_str());
     }
+    // Ended by a signal: the conventional status 128 + its number, once the terminal is put back.
+    if (outcome.endedWith(HostEnd::WindowClosed) && host.stopSignal() != 0) return 128 + host.stopSignal();
     // Without a terminal the error line would be seen nowhere once the window closes.
     if (outcome.endedWith(GameEnd::Error) && !host.mirrorsTerminal())
         std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());

@@ -29,11 +29,12 @@
 
 namespace {
 
-// Ctrl+C, SIGTERM or a closed terminal: the next host call ends the run as a closed window does. A signal handler can only
-// set a flag, so this one flag is the host's only global.
+// Ctrl+C, SIGTERM or a closed terminal: the next host call ends the run as a closed window does, and the
+// program then ends with the signal's status. A signal handler can only set a flag, so this one flag (the
+// signal's number) is the host's only global.
 volatile std::sig_atomic_t gStopSignal = 0;
 
-extern "C" void onStopSignal(int) { gStopSignal = 1; }
+extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
 
 int64_t nowNanos() {
     using namespace std::chrono;
@@ -62,8 +63,16 @@ SdlHost::~SdlHost() {
 }
 
 bool SdlHost::open(std::string& error) {
-    // The host catches Ctrl+C and SIGTERM itself, so that the run ends through the game's own end.
+    // The host catches Ctrl+C, SIGTERM and SIGHUP itself, so that the run ends through the game's own end
+    // and puts the terminal back; from before the window shows, so that no signal finds the game without.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    action.sa_flags = SA_RESTART;  // a save in progress goes on to its end; the next host call stops the run
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);  // the launching terminal was closed
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // Only drivers that put the window on a screen: SDL would otherwise fall back to its offscreen
@@ -98,12 +107,6 @@ bool SdlHost::open(std::string& error) {
         refreshNanos_ = 1'000'000'000LL / displayMode.refresh_rate;
     SDL_StartTextInput();
 
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);  // the launching terminal was closed
     return true;
 }
 
@@ -210,6 +213,8 @@ void SdlHost::handleEvent(const SDL_Event& event) {
         default: break;
     }
 }
+
+int SdlHost::stopSignal() const { return gStopSignal; }
 
 void SdlHost::stopIfAsked() const {
     if (closed_ || gStopSignal) throw HostStop{HostEnd::WindowClosed};

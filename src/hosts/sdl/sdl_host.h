@@ -29,6 +29,8 @@ public:
     bool open(std::string& error);
     // True when standard output is a terminal, which then mirrors the start-up text mode.
     bool mirrorsTerminal() const { return terminal_; }
+    // The signal (SIGINT, SIGTERM, SIGHUP) that asked the program to stop, or 0.
+    int stopSignal() const;
 
     void keyboardRead(KeyQueue& queue, KeyRead kind) override;
     double clockSeconds() override;

@@ -127,3 +127,26 @@ TEST(Script, ABadScriptDoesNotStartTheGame) {
     EXPECT_TRUE(r.trace.empty());
     EXPECT_EQ(r.state.playerCount, 0);
 }
+
+TEST(ScriptMessages, TextIsShownWithItsControlCharactersVisibleAndCutShort) {
+    const std::pair<std::string, std::string> table[] = {
+        {"SPCAE", "SPCAE"},
+        {"Hyvä Ötökkä €", "Hyvä Ötökkä €"},              // whole UTF-8 characters stay as they are
+        {"\x1b[2J\a", "\\x1b[2J\\x07"},                   // C0 controls: an escape sequence, a bell
+        {"a\x7f" "b", "a\\x7fb"},                          // DEL
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},               // C1 controls (here CSI) in UTF-8 form
+        {"\x9b" "31m", "\\x9b31m"},                        // and as a raw byte
+        {"\xe4x", "\\xe4x"},                                // a lead byte without its continuation
+        {"\xc0\xaf", "\\xc0\\xaf"},                         // an overlong form
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                // a surrogate
+        {std::string(40, 'k'), std::string(40, 'k')},
+        {std::string(41, 'k'), std::string(40, 'k') + "..."},
+        {std::string(45, '\t'), [] {
+             std::string s;
+             for (int i = 0; i < 40; ++i) s += "\\x09";
+             return s + "...";
+         }()},
+    };
+    for (const auto& [text, shown] : table) EXPECT_EQ(visibleText(text), shown) << shown;
+    EXPECT_EQ(visibleText("abcdef", 3), "abc...");
+}

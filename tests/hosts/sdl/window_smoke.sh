@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real window under Xvfb, driven by xdotool: the game starts, takes keys, shows the same picture as
 # the runner (its Print Screen file against the runner's snap of the same moment), sleeps while it waits
-# for a key, and "Lopetus" ends it with status 0.
+# for a key, and "Lopetus" ends it with status 0; SIGINT, SIGTERM and SIGHUP end it with 128 + their number.
 # Usage: window_smoke.sh GAME HEADLESS RECORD_FILE
 set -euo pipefail
 
@@ -47,6 +47,30 @@ run_in_x() {
     timeout 20 tail --pid="$pid" -f /dev/null || { echo "the game did not end on Lopetus"; kill "$pid"; exit 1; }
     wait "$pid" || status=$?
     [[ $status -eq 0 ]] || { echo "exit status $status"; cat game.out; exit 1; }
+
+    # A signal ends the game through its own end, with the conventional status 128 + the signal's number
+    # (the program exits; the signal does not kill it).
+    local sig how
+    for sig in INT TERM HUP; do
+        how=$(end_by_signal "$sig" "$game")
+        [[ $how == "exit $((128 + $(kill -l "$sig")))" ]] || { echo "SIG$sig: $how"; cat game.out; exit 1; }
+        echo "SIG$sig: $how"
+    done
+}
+
+# Starts GAME, sends it signal SIG once its window is there, and says how it ended: "exit N" or "killed N".
+end_by_signal() {
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" perl -e '
+        my ($sig, $game) = @ARGV;
+        my $pid = fork() // die "fork: $!";
+        if ($pid == 0) { open(STDOUT, ">", "game.out"); open(STDERR, ">&", \*STDOUT); exec($game) or exit 127; }
+        if (system("timeout 20 xdotool search --sync --name Vartemaani >/dev/null") != 0) {
+            kill("KILL", $pid); waitpid($pid, 0); print "no window\n"; exit;
+        }
+        kill($sig, $pid);
+        waitpid($pid, 0);
+        print(($? & 127) ? "killed " . ($? & 127) . "\n" : "exit " . ($? >> 8) . "\n");
+    ' "$@"
 }
 if [[ "${1:-}" == "--in-x" ]]; then
     run_in_x "$2" "$3"
