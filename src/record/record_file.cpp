@@ -299,33 +299,78 @@ void removeStaleTemporaries(const fs::path& folder) {
 }
 
 // The temporary file, made afresh: never a file that is already there, never through a link. Where the
-// file system can, it is an unnamed file that gets its name only once it holds the whole line, so that a
-// kill before then leaves nothing behind.
+// system can, it is an unnamed file that gets its name only once it holds the whole line, so that a kill
+// before then leaves nothing behind. Unnamed files are Linux's (O_TMPFILE, named through /proc/self/fd);
+// elsewhere, the browser's in-memory file system among them, the file has its name from the start.
 struct Temporary {
     int fd = -1;
     bool named = false;
     int err = 0;  // why it could not be made
 };
 
+// Errors that say that this file system has no unnamed files, or cannot give one a name (no hard links).
+bool noUnnamedFiles(int err) {
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
+}
+bool cannotName(int err) {
+    return err == EMLINK || err == EPERM || err == ENOENT || err == EXDEV || err == ENOSYS || err == EOPNOTSUPP ||
+           err == EINVAL;
+}
+
+Temporary createNamed(const fs::path& name) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return {fd, true, fd < 0 ? errno : 0};
+}
+
 Temporary createTemporary(const fs::path& folder, const fs::path& name) {
-#ifdef O_TMPFILE
-    // Naming an unnamed file goes through /proc/self/fd; without it a named file is made from the start.
+#if defined(__linux__) && defined(O_TMPFILE)
     if (::access("/proc/self/fd", X_OK) == 0) {
         const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) return {fd, false, 0};
-        const int err = errno;
-        if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL) return {-1, false, err};
-        // This file system has no unnamed files.
+        if (!noUnnamedFiles(errno)) return {-1, false, errno};
     }
+#else
+    (void)folder;
 #endif
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return {fd, true, fd < 0 ? errno : 0};
+    return createNamed(name);
 }
 
 // Gives the unnamed temporary file its name.
 bool nameTemporary(int fd, const fs::path& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Stops the run for a failed step of the save, leaving no temporary file behind.
+[[noreturn]] void abandon(const Temporary& t, const fs::path& name, bool open, int err, RecordPlace place) {
+    if (open) ::close(t.fd);
+    if (t.named) ::unlink(name.c_str());
+    stop(errorNumberOf(err), place);
+}
+
+// The permission bits of the file that a save replaces; kNewFile when there is none.
+constexpr int kNewFile = -1;
+
+// The whole line into the temporary file, with the permission bits of the file it replaces, flushed to
+// the disk.
+void fillTemporary(const Temporary& t, const fs::path& name, const std::string& line, int mode) {
+    if (!writeAll(t.fd, line)) abandon(t, name, true, errno, kPlaceWriteTemporary);
+    if (mode != kNewFile) (void)::fchmod(t.fd, static_cast<mode_t>(mode));
+    if (::fsync(t.fd) != 0) abandon(t, name, true, errno, kPlaceFlushTemporary);
+}
+
+// A flushed temporary file with its name; an unnamed one that this system cannot name (it makes unnamed
+// files but no hard links) gives way to a named one, filled again.
+Temporary nameOrRemake(Temporary t, const fs::path& name, const std::string& line, int mode) {
+    if (t.named) return t;
+    if (nameTemporary(t.fd, name)) return {t.fd, true, 0};
+    const int err = errno;
+    ::close(t.fd);
+    if (!cannotName(err)) stop(errorNumberOf(err), kPlaceReplaceRecord);
+    const Temporary named = createNamed(name);
+    if (named.fd < 0) stop(errorNumberOf(named.err), kPlaceCreateTemporary);
+    fillTemporary(named, name, line, mode);
+    return named;
 }
 
 // The rename reaches the disk with the directory. A directory that cannot be opened for this (no read
@@ -366,42 +411,32 @@ void writeRecordFile(const fs::path& dir, const std::string& line, SaveReach rea
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
 
     // The file the new one replaces must be a plain file that the player may write; it hands on its
-    // permission bits.
+    // permission bits. (access, which every C library has: the game never runs with ids not its own.)
     struct stat st {};
     const bool exists = ::lstat(file.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) stop(kErrPathFileAccess, kPlaceCheckRecordFile);
-    if (exists && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (exists && ::access(file.c_str(), W_OK) != 0) {
         stop(errorNumberOf(errno), kPlaceCheckRecordFile);
     }
 
     removeStaleTemporaries(folder);
     const fs::path temporary = temporaryName(folder);
-    const Temporary t = createTemporary(folder, temporary);
+    Temporary t = createTemporary(folder, temporary);
     if (t.fd < 0) {
         if (exists && (t.err == EACCES || t.err == EPERM)) return writeInPlace(file, line);
         stop(errorNumberOf(t.err), kPlaceCreateTemporary);
     }
-    bool named = t.named;
-    auto fail = [&](RecordPlace place, int err, bool open) {
-        if (open) ::close(t.fd);
-        if (named) ::unlink(temporary.c_str());
-        stop(errorNumberOf(err), place);
-    };
-    if (!writeAll(t.fd, line)) fail(kPlaceWriteTemporary, errno, true);
-    if (exists) (void)::fchmod(t.fd, st.st_mode & 07777);
-    if (::fsync(t.fd) != 0) fail(kPlaceFlushTemporary, errno, true);
+    const int mode = exists ? static_cast<int>(st.st_mode & 07777) : kNewFile;
+    fillTemporary(t, temporary, line, mode);
     if (reach == SaveReach::TemporaryWritten) {
         ::close(t.fd);
         return;
     }
-    if (!named) {
-        if (!nameTemporary(t.fd, temporary)) fail(kPlaceReplaceRecord, errno, true);
-        named = true;
-    }
-    if (::close(t.fd) != 0) fail(kPlaceCloseTemporary, errno, false);
+    t = nameOrRemake(t, temporary, line, mode);
+    if (::close(t.fd) != 0) abandon(t, temporary, false, errno, kPlaceCloseTemporary);
     if (reach == SaveReach::TemporaryNamed) return;
 
-    if (::rename(temporary.c_str(), file.c_str()) != 0) fail(kPlaceReplaceRecord, errno, false);
+    if (::rename(temporary.c_str(), file.c_str()) != 0) abandon(t, temporary, false, errno, kPlaceReplaceRecord);
     flushDirectory(folder);
 }
 

@@ -1,8 +1,9 @@
 // A stand-in for a slow or plain disk, for the kill test only: preloaded into the runner (LD_PRELOAD), it
-// puts a delay around each fsync, link and rename, can refuse unnamed temporary files (as some file
-// systems do), and can log each record line that a save puts in place. The game itself knows nothing of it.
+// puts a delay around each fsync, link and rename, can refuse unnamed temporary files or hard links (as
+// some file systems do), and can log each record line that a save puts in place. The game itself knows nothing of it.
 //   VM_SLOW_DISK_MS=N       sleep N milliseconds before and after each fsync, fdatasync, linkat and rename
 //   VM_NO_UNNAMED_FILES=1   open with O_TMPFILE fails with EOPNOTSUPP
+//   VM_NO_HARD_LINKS=1      linkat fails with EMLINK (unnamed files are made but cannot be named)
 //   VM_SAVED_LINES=FILE     before each rename, append the renamed file's bytes to FILE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -90,6 +91,11 @@ int fdatasync(int fd) {
 }
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    static const bool refuse = std::getenv("VM_NO_HARD_LINKS") != nullptr;
+    if (refuse) {
+        errno = EMLINK;
+        return -1;
+    }
     static const auto call = real<int (*)(int, const char*, int, const char*, int)>("linkat");
     return slowly([&] { return call(fromDir, from, toDir, to, flags); });
 }
