@@ -1,11 +1,14 @@
 // Fuzz target: the record file reader on any bytes, and the save-and-reload property: a record that
 // loads (whether it passes the test or not) and is then saved writes a line that reads back to the very
-// same record, which passes the test.
+// same record, which passes the test. The same bytes as a number field's text read as the float nearest
+// to what they say, by the C library's own correctly rounded strtof as the reference.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/fatal_error.h"
 #include "record/record.h"
@@ -33,9 +36,37 @@ void require(bool holds, const char* what) {
     std::abort();
 }
 
+// The reference reading of a number text: the part that forms a number (sign, digits, point, digits,
+// exponent with E, e, D or d), in the form strtof takes, which glibc rounds correctly at any length.
+float referenceNumber(std::string_view text) {
+    auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    size_t i = 0, digits = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    for (; digit(i); ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; digit(i); ++i) ++digits;
+    }
+    if (digits == 0) return 0;
+    std::string number(text.substr(0, i));
+    if (i < text.size() && std::strchr("EeDd", text[i]) && text[i] != '\0') {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (digit(j)) {
+            while (digit(j)) ++j;
+            number += 'e';
+            number += text.substr(i + 1, j - i - 1);
+        }
+    }
+    return std::strtof(number.c_str(), nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const float value = recordNumberValue(text), reference = referenceNumber(text);
+    require(std::memcmp(&value, &reference, sizeof value) == 0, "a number reads as the float nearest to it");
+
     const std::filesystem::path file = fuzzDirectory() / kRecordFileName;
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) std::abort();
