@@ -309,6 +309,12 @@ bool writeReplayFile(const std::filesystem::path& file, const Replay& replay) {
 }
 
 std::optional<Replay> readReplayFile(const std::filesystem::path& file, std::string& refusal) {
+    // Only a plain file ends: a device such as /dev/zero would be read until the memory ran out.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        refusal = std::filesystem::exists(file, ec) ? "it is no plain file" : "it cannot be read";
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         refusal = "it cannot be read";

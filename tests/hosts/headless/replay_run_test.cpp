@@ -143,7 +143,8 @@ std::string headlessProgram() {
 std::pair<int, std::string> runProgram(const std::filesystem::path& cwd, const std::string& arguments) {
     const std::filesystem::path err = freshDirectory() / "err";
     const std::string command =
-        "cd '" + cwd.string() + "' && '" + headlessProgram() + "' " + arguments + " >/dev/null 2>'" + err.string() + "'";
+        "cd '" + cwd.string() + "' && timeout -s KILL 60 '" + headlessProgram() + "' " + arguments + " >/dev/null 2>'" +
+        err.string() + "'";  // a run without end stops after a minute
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFileText(err)};
 }
@@ -176,6 +177,8 @@ TEST(ReplayRun, TheProgramRecordsReplaysAndRefuses) {
         {"--replay edited.vmr", 2, "vartemaani-headless: edited.vmr is refused: it is cut short or edited"},
         {"--replay game.script", 2, "vartemaani-headless: game.script is refused: it is not a replay file"},
         {"--replay missing.vmr", 2, "vartemaani-headless: missing.vmr is refused: it cannot be read"},
+        {"--replay /dev/zero", 2, "vartemaani-headless: /dev/zero is refused: it is no plain file"},  // no end
+        {"--replay .", 2, "vartemaani-headless: . is refused: it is no plain file"},
         {"--replay game.vmr game.script", 2, "a replay is played without a script"},
         {"--replay game.vmr --seed 3", 2, "--seed is for a scripted run"},
         {"--replay game.vmr --clock-start 5", 2, "--clock-start is for a scripted run"},
