@@ -96,7 +96,8 @@ void WebHost::present() {
     // A frame loop redraws its figures every frame, often onto the very same pixels: such a frame is on
     // the canvas already.
     const bool graphics = display_->mode() != ScreenMode::Text;
-    const bool samePixels = shownOnce_ && graphics && display_->mode() == shownMode_ && display_->pixels() == shownPixels_;
+    const bool samePixels =
+        shownOnce_ && graphics && display_->mode() == shownMode_ && display_->pixels() == shownPixels_;
     shownOnce_ = true;
     shownVersion_ = display_->version();
     if (samePixels) return;

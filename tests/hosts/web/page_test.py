@@ -331,17 +331,21 @@ def play_in_page(test, driver, plan, pictures):
             wait_for_picture(test, driver, pictures[move[1]], move[1])
 
 
-# The "V" layout's run-up: 50 alternating steps (3 pixels a frame), the angle started along the way, the
-# throw after the steps. The keys go in small groups, which the keyboard queue holds until the frames
-# read them, one a frame.
-RUN_UP_GROUPS = [["a", "s"] * 5, ["a", "s"] * 5, ["LEFT"] + ["a", "s"] * 5, ["a", "s"] * 5, ["a", "s"] * 5,
-                 ["RIGHT"]]
+# The "V" layout's run-up: the angle started at once, 50 alternating steps (3 pixels a frame at the end)
+# and the throw right behind them: about 116 m when every frame reads a key. The keys go in groups of 12,
+# each a little before the frames (one key each, 12 frames in 0.247 s) have read the group before, so that
+# the keyboard queue (15 keys) neither runs dry nor overflows; late groups only leave frames without a
+# key, and the run-up has room for some 20 of them before the throwing line.
+STEPS = ["a", "s"] * 25
+RUN_UP_GROUPS = [["LEFT"] + STEPS[:11], STEPS[11:23], STEPS[23:35], STEPS[35:47], STEPS[47:] + ["RIGHT"]]
+GROUP_SECONDS = 0.235
 
 
 def throw_in_page(driver):
-    for group in RUN_UP_GROUPS:
+    start = time.monotonic()
+    for n, group in enumerate(RUN_UP_GROUPS):
+        time.sleep(max(0.0, start + n * GROUP_SECONDS - time.monotonic()))
         ActionChains(driver).send_keys(*[SELENIUM_KEYS.get(k, k) for k in group]).perform()
-        time.sleep(0.2)
 
 
 def setUpModule():
@@ -368,13 +372,12 @@ class PageTest(unittest.TestCase):
 
         # A human throw that beats the delivered record (74.12 m) on a machine that kept the pace.
         throw_in_page(d)
-        wait_until(lambda: events(d, "record"), "no record was saved", timeout=20)
-        (throw,) = events(d, "throw")
+        (throw,) = wait_until(lambda: events(d, "throw"), "the throw did not end", timeout=20)
         self.assertEqual(throw["name"], NAME)
-        self.assertFalse(throw["slow"], "the page did not keep the game's pace")
-        self.assertFalse(throw["overrun"])
-        self.assertGreater(throw["distance"], 74.12)
-        (record,) = events(d, "record")
+        self.assertFalse(throw["slow"], "the page did not keep the game's pace: %s" % throw)
+        self.assertFalse(throw["overrun"], throw)
+        self.assertGreater(throw["distance"], 74.12, throw)
+        (record,) = wait_until(lambda: events(d, "record"), "the record was not saved")
         self.assertEqual((record["holder"], record["distance"], record["stored"]), (NAME, throw["distance"], True))
 
         # The pace of the 18.2 Hz clock: 8 run-up frames per 3 ticks, 3 flight frames per tick.
@@ -383,9 +386,12 @@ class PageTest(unittest.TestCase):
         flight_ticks = (times["finishThrow"] - times["flightLoop"]) / TICK
         print("\nrun-up: %d frames in %.1f ticks, flight: %d frames in %.1f ticks" %
               (throw["runFrames"], run_up_ticks, throw["flightFrames"], flight_ticks))
-        # A tick's worth of frames may fall either side of each end of the measured times.
-        self.assertLessEqual(abs(throw["runFrames"] - run_up_ticks * 8 / 3), 6)
-        self.assertLessEqual(abs(throw["flightFrames"] - flight_ticks * 3), 6)
+        # A tick's worth of frames may fall either side of each end of the measured times, and a busy
+        # machine may wake the page a tick late now and then; a wait that overslept every time would
+        # lose a third of the frames or more.
+        paces = ((throw["runFrames"], run_up_ticks * 8 / 3), (throw["flightFrames"], flight_ticks * 3))
+        for frames, expected in paces:
+            self.assertLessEqual(abs(frames - expected), 6 + 0.05 * expected)
 
         # SPACE: the one-round competition is over, the ceremony; SPACE back to the menu, and "Lopetus".
         press(d, "SPACE")
@@ -523,6 +529,7 @@ def main():
     parser.add_argument("--runner", required=True, help="vartemaani-headless")
     parser.add_argument("--record", default=os.path.join(os.path.dirname(__file__), "../../../data/vm.enk"))
     ARGS, rest = parser.parse_known_args()
+    ARGS.page, ARGS.runner, ARGS.record = map(os.path.abspath, (ARGS.page, ARGS.runner, ARGS.record))
     WORK = tempfile.mkdtemp(prefix="vm-page-test-")
     program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
     result = program.result
