@@ -35,33 +35,16 @@ const vmPage = (() => {
 
   // --- The picture ---
 
-  // Where the picture stands in an area of this many device pixels: the largest 4:3 rectangle, or a
-  // whole multiple of 640 x 480 when that keeps at least seven eighths of it (as the window does), so
-  // that the 640-pixel modes show every column equally wide and the 480-line mode every row equally tall.
-  function pictureRect(width, height) {
-    let w = Math.floor(Math.min(width, Math.floor((height * 4) / 3)) / 4) * 4;
-    if (w < 4) w = 4;
-    const whole = Math.floor(w / 640);
-    if (whole >= 1 && whole * 640 * 8 >= w * 7) w = whole * 640;
-    return { width: w, height: (w * 3) / 4 };
-  }
-
-  // Two stages, as sharp as the page allows: the canvas holds the picture enlarged by whole factors
-  // without smoothing, to the smallest size at least as large as the 4:3 rectangle, and the browser
-  // scales that (smoothly) down to the rectangle. When the rectangle is itself a whole multiple, the
-  // second stage is one to one.
-  function layout() {
-    const ratio = window.devicePixelRatio || 1;
-    const area = stage.getBoundingClientRect();
-    const rect = pictureRect(Math.floor(area.width * ratio), Math.floor(area.height * ratio));
-    const width = picture.width * Math.max(1, Math.ceil(rect.width / picture.width));
-    const height = picture.height * Math.max(1, Math.ceil(rect.height / picture.height));
+  // Where the picture stands and how large the canvas is comes from the game's host, by the window's
+  // rule: the canvas holds the picture enlarged by whole factors without smoothing, and the browser
+  // scales that (smoothly) to the 4:3 rectangle, one to one when the rectangle is a whole multiple.
+  function placePicture(width, height, cssWidth, cssHeight) {
     if (screen.width !== width || screen.height !== height) {
       screen.width = width;
       screen.height = height;
     }
-    screen.style.width = rect.width / ratio + "px";
-    screen.style.height = rect.height / ratio + "px";
+    screen.style.width = cssWidth + "px";
+    screen.style.height = cssHeight + "px";
     draw();
   }
 
@@ -71,14 +54,12 @@ const vmPage = (() => {
   }
 
   function showPicture(rgba, width, height) {
-    const resized = picture.width !== width || picture.height !== height;
-    if (resized) {
+    if (picture.width !== width || picture.height !== height) {
       picture.width = width;
       picture.height = height;
     }
     pictureContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
-    if (resized) layout();
-    else draw();
+    draw();
   }
 
   // --- Sleeping, keys and the hidden tab ---
@@ -136,11 +117,7 @@ const vmPage = (() => {
     screen.focus({ preventScroll: true });
   }
 
-  window.addEventListener("resize", layout);
-  document.addEventListener("fullscreenchange", () => {
-    layout();
-    focusGame();
-  });
+  document.addEventListener("fullscreenchange", focusGame);
   stage.addEventListener("click", focusGame);
   stage.addEventListener("dblclick", toggleFullScreen);
   document.getElementById("fullscreen").addEventListener("click", () => {
@@ -236,8 +213,7 @@ const vmPage = (() => {
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
   };
-  layout();
   focusGame();
 
-  return { events, logEvent, showPicture, sleep, keyArrived, pausedSeconds, toggleFullScreen, storeRecord, gameEnded };
+  return { events, logEvent, showPicture, placePicture, sleep, keyArrived, pausedSeconds, toggleFullScreen, storeRecord, gameEnded };
 })();

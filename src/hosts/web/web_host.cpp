@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "hosts/common/picture.h"
+#include "hosts/common/picture_rect.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 
@@ -35,18 +36,57 @@ EM_JS(void, pageKeyArrived, (), { vmPage.keyArrived(); });
 // Seconds the tab has spent hidden so far, in which the game's clock stood still.
 EM_JS(double, pagePausedSeconds, (), { return vmPage.pausedSeconds(); });
 
+// Gives the canvas width x height pixels and shows it cssWidth x cssHeight large (CSS pixels).
+EM_JS(void, pagePlacePicture, (int width, int height, double cssWidth, double cssHeight), {
+    vmPage.placePicture(width, height, cssWidth, cssHeight);
+});
+
 EM_JS(void, pageToggleFullScreen, (), { vmPage.toggleFullScreen(); });
+
+// The picture's area of the page, the stage element around the canvas, in CSS pixels.
+constexpr const char* kStage = "#stage";
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* host) {
     const DomKeyDown event{e->key, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0};
     return static_cast<WebHost*>(host)->keyDown(event, e->repeat != 0) ? EM_TRUE : EM_FALSE;
 }
 
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void* host) {
+    static_cast<WebHost*>(host)->placePicture();
+    return EM_FALSE;
+}
+
+EM_BOOL onFullScreenChange(int, const EmscriptenFullscreenChangeEvent*, void* host) {
+    static_cast<WebHost*>(host)->placePicture();
+    return EM_FALSE;
+}
+
 }  // namespace
 
-WebHost::WebHost() { emscripten_set_keydown_callback("#screen", this, EM_TRUE, onKeyDown); }
+WebHost::WebHost() {
+    emscripten_set_keydown_callback("#screen", this, EM_TRUE, onKeyDown);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, onFullScreenChange);
+}
 
-WebHost::~WebHost() { emscripten_set_keydown_callback("#screen", nullptr, EM_TRUE, nullptr); }
+WebHost::~WebHost() {
+    emscripten_set_keydown_callback("#screen", nullptr, EM_TRUE, nullptr);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
+}
+
+void WebHost::placePicture() {
+    if (shownSize_.width == 0) return;  // nothing shown yet
+    // The window's rule for where the picture stands, in the device's own pixels, so that a whole
+    // multiple stays whole on a screen of two device pixels per CSS pixel too.
+    double areaWidth = 0, areaHeight = 0;
+    emscripten_get_element_css_size(kStage, &areaWidth, &areaHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const PictureRect rect = pictureRect(static_cast<int>(std::floor(areaWidth * ratio)),
+                                         static_cast<int>(std::floor(areaHeight * ratio)));  // floor: stay inside
+    const PictureSize canvas = wholeMultipleCovering(shownSize_, rect);
+    pagePlacePicture(canvas.width, canvas.height, rect.width / ratio, rect.height / ratio);
+}
 
 bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {
     const PageKey key = mapDomKeyDown(event);
@@ -118,4 +158,8 @@ void WebHost::present() {
         rgba_[4 * i + 3] = 0xFF;
     }
     pageShowPicture(rgba_.data(), size.width, size.height);
+    if (size.width != shownSize_.width || size.height != shownSize_.height) {
+        shownSize_ = size;
+        placePicture();
+    }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/picture.h"
 #include "hosts/common/time_of_day.h"
 #include "hosts/web/key_map.h"
 #include "platform/display.h"
@@ -30,6 +31,10 @@ public:
     // browser's own default, such as scrolling, is then stopped).
     bool keyDown(const DomKeyDown& event, bool repeat);
 
+    // Sizes the canvas for the picture's area of the page, which has just changed (a resized tab, full
+    // screen), or for a picture of another size.
+    void placePicture();
+
 private:
     void present();
 
@@ -40,6 +45,7 @@ private:
     uint64_t shownVersion_ = 0;
     ScreenMode shownMode_ = ScreenMode::Text;
     std::vector<uint8_t> shownPixels_;  // the graphics mode's picture last shown
+    PictureSize shownSize_{0, 0};       // the pixels of the picture last shown
     std::vector<uint32_t> argb_;
     std::vector<uint8_t> rgba_;         // the picture in the canvas's byte order
 };

@@ -249,6 +249,14 @@ def menu_picture(record):
     return runner_picture(directory, "menu.png")
 
 
+def placement(driver):
+    """The canvas's pixels, its size on the page and the size of the picture's area (CSS pixels)."""
+    return driver.execute_script(
+        "const c = document.getElementById('screen'), a = document.getElementById('stage').getBoundingClientRect();"
+        "return {width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight,"
+        "        areaWidth: a.width, areaHeight: a.height, ratio: devicePixelRatio};")
+
+
 # --- The renderer's processor time ---
 
 
@@ -487,6 +495,13 @@ class PageTest(unittest.TestCase):
                         "the page moved or reloaded")
         self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen")
 
+        # The picture follows the tab's size.
+        before = placement(d)
+        self.assertPlaced(before)
+        d.set_window_size(1000, 700)
+        wait_until(lambda: placement(d) != before, "the picture kept its place in a smaller tab")
+        self.assertPlaced(placement(d))
+
         # A click on the panel takes the focus away, a click on the picture brings it back.
         d.find_element("tag name", "h1").click()
         self.assertNotEqual(d.switch_to.active_element.get_attribute("id"), "screen")
@@ -503,6 +518,16 @@ class PageTest(unittest.TestCase):
         d.find_element("id", "fullscreen").click()
         wait_until(lambda: full_screen() == "stage", "the button did not switch to full screen")
         self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen")
+
+    def assertPlaced(self, p):
+        """The picture in 4:3 inside its area, the canvas the smallest whole multiple of the mode's picture
+        (640 x 200 in the main menu) that covers it in device pixels."""
+        self.assertEqual(p["cssWidth"] * 3, p["cssHeight"] * 4, p)
+        self.assertLessEqual(p["cssWidth"], p["areaWidth"], p)
+        self.assertLessEqual(p["cssHeight"], p["areaHeight"], p)
+        for canvas, css, size in ((p["width"], p["cssWidth"], 640), (p["height"], p["cssHeight"], 200)):
+            self.assertEqual(canvas % size, 0, p)
+            self.assertTrue(css * p["ratio"] <= canvas < css * p["ratio"] + size, p)
 
     def test_the_waiting_main_menu_leaves_the_processor_alone(self):
         d = self.driver
