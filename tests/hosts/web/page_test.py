@@ -508,7 +508,7 @@ class PageTest(unittest.TestCase):
         d.find_element("id", "stage").click()
         self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen")
 
-        # F11 and the button switch the picture's area to full screen and back.
+        # F11, the button and a double click switch the picture's area to full screen and back.
         def full_screen():
             return d.execute_script("return document.fullscreenElement && document.fullscreenElement.id")
         ActionChains(d).send_keys(Keys.F11).perform()
@@ -518,6 +518,8 @@ class PageTest(unittest.TestCase):
         d.find_element("id", "fullscreen").click()
         wait_until(lambda: full_screen() == "stage", "the button did not switch to full screen")
         self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen")
+        ActionChains(d).double_click(d.find_element("id", "stage")).perform()
+        wait_until(lambda: full_screen() is None, "a double click did not switch back")
 
     def assertPlaced(self, p):
         """The picture in 4:3 inside its area, the canvas the smallest whole multiple of the mode's picture
