@@ -23,7 +23,7 @@
 
 #include "hosts/common/png_writer.h"
 #include "hosts/sdl/key_map.h"
-#include "hosts/sdl/picture_rect.h"
+#include "hosts/common/picture_rect.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 

@@ -1,5 +1,5 @@
-// Where the window's picture stands in the window. A plain function without SDL, so that the tests can
-// check it; the picture itself comes from hosts/common/picture.h.
+// Where a host's picture stands in its window or page, and how far it is enlarged in whole pixels first.
+// Plain functions, so that the tests can check them; the picture itself comes from hosts/common/picture.h.
 #pragma once
 
 #include "hosts/common/picture.h"
@@ -17,3 +17,8 @@ struct PictureRect {
 // row equally tall. Otherwise the largest 4:3 rectangle is taken.
 PictureRect pictureRect(int windowWidth, int windowHeight);
 
+// The first of two scaling stages: the picture enlarged by a whole factor across and another down, the
+// smallest such size that covers the rectangle, so that every pixel becomes an equal block. Scaling that
+// smoothly down to the rectangle keeps the pixels sharp and even; when the rectangle is itself a whole
+// multiple, the second stage is one to one.
+PictureSize wholeMultipleCovering(PictureSize picture, const PictureRect& rect);

@@ -1,9 +1,10 @@
-// Where the window puts the picture: always 4:3, centred, whole multiples of 640 x 480 where they fit well.
+// Where a host puts the picture: always 4:3, centred, whole multiples of 640 x 480 where they fit well, and
+// the whole-pixel enlargement that covers that rectangle.
 #include <gtest/gtest.h>
 
-#include "hosts/sdl/picture_rect.h"
+#include "hosts/common/picture_rect.h"
 
-TEST(SdlPictureRect, WindowSizes) {
+TEST(PictureRect, WindowSizes) {
     struct Case {
         int windowWidth, windowHeight;
         PictureRect rect;
@@ -26,7 +27,7 @@ TEST(SdlPictureRect, WindowSizes) {
     }
 }
 
-TEST(SdlPictureRect, AlwaysFourToThreeInsideTheWindow) {
+TEST(PictureRect, AlwaysFourToThreeInsideTheWindow) {
     for (int w = 100; w <= 4000; w += 37) {
         for (int h = 100; h <= 3000; h += 41) {
             const PictureRect r = pictureRect(w, h);
@@ -42,5 +43,27 @@ TEST(SdlPictureRect, AlwaysFourToThreeInsideTheWindow) {
             const int largest = std::min(w, h * 4 / 3);
             ASSERT_GE(r.width * 8, largest * 7 - 32) << w << "x" << h;
         }
+    }
+}
+
+TEST(PictureRect, WholeMultipleCoveringTheRectangle) {
+    struct Case {
+        PictureSize picture;
+        PictureRect rect;
+        PictureSize covering;
+    } const cases[] = {
+        {{640, 480}, {0, 0, 1280, 960}, {1280, 960}},  // a whole multiple: one to one afterwards
+        {{640, 200}, {0, 0, 1280, 960}, {1280, 1000}}, // 4.8 rows per row become 5, scaled down after
+        {{320, 200}, {0, 0, 1280, 960}, {1280, 1000}}, // four columns per column, five rows per row
+        {{640, 400}, {0, 0, 1024, 768}, {1280, 800}},  // the text mode, in the largest 4:3 rectangle
+        {{640, 480}, {0, 0, 400, 300}, {640, 480}},    // smaller than the picture: never below one
+        {{320, 200}, {0, 0, 321, 201}, {640, 400}},    // a pixel beyond a multiple takes the next one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height) + " in " +
+                     std::to_string(c.rect.width) + "x" + std::to_string(c.rect.height));
+        const PictureSize s = wholeMultipleCovering(c.picture, c.rect);
+        EXPECT_EQ(s.width, c.covering.width);
+        EXPECT_EQ(s.height, c.covering.height);
     }
 }
