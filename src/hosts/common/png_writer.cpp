@@ -99,3 +99,9 @@ bool writeScreenshot(const std::filesystem::path& file, const std::vector<uint32
         return wide.data();
     });
 }
+
+bool writeScreenshot(const Display& display, const std::filesystem::path& file) {
+    std::vector<uint32_t> argb;
+    renderPicture(display, argb);
+    return writeScreenshot(file, argb, pictureSize(display.mode()));
+}

@@ -20,3 +20,5 @@ PictureSize screenshotSize(PictureSize picture);
 // A picture as the player saw it: scaled to screenshotSize by whole blocks, its square pixels declared in
 // a pHYs chunk so that viewers show it in 4:3. The blocks compress to little more than the picture.
 bool writeScreenshot(const std::filesystem::path& file, const std::vector<uint32_t>& argb, PictureSize picture);
+// The display's current picture (renderPicture) as a screenshot.
+bool writeScreenshot(const Display& display, const std::filesystem::path& file);

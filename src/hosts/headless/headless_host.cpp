@@ -83,8 +83,12 @@ void HeadlessHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
 }
 
 void HeadlessHost::writeSnapshot(const ScriptCommand& c) {
-    const bool written =
-        c.kind == ScriptCommand::Kind::Snap ? writePicture(*display_, c.file) : writeTextGrid(*display_, c.file);
+    bool written = false;
+    switch (c.kind) {
+        case ScriptCommand::Kind::Snap: written = writePicture(*display_, c.file); break;
+        case ScriptCommand::Kind::Shot: written = writeScreenshot(*display_, c.file); break;
+        default: written = writeTextGrid(*display_, c.file); break;
+    }
     if (!written) writeErrors_.push_back("line " + std::to_string(c.line) + ": cannot write " + c.file.string());
 }
 

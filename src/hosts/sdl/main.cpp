@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "flow/error_report.h"
 #include "flow/flow.h"
 #include "hosts/common/recording_host.h"
 #include "hosts/sdl/data_folder.h"
@@ -19,18 +20,51 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kUsage =
-    "usage: vartemaani [--record FILE] [--data-folder]\n"
+    "usage: vartemaani [--record FILE] [--data-folder] [--throw-log FILE]\n"
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
-    "directory. Alt+Enter: full screen; Print Screen: picture.\n"
+    "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
+    "nearest neighbour); F12 or Print Screen: a picture in the current directory. The window keeps its\n"
+    "scaling, size and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf.\n"
     "  --record FILE   write everything the game reads (keys, clock) to FILE, a replay that\n"
     "                  vartemaani-headless --replay FILE plays again\n"
     "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"
     "                  ~/.local/share/vartemaani), made on the first start with the delivered record file;\n"
-    "                  the last game's replay is kept there as last-game.vmr (the desktop menu starts this)\n";
+    "                  the last game's replay is kept there as last-game.vmr (the desktop menu starts this)\n"
+    "  --throw-log FILE  one line for each finished throw: its distance, whether the machine kept the\n"
+    "                    game's pace, and the clock ticks the window lost by waking late\n";
 
 struct WindowOptions {
     fs::path record;  // the replay to write, or empty
     bool dataFolder = false;
+    fs::path throwLog;  // the throw log to write, or empty
+};
+
+// What the window listens to in the game's reports: whether the run went into the tamper warning, and,
+// when asked for, each finished throw written to a log.
+class WindowEvents : public Events {
+public:
+    WindowEvents(const SdlHost& host, FILE* throwLog) : host_(host), throwLog_(throwLog) {}
+
+    void onStep(Step step) override {
+        if (step == Step::TamperWarning) tamperWarning = true;
+    }
+    void onThrow(const ThrowReport& r) override {
+        if (!throwLog_) return;
+        std::fprintf(throwLog_,
+                     "{\"player\":%d,\"round\":%d,\"distance\":%.2f,\"slow\":%s,\"runFrames\":%d,"
+                     "\"flightFrames\":%d,\"lostTicks\":%lld,\"renderer\":\"%s\"}\n",
+                     r.player, r.round, static_cast<double>(r.distance), r.slow ? "true" : "false", r.runFrames,
+                     r.flightFrames, host_.lostTicks() - lostTicksBefore_, host_.rendererName().c_str());
+        std::fflush(throwLog_);
+        lostTicksBefore_ = host_.lostTicks();
+    }
+
+    bool tamperWarning = false;
+
+private:
+    const SdlHost& host_;
+    FILE* throwLog_;
+    long long lostTicksBefore_ = 0;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -50,6 +84,9 @@ WindowOptions parseArguments(int argc, char** argv) {
             options.record = argv[i];
         } else if (arg.starts_with("--record=")) {
             options.record = arg.substr(std::strlen("--record="));
+        } else if (arg == "--throw-log") {
+            if (++i >= argc) usage("--throw-log needs a file name");
+            options.throwLog = argv[i];
         } else if (arg == "--data-folder") {
             options.dataFolder = true;
         } else {
@@ -58,6 +95,7 @@ WindowOptions parseArguments(int argc, char** argv) {
     }
     // Named from where the player stood, before the game moves into its data folder.
     if (!options.record.empty()) options.record = fs::absolute(options.record);
+    if (!options.throwLog.empty()) options.throwLog = fs::absolute(options.throwLog);
     return options;
 }
 
@@ -108,8 +146,13 @@ int main(int argc, char** argv) {
         recorder.emplace(host, replay);
     }
     Host& gameHost = recorder ? static_cast<Host&>(*recorder) : host;
+    FILE* throwLog = options.throwLog.empty() ? nullptr : std::fopen(options.throwLog.c_str(), "w");
+    if (!options.throwLog.empty() && !throwLog) {
+        std::fprintf(stderr, "vartemaani: cannot write the throw log %s\n", options.throwLog.c_str());
+        return 2;
+    }
     // The game outlives the host's shutdown, which shows its last picture.
-    Events events;  // the window listens to nothing the game reports
+    WindowEvents events(host, throwLog);
     auto game = std::make_unique<Game>(gameHost, events);
     RunOutcome outcome{};
     try {
@@ -126,8 +169,16 @@ int main(int argc, char** argv) {
         if (!writeReplayFile(options.record, replay))
             std::fprintf(stderr, "vartemaani: cannot write the replay %s\n", options.record.string().c_str());
     }
-    // Without a terminal the error line would be seen nowhere once the window closes.
-    if (outcome.endedWith(GameEnd::Error) && !host.mirrorsTerminal())
-        std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());
+    if (outcome.endedWith(GameEnd::Error)) {
+        // Without a terminal the error line would be seen nowhere once the window closes: it goes to
+        // standard error, and the window stays on it until the player has read it.
+        if (!host.mirrorsTerminal())
+            std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());
+        std::fprintf(stderr, "vartemaani: %s\n", describeRunStop(outcome.error, game->directory).c_str());
+        if (!host.mirrorsTerminal()) host.holdLastPicture();
+    } else if (events.tamperWarning) {
+        std::fprintf(stderr, "vartemaani: %s\n", describeTamperedRecord(game->directory).c_str());
+    }
+    if (throwLog) std::fclose(throwLog);
     return outcome.exitStatus();
 }

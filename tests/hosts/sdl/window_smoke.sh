@@ -41,8 +41,10 @@ run_in_x() {
     after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
     echo "cpu ticks while waiting: $((after - before))"
     if (( after - before > 30 )); then echo "the game keeps the processor busy while it waits"; exit 1; fi
+    kill -0 "$pid" 2>/dev/null || { echo "the game ended by itself"; cat game.out; exit 1; }
     for _ in 1 2 3 4; do xdotool key --window "$wid" Down; sleep 0.2; done
-    xdotool key --window "$wid" space   # "Lopetus"
+    # "Lopetus": the game may close its window between the key's press and its release.
+    xdotool key --window "$wid" space 2>/dev/null || true
     local status=0
     timeout 20 tail --pid="$pid" -f /dev/null || { echo "the game did not end on Lopetus"; kill "$pid"; exit 1; }
     wait "$pid" || status=$?
@@ -57,7 +59,7 @@ game=$1 headless=$2 record=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$record" "$work/vm.enk"
-printf 'key SPACE\nsnap %s/runner.png\nidle 1\n' "$work" > "$work/script"
+printf 'key SPACE\nshot %s/runner.png\nidle 1\n' "$work" > "$work/script"
 "$headless" --dir "$work" "$work/script"
 [[ -s $work/runner.png ]] || { echo "the runner made no picture of the main menu"; exit 1; }
 xvfb-run -a -s "-screen 0 1280x960x24" bash "$0" --in-x "$game" "$work"
