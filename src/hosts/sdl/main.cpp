@@ -13,6 +13,7 @@
 #include "flow/flow.h"
 #include "hosts/common/recording_host.h"
 #include "hosts/sdl/data_folder.h"
+#include "hosts/sdl/measure_log.h"
 #include "hosts/sdl/sdl_host.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kUsage =
-    "usage: vartemaani [--record FILE] [--data-folder] [--throw-log FILE]\n"
+    "usage: vartemaani [--record FILE] [--data-folder] [--measure-log FILE]\n"
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
     "nearest neighbour); F12 or Print Screen: a picture in the current directory. The window keeps its\n"
@@ -30,41 +31,25 @@ const char* const kUsage =
     "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"
     "                  ~/.local/share/vartemaani), made on the first start with the delivered record file;\n"
     "                  the last game's replay is kept there as last-game.vmr (the desktop menu starts this)\n"
-    "  --throw-log FILE  one line for each finished throw: its distance, whether the machine kept the\n"
-    "                    game's pace, and the clock ticks the window lost by waking late\n";
+    "  --measure-log FILE  a line for each step entered (real and processor time) and each finished throw\n"
+    "                      (whether the machine kept the game's pace, the ticks the window lost by waking\n"
+    "                      late), for scripts/measure-window\n";
 
 struct WindowOptions {
     fs::path record;  // the replay to write, or empty
     bool dataFolder = false;
-    fs::path throwLog;  // the throw log to write, or empty
+    fs::path measureLog;  // the measuring log to write, or empty
 };
 
-// What the window listens to in the game's reports: whether the run went into the tamper warning, and,
-// when asked for, each finished throw written to a log.
-class WindowEvents : public Events {
+// What the window listens to: whether the run went into the tamper warning, and the measuring log.
+class WindowEvents : public MeasureLog {
 public:
-    WindowEvents(const SdlHost& host, FILE* throwLog) : host_(host), throwLog_(throwLog) {}
-
+    using MeasureLog::MeasureLog;
     void onStep(Step step) override {
         if (step == Step::TamperWarning) tamperWarning = true;
+        MeasureLog::onStep(step);
     }
-    void onThrow(const ThrowReport& r) override {
-        if (!throwLog_) return;
-        std::fprintf(throwLog_,
-                     "{\"player\":%d,\"round\":%d,\"distance\":%.2f,\"slow\":%s,\"runFrames\":%d,"
-                     "\"flightFrames\":%d,\"lostTicks\":%lld,\"renderer\":\"%s\"}\n",
-                     r.player, r.round, static_cast<double>(r.distance), r.slow ? "true" : "false", r.runFrames,
-                     r.flightFrames, host_.lostTicks() - lostTicksBefore_, host_.rendererName().c_str());
-        std::fflush(throwLog_);
-        lostTicksBefore_ = host_.lostTicks();
-    }
-
     bool tamperWarning = false;
-
-private:
-    const SdlHost& host_;
-    FILE* throwLog_;
-    long long lostTicksBefore_ = 0;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -84,9 +69,9 @@ WindowOptions parseArguments(int argc, char** argv) {
             options.record = argv[i];
         } else if (arg.starts_with("--record=")) {
             options.record = arg.substr(std::strlen("--record="));
-        } else if (arg == "--throw-log") {
-            if (++i >= argc) usage("--throw-log needs a file name");
-            options.throwLog = argv[i];
+        } else if (arg == "--measure-log") {
+            if (++i >= argc) usage("--measure-log needs a file name");
+            options.measureLog = argv[i];
         } else if (arg == "--data-folder") {
             options.dataFolder = true;
         } else {
@@ -95,7 +80,7 @@ WindowOptions parseArguments(int argc, char** argv) {
     }
     // Named from where the player stood, before the game moves into its data folder.
     if (!options.record.empty()) options.record = fs::absolute(options.record);
-    if (!options.throwLog.empty()) options.throwLog = fs::absolute(options.throwLog);
+    if (!options.measureLog.empty()) options.measureLog = fs::absolute(options.measureLog);
     return options;
 }
 
@@ -146,13 +131,13 @@ int main(int argc, char** argv) {
         recorder.emplace(host, replay);
     }
     Host& gameHost = recorder ? static_cast<Host&>(*recorder) : host;
-    FILE* throwLog = options.throwLog.empty() ? nullptr : std::fopen(options.throwLog.c_str(), "w");
-    if (!options.throwLog.empty() && !throwLog) {
-        std::fprintf(stderr, "vartemaani: cannot write the throw log %s\n", options.throwLog.c_str());
+    FILE* measureLog = options.measureLog.empty() ? nullptr : std::fopen(options.measureLog.c_str(), "w");
+    if (!options.measureLog.empty() && !measureLog) {
+        std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.c_str());
         return 2;
     }
     // The game outlives the host's shutdown, which shows its last picture.
-    WindowEvents events(host, throwLog);
+    WindowEvents events(host, measureLog);
     auto game = std::make_unique<Game>(gameHost, events);
     RunOutcome outcome{};
     try {
@@ -179,6 +164,6 @@ int main(int argc, char** argv) {
     } else if (events.tamperWarning) {
         std::fprintf(stderr, "vartemaani: %s\n", describeTamperedRecord(game->directory).c_str());
     }
-    if (throwLog) std::fclose(throwLog);
+    if (measureLog) std::fclose(measureLog);
     return outcome.exitStatus();
 }

@@ -89,6 +89,12 @@ std::string glRendererName(SDL_Renderer* renderer) {
     return name ? reinterpret_cast<const char*>(name) : "";
 }
 
+long long realTimeNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
 bool isModifierKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
@@ -422,6 +428,7 @@ void SdlHost::present() {
     drawPicture(outputWidth, outputHeight);
     SDL_RenderPresent(renderer_);
     policy_.shown(version, nowNanos());
+    if (!firstPictureNanos_ && display_->mode() != ScreenMode::Text) firstPictureNanos_ = realTimeNanos();
 
     shownMode_ = display_->mode();
     if (shownMode_ != ScreenMode::Text)

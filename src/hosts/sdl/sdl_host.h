@@ -37,6 +37,8 @@ public:
     const std::string& rendererName() const { return rendererName_; }
     // Clock waits that woke one or more ticks after the tick they waited for, and those ticks in all.
     long long lostTicks() const { return lostTicks_; }
+    // The real time of day (CLOCK_REALTIME, nanoseconds) when a graphics picture was first shown; 0 before.
+    long long firstPictureNanos() const { return firstPictureNanos_; }
 
     void keyboardRead(KeyQueue& queue, KeyRead kind) override;
     double clockSeconds() override;
@@ -88,6 +90,7 @@ private:
     bool closed_ = false;            // the window was closed
     int64_t lastPumpNanos_ = 0;
     long long lostTicks_ = 0;
+    long long firstPictureNanos_ = 0;
 
     PresentPolicy policy_;
     bool anyShown_ = false;
