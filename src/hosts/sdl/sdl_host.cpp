@@ -30,6 +30,7 @@
 #include <filesystem>
 
 #include "hosts/sdl/key_map.h"
+#include "hosts/sdl/renderer_choice.h"
 #include "hosts/sdl/window_icon.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -68,14 +69,6 @@ bool hasGraphicsDevice() {
         if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
     }
     return std::filesystem::exists("/dev/nvidiactl", ec);
-}
-
-// Mesa's software rasterisers, by the name OpenGL gives for the renderer (GL_RENDERER).
-bool isSoftwareRasteriser(const std::string& glRenderer) {
-    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-        if (glRenderer.find(name) != std::string::npos) return true;
-    }
-    return false;
 }
 
 // GL_RENDERER of the OpenGL context the renderer just made current, "" when it has none.
@@ -187,9 +180,9 @@ bool SdlHost::createRenderer(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (driverAsked) {
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    } else if (hasGraphicsDevice()) {
+    } else if (triesAccelerated(driverAsked, hasGraphicsDevice())) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (renderer_ && isSoftwareRasteriser(glRendererName(renderer_))) {
+        if (renderer_ && !keepsAccelerated(glRendererName(renderer_))) {
             SDL_DestroyRenderer(renderer_);
             renderer_ = nullptr;
         }
@@ -439,6 +432,15 @@ void SdlHost::present() {
     anyShown_ = true;
     mirroredVersion_ = version;
     if (changed) mirrorToTerminal();
+}
+
+bool SdlHost::readBackWindow(std::vector<uint32_t>& argb, int& width, int& height) {
+    if (!display_ || !renderer_) return false;
+    pumpEvents();
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    drawPicture(width, height);
+    argb.assign(static_cast<size_t>(width) * height, 0);
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
 }
 
 void SdlHost::drawPicture(int outputWidth, int outputHeight) {

@@ -40,6 +40,10 @@ public:
     // The real time of day (CLOCK_REALTIME, nanoseconds) when a graphics picture was first shown; 0 before.
     long long firstPictureNanos() const { return firstPictureNanos_; }
 
+    // The window's pixels as the renderer draws the current picture, read back before they would be shown:
+    // 0xAARRGGBB, width x height of them (the renderer's output). False when the renderer cannot read.
+    bool readBackWindow(std::vector<uint32_t>& argb, int& width, int& height);
+
     void keyboardRead(KeyQueue& queue, KeyRead kind) override;
     double clockSeconds() override;
     void idle(double clockDeadline) override;
