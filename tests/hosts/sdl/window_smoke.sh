@@ -57,6 +57,8 @@ expect_picture() {
 run_in_x() {
     cd "$work/game"
     start_game
+    # The window's class is the game's, by which a desktop finds its menu entry and icon.
+    xdotool search --class '^vartemaani$' | grep -qx "$wid" || fail "the window's class is not vartemaani"
     sleep 1
     keys space                      # past the warning screen
     wait_step runMainMenu
@@ -111,6 +113,9 @@ run_in_x() {
     local status=0
     wait "$pid" || status=$?
     [[ $status -eq 0 ]] || fail "exit status $status"
+    # The window's size (640 x 480 on this 1280 x 960 screen) is remembered with its scaling.
+    grep -qx 'width=640' config/vartemaani/window.conf && grep -qx 'height=480' config/vartemaani/window.conf &&
+        grep -qx 'fullscreen=no' config/vartemaani/window.conf || fail "the window's size was not remembered"
     grep -o '"step":"[A-Za-z]*"' game.log | tr '\n' ' ' | grep -q \
         'runSettingsScreen.*showCompetitionScreen.*runUpLoop.*flightLoop.*finishThrow.*runFinalResults.*runMainMenu' ||
         fail "the game did not go through the settings, a throw and the ceremony"
