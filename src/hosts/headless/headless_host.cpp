@@ -83,12 +83,14 @@ void HeadlessHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
 }
 
 void HeadlessHost::writeSnapshot(const ScriptCommand& c) {
-    const bool written =
-        c.kind == ScriptCommand::Kind::Snap ? writePicture(*display_, c.file) : writeTextGrid(*display_, c.file);
-    if (!written) {
-        writeErrors_.push_back("line " + std::to_string(c.line) + ": cannot write " +
-                               visibleText(c.file.string(), kScriptLineMax));
+    bool written = false;
+    switch (c.kind) {
+        case ScriptCommand::Kind::Snap: written = writePicture(*display_, c.file); break;
+        case ScriptCommand::Kind::Shot: written = writeScreenshot(*display_, c.file); break;
+        default: written = writeTextGrid(*display_, c.file); break;
     }
+    if (!written) writeErrors_.push_back("line " + std::to_string(c.line) + ": cannot write " +
+                                           visibleText(c.file.string(), kScriptLineMax));
 }
 
 void HeadlessHost::idle(double clockDeadline) {

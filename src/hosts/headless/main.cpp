@@ -37,7 +37,7 @@ const char* const kUsage =
     "                        its run time in DIR/frames.txt (for animations)\n"
     "  --replay FILE         play the game recorded in FILE (by the window's --record) instead of a script;\n"
     "                        its record file is put in DIR (default: a temporary directory of its own)\n"
-    "SCRIPT is a file of commands (key, type, idle, snap, text), or - for standard input.\n";
+    "SCRIPT is a file of commands (key, type, idle, snap, shot, text), or - for standard input.\n";
 
 [[noreturn]] void usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "vartemaani-headless: " << problem << "\n";

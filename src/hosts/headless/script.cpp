@@ -233,7 +233,7 @@ void ScriptReader::readLine(std::string_view rawLine) {
         readType(gap < line.size() ? line.substr(gap + 1) : std::string_view{});
     } else if (command == "idle") {
         readIdle(rest);
-    } else if (command == "snap" || command == "text") {
+    } else if (command == "snap" || command == "shot" || command == "text") {
         readFileCommand(command, rest);
     } else {
         problem("unknown command '" + visibleText(command) + "'");
@@ -280,8 +280,10 @@ void ScriptReader::readIdle(std::string_view rest) {
 void ScriptReader::readFileCommand(std::string_view command, std::string_view rest) {
     if (rest.empty()) return problem(std::string(command) + " needs a file name");
     const std::filesystem::path file(std::string{rest});
-    script.commands.push_back({command == "snap" ? ScriptCommand::Kind::Snap : ScriptCommand::Kind::Text,
-                               lineNumber, {}, 1, file.is_absolute() ? file : scriptDir / file});
+    const ScriptCommand::Kind kind = command == "snap"   ? ScriptCommand::Kind::Snap
+                                     : command == "shot" ? ScriptCommand::Kind::Shot
+                                                         : ScriptCommand::Kind::Text;
+    script.commands.push_back({kind, lineNumber, {}, 1, file.is_absolute() ? file : scriptDir / file});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 //   type TEXT       one keystroke for each character of TEXT (UTF-8 here, code page 437 in the game)
 //   idle N          the next N keyboard reads find no key waiting
 //   snap FILE.png   the picture as it stands
+//   shot FILE.png   the picture as the window's screenshot saves it (4:3, whole blocks)
 //   text FILE       the text grid as it stands
 //
 // A '#' at the start of a line or after a blank starts a comment (type '#' elsewhere, or use code:35).
@@ -17,12 +18,12 @@
 #include <vector>
 
 struct ScriptCommand {
-    enum class Kind { Feed, Snap, Text };
+    enum class Kind { Feed, Snap, Shot, Text };
     Kind kind = Kind::Feed;
     int line = 0;                  // 1-based line of the script
     std::string key;               // Feed: the key string, empty for a read that finds no key
     long long count = 1;           // Feed: how many keyboard reads it serves, at least 1
-    std::filesystem::path file;    // Snap, Text: where to write, already resolved against the script's directory
+    std::filesystem::path file;    // Snap, Shot, Text: where to write, already resolved against the script's directory
 };
 
 struct Script {

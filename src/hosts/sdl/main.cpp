@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "flow/error_report.h"
 #include "flow/flow.h"
 #include "hosts/common/recording_host.h"
 #include "hosts/sdl/data_folder.h"
+#include "hosts/sdl/measure_log.h"
 #include "hosts/sdl/sdl_host.h"
 
 namespace {
@@ -19,18 +21,35 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kUsage =
-    "usage: vartemaani [--record FILE] [--data-folder]\n"
+    "usage: vartemaani [--record FILE] [--data-folder] [--measure-log FILE]\n"
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
-    "directory. Alt+Enter: full screen; Print Screen: picture.\n"
+    "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
+    "nearest neighbour); F12 or Print Screen: a picture in the current directory. The window keeps its\n"
+    "scaling, size and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf.\n"
     "  --record FILE   write everything the game reads (keys, clock) to FILE, a replay that\n"
     "                  vartemaani-headless --replay FILE plays again\n"
     "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"
     "                  ~/.local/share/vartemaani), made on the first start with the delivered record file;\n"
-    "                  the last game's replay is kept there as last-game.vmr (the desktop menu starts this)\n";
+    "                  the last game's replay is kept there as last-game.vmr (the desktop menu starts this)\n"
+    "  --measure-log FILE  a line for each step entered (real and processor time) and each finished throw\n"
+    "                      (whether the machine kept the game's pace, the ticks the window lost by waking\n"
+    "                      late), for scripts/measure-window\n";
 
 struct WindowOptions {
     fs::path record;  // the replay to write, or empty
     bool dataFolder = false;
+    fs::path measureLog;  // the measuring log to write, or empty
+};
+
+// What the window listens to: whether the run went into the tamper warning, and the measuring log.
+class WindowEvents : public MeasureLog {
+public:
+    using MeasureLog::MeasureLog;
+    void onStep(Step step) override {
+        if (step == Step::TamperWarning) tamperWarning = true;
+        MeasureLog::onStep(step);
+    }
+    bool tamperWarning = false;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -50,6 +69,9 @@ WindowOptions parseArguments(int argc, char** argv) {
             options.record = argv[i];
         } else if (arg.starts_with("--record=")) {
             options.record = arg.substr(std::strlen("--record="));
+        } else if (arg == "--measure-log") {
+            if (++i >= argc) usage("--measure-log needs a file name");
+            options.measureLog = argv[i];
         } else if (arg == "--data-folder") {
             options.dataFolder = true;
         } else {
@@ -58,6 +80,7 @@ WindowOptions parseArguments(int argc, char** argv) {
     }
     // Named from where the player stood, before the game moves into its data folder.
     if (!options.record.empty()) options.record = fs::absolute(options.record);
+    if (!options.measureLog.empty()) options.measureLog = fs::absolute(options.measureLog);
     return options;
 }
 
@@ -108,8 +131,13 @@ int main(int argc, char** argv) {
         recorder.emplace(host, replay);
     }
     Host& gameHost = recorder ? static_cast<Host&>(*recorder) : host;
+    FILE* measureLog = options.measureLog.empty() ? nullptr : std::fopen(options.measureLog.c_str(), "w");
+    if (!options.measureLog.empty() && !measureLog) {
+        std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.c_str());
+        return 2;
+    }
     // The game outlives the host's shutdown, which shows its last picture.
-    Events events;  // the window listens to nothing the game reports
+    WindowEvents events(host, measureLog);
     auto game = std::make_unique<Game>(gameHost, events);
     RunOutcome outcome{};
     try {
@@ -126,10 +154,18 @@ int main(int argc, char** argv) {
         if (!writeReplayFile(options.record, replay))
             std::fprintf(stderr, "vartemaani: cannot write the replay %s\n", options.record.string().c_str());
     }
+    if (measureLog) std::fclose(measureLog);
     // Ended by a signal: the conventional status 128 + its number, once the terminal is put back.
     if (outcome.endedWith(HostEnd::WindowClosed) && host.stopSignal() != 0) return 128 + host.stopSignal();
-    // Without a terminal the error line would be seen nowhere once the window closes.
-    if (outcome.endedWith(GameEnd::Error) && !host.mirrorsTerminal())
-        std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());
+    if (outcome.endedWith(GameEnd::Error)) {
+        // Without a terminal the error line would be seen nowhere once the window closes: it goes to
+        // standard error, and the window stays on it until the player has read it.
+        if (!host.mirrorsTerminal())
+            std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());
+        std::fprintf(stderr, "vartemaani: %s\n", describeRunStop(outcome.error, game->directory).c_str());
+        if (!host.mirrorsTerminal()) host.holdLastPicture();
+    } else if (events.tamperWarning) {
+        std::fprintf(stderr, "vartemaani: %s\n", describeTamperedRecord(game->directory).c_str());
+    }
     return outcome.exitStatus();
 }

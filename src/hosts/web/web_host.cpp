@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "hosts/common/picture.h"
-#include "hosts/common/picture_rect.h"
+#include "hosts/common/scaling.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 
@@ -82,10 +82,12 @@ void WebHost::placePicture() {
     double areaWidth = 0, areaHeight = 0;
     emscripten_get_element_css_size(kStage, &areaWidth, &areaHeight);
     const double ratio = emscripten_get_device_pixel_ratio();
-    const PictureRect rect = pictureRect(static_cast<int>(std::floor(areaWidth * ratio)),
-                                         static_cast<int>(std::floor(areaHeight * ratio)));  // floor: stay inside
-    const PictureSize canvas = wholeMultipleCovering(shownSize_, rect);
-    pagePlacePicture(canvas.width, canvas.height, rect.width / ratio, rect.height / ratio);
+    const int width = static_cast<int>(std::floor(areaWidth * ratio));  // floor: stay inside the area
+    const int height = static_cast<int>(std::floor(areaHeight * ratio));
+    const ScaleLayout layout = scaleLayout(Scaling::Sharp, shownSize_, width, height);
+    // The canvas holds the whole blocks; the browser scales them smoothly down to the rectangle.
+    const PictureSize canvas{shownSize_.width * layout.blockWidth, shownSize_.height * layout.blockHeight};
+    pagePlacePicture(canvas.width, canvas.height, layout.width / ratio, layout.height / ratio);
 }
 
 bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {

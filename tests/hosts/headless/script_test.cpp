@@ -89,13 +89,15 @@ TEST(Script, TypeKeepsLeadingBlanksAfterTheSeparator) {
 }
 
 TEST(Script, FileNamesAreTakenFromTheScriptsDirectory) {
-    const Script s = parseScript("snap pics/one.png\ntext /tmp/grid.txt\n", "/some/where");
+    const Script s = parseScript("snap pics/one.png\ntext /tmp/grid.txt\nshot two.png\n", "/some/where");
     ASSERT_TRUE(s.problems.empty());
-    ASSERT_EQ(s.commands.size(), 2u);
+    ASSERT_EQ(s.commands.size(), 3u);
     EXPECT_EQ(s.commands[0].kind, ScriptCommand::Kind::Snap);
     EXPECT_EQ(s.commands[0].file, std::filesystem::path("/some/where/pics/one.png"));
     EXPECT_EQ(s.commands[1].kind, ScriptCommand::Kind::Text);
     EXPECT_EQ(s.commands[1].file, std::filesystem::path("/tmp/grid.txt"));
+    EXPECT_EQ(s.commands[2].kind, ScriptCommand::Kind::Shot);
+    EXPECT_EQ(s.commands[2].file, std::filesystem::path("/some/where/two.png"));
 }
 
 TEST(Script, EveryBadLineIsReportedWithItsNumber) {

@@ -20,6 +20,8 @@ std::string windowKeyString(SDL_Keycode key, uint16_t modifiers, const char* tex
 
 }  // namespace
 
+// F10 and F12 are the window's own keys (its scaling and its screenshots) and the page's F11 its full
+// screen: the keys the game can have are compared here.
 TEST(SameKeys, WindowAndPageGiveTheSameKeyString) {
     struct Case {
         const char* what;
@@ -59,8 +61,7 @@ TEST(SameKeys, WindowAndPageGiveTheSameKeyString) {
         {"Insert", SDLK_INSERT, KMOD_NONE, nullptr, {"Insert"}, scan(82)},
         {"Delete", SDLK_DELETE, KMOD_NONE, nullptr, {"Delete"}, scan(83)},
         {"F1", SDLK_F1, KMOD_NONE, nullptr, {"F1"}, scan(59)},
-        {"F10", SDLK_F10, KMOD_NONE, nullptr, {"F10"}, scan(68)},
-        {"F12", SDLK_F12, KMOD_NONE, nullptr, {"F12"}, scan(134)},
+        {"F9", SDLK_F9, KMOD_NONE, nullptr, {"F9"}, scan(67)},
         {"keypad 8 without Num Lock", SDLK_KP_8, KMOD_NONE, nullptr, {"ArrowUp"}, scan(72)},
         {"keypad . without Num Lock", SDLK_KP_PERIOD, KMOD_NONE, nullptr, {"Delete"}, scan(83)},
         {"keypad 8 with Num Lock", SDLK_KP_8, KMOD_NUM, "8", {"8"}, "8"},
