@@ -13,6 +13,10 @@
 #include "screens/settings.h"
 #include "screens/warning_screen.h"
 
+std::filesystem::path recordFilePath(const std::filesystem::path& directory) {
+    return directory / kRecordFileName;
+}
+
 Step enterStep(Step step, Game& g) {
     switch (step) {
         case Step::StartUp: return runStartUp(g);

@@ -1,6 +1,7 @@
 // The program flow: the dispatcher over the steps, from the start-up to the program's end.
 #pragma once
 
+#include <filesystem>
 #include <variant>
 
 #include "core/game.h"
@@ -16,6 +17,9 @@ struct RunOutcome {
     // The program's exit status: the error number of a run-stopping error, otherwise 0.
     int exitStatus() const { return endedWith(GameEnd::Error) ? error.errorNumber : 0; }
 };
+
+// The record file of a run in a directory (Game::directory): what its start-up reads and a new record replaces.
+std::filesystem::path recordFilePath(const std::filesystem::path& directory);
 
 // Enters one step and returns the step that follows it.
 Step enterStep(Step step, Game& g);

@@ -19,8 +19,9 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // The display whose picture this host shows; set once when the game is built.
-    void attachDisplay(const Display& display) { display_ = &display; }
+    // The display whose picture this host shows; set once when the game is built. A host that wraps
+    // another (the replay recorder) passes it on.
+    virtual void attachDisplay(const Display& display) { display_ = &display; }
 
     // Called at every keyboard read before the queue is looked at: move pending input into the queue.
     // A host may end the run here by throwing HostStop.

@@ -41,6 +41,8 @@ public:
     std::string pop();                 // the oldest, or "" when empty
     bool empty() const { return keys_.empty(); }
     std::size_t size() const { return keys_.size(); }
+    // The keystroke at position i, 0 the oldest; i below size().
+    const std::string& at(std::size_t i) const { return keys_[i]; }
 
 private:
     std::deque<std::string> keys_;

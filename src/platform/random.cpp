@@ -1,7 +1,7 @@
 // The random generator: xorshift64* reals in [0, 1), seeded from the clock, or fixed and replayed for tests.
 #include "platform/random.h"
 
-#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -12,10 +12,18 @@ uint64_t splitmix64(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
+// The double's bits as they lie in memory (std::bit_cast, which the browser build's C++ library lacks).
+uint64_t bitsOf(double v) {
+    static_assert(sizeof(uint64_t) == sizeof(double));
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 }  // namespace
 
 void Random::seedRandom(double seed) {
-    uint64_t bits = fixedSeed_ ? *fixedSeed_ : std::bit_cast<uint64_t>(seed);
+    uint64_t bits = fixedSeed_ ? *fixedSeed_ : bitsOf(seed);
     state_ = splitmix64(bits);
 }
 

@@ -1,16 +1,21 @@
 // The standing record: the record file, its integrity values, and the endless tamper warning.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "core/game.h"
 
 inline const char* const kRecordFileName = "vm.enk";
 
 // Loads the four fields of the record file into the game state and tests the integrity values.
-// Returns true when the test passes. A missing or short file is a run-stopping FatalError.
+// Returns true when the test passes. A missing, short or odd file (no plain file) is a run-stopping
+// FatalError. Clears away the temporary files of saves that were killed half-way.
 bool loadRecord(Game& g);
 // Recomputes both integrity values and writes the record file anew; never leaves a half-written file.
+// A link in the record file's place is followed; where no new file can be made beside the record file
+// but the file itself may be written, it is written in place.
 void saveRecord(Game& g);
 // Streams the warning lines forever; only the host (a signal, the window, the runner) ends it.
 Step runTamperWarning(Game& g);
@@ -39,8 +44,15 @@ std::string recordHolderName(const std::string& name);
 //   102 reading the file's bytes             202 writing the new line into it
 //   103 end of file before the holder        203 flushing it to the disk
 //   104 end of file before the distance      204 closing it
-//   105 end of file before integrity value A 205 putting it in the record file's place (rename)
+//   105 end of file before integrity value A 205 putting it in the record file's place (link, rename)
 //   106 end of file before integrity value B 206 flushing the directory to the disk
+//   107 the file is no plain file            207 an integrity value beyond single precision
+//       (a directory, a pipe, a device)      208 following the record file's links: it must be a plain
+//                                                file that the player may write
+//                                            209 opening the record file to write it in place (no new
+//                                                file can be made beside it)
+//                                            210 writing the line over it in place
+//                                            211 flushing it to the disk
 enum RecordPlace : int {
     kPlaceOpenForReading = 101,
     kPlaceReadBytes = 102,
@@ -48,19 +60,49 @@ enum RecordPlace : int {
     kPlaceDistanceField = 104,
     kPlaceCheckAField = 105,
     kPlaceCheckBField = 106,
+    kPlaceNotAPlainFile = 107,
     kPlaceCreateTemporary = 201,
     kPlaceWriteTemporary = 202,
     kPlaceFlushTemporary = 203,
     kPlaceCloseTemporary = 204,
     kPlaceReplaceRecord = 205,
     kPlaceFlushDirectory = 206,
+    kPlaceIntegrityValues = 207,
+    kPlaceCheckRecordFile = 208,
+    kPlaceOpenInPlace = 209,
+    kPlaceWriteInPlace = 210,
+    kPlaceFlushInPlace = 211,
 };
+
+// No more of the record file is read than this: a record line is a few hundred bytes at most (a name of
+// up to 255 characters, three numbers). What lies beyond is never read, as if the file ended there.
+inline constexpr std::size_t kRecordReadLimit = 4096;
+
+// The value that a number field's characters begin with (optional sign, digits, optional point and
+// digits, optional exponent with E, e, D or d): the single-precision number nearest to what they say,
+// however many digits they have. Characters that do not begin a number give 0.
+float recordNumberValue(std::string_view text);
+
+// The four fields of the record file's bytes (already cut at the read limit and at a byte 26) into the
+// state's record fields. A file that ends before a field has begun is a run-stopping FatalError.
+void readRecordFields(std::string_view bytes, GameState& s);
+
+// The integrity test on the state's record fields: one fitting value is enough, and a distance or value
+// that is not a finite single-precision number never fits.
+bool recordPasses(const GameState& s);
+
+// What a save does before it writes: the holder as the file can keep it, both integrity values
+// recomputed. A value beyond single precision cannot be written so that it reads back: that stops the
+// run with error 6 (overflow), before the file is touched.
+void prepareRecordForSave(GameState& s);
 
 // The exact bytes of the record line for the state's record fields as they stand (name in quotes,
 // the three numbers in the 15-digit form without the sign blank, CR LF).
 std::string recordLine(const GameState& s);
 
-// How far a save goes. Everything but Whole is for tests that play a save cut short by a crash.
-enum class SaveReach { Whole, TemporaryWritten };
+// How far a save goes. Everything but Whole is for tests that play a save cut short by a crash:
+// TemporaryWritten stops with the new line flushed into the temporary file, before it has a name;
+// TemporaryNamed once it has its temporary name, before it takes the record file's place.
+enum class SaveReach { Whole, TemporaryWritten, TemporaryNamed };
 // saveRecord, stopping after `reach`; Whole is saveRecord itself.
 void saveRecordTo(Game& g, SaveReach reach);

@@ -3,19 +3,25 @@
 // line-input of the PC era (so a file edited by hand still reads as far as it can); saving writes the one
 // exact form, and does it so that the file holds either the old record or the new one at every moment.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/fatal_error.h"
 #include "platform/number_format.h"
 #include "record/record.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,8 +29,10 @@ constexpr char kEndOfFile = 26;      // a byte 26 ends the file wherever it stan
 constexpr size_t kNumberFieldMax = 255;
 
 // The error numbers of the run-stopping error line.
+constexpr int kErrOverflow = 6;
 constexpr int kErrFileNotFound = 53;
 constexpr int kErrDeviceIo = 57;
+constexpr int kErrFileAlreadyExists = 58;
 constexpr int kErrDiskFull = 61;
 constexpr int kErrInputPastEnd = 62;
 constexpr int kErrPermissionDenied = 70;
@@ -39,6 +47,7 @@ int errorNumberOf(int err) {
         case EACCES:
         case EPERM:
         case EROFS: return kErrPermissionDenied;
+        case EEXIST: return kErrFileAlreadyExists;
         case EISDIR:
         case ELOOP:
         case ETXTBSY:
@@ -55,14 +64,21 @@ int errorNumberOf(int err) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-// The whole file, cut at the first byte 26.
-std::string readRecordBytes(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+// At most kRecordReadLimit bytes of the file, cut at the first byte 26. Only a plain file is read: it is
+// opened without waiting, so that a pipe in its place cannot hold the game up, and a pipe, a device or a
+// directory stops the run before anything is read from it.
+std::string readRecordBytes(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) stop(errno == ENOENT ? kErrFileNotFound : errorNumberOf(errno), kPlaceOpenForReading);
-    std::string bytes;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        stop(kErrPathFileAccess, kPlaceNotAPlainFile);
+    }
+    std::string bytes(kRecordReadLimit, '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -70,65 +86,90 @@ std::string readRecordBytes(const std::filesystem::path& file) {
             stop(errorNumberOf(err), kPlaceReadBytes);
         }
         if (n == 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
     }
     ::close(fd);
+    bytes.resize(got);
     const size_t end = bytes.find(kEndOfFile);
     if (end != std::string::npos) bytes.resize(end);
     return bytes;
 }
 
-// The value a number field's characters begin with: optional sign, digits, optional point and digits,
-// optional exponent (E, e, D or d with an optional sign and digits). Anything else gives 0.
-float numberValue(const std::string& text) {
-    size_t i = 0;
-    std::string number;  // the same number in the form from_chars takes
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-') number += '-';
-        ++i;
-    }
-    size_t mantissaDigits = 0;
-    int leadingPlaces = 0;  // digits before the point, not counting leading zeros
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++mantissaDigits) {
-        if (leadingPlaces > 0 || text[i] != '0') ++leadingPlaces;
-        number += text[i];
-    }
-    if (i < text.size() && text[i] == '.') {
-        number += '.';
-        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++mantissaDigits) number += text[i];
-    }
-    if (mantissaDigits == 0) return 0;
-    long exponent = 0;
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-        size_t j = i + 1;
-        std::string ex = "e";
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-            if (text[j] == '-') ex += '-';
-            ++j;
-        }
-        const size_t firstDigit = j;
-        for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) ex += text[j];
-        if (j > firstDigit) {  // a letter without digits is no exponent
-            number += ex;
-            std::from_chars(ex.data() + 1, ex.data() + ex.size(), exponent);
-        }
-    }
-    float value = 0;
-    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) {
-        // Too large for a float becomes infinite, too small becomes 0, with its sign.
-        const bool large = leadingPlaces + exponent > 0;
-        value = large ? std::numeric_limits<float>::infinity() : 0.0f;
-        if (number[0] == '-') value = -value;
-    }
-    return value;
+// Every float, and every point halfway between two neighbouring floats, is written exactly in at most 113
+// significant digits. Digits beyond the first kKeptDigits therefore only tell on which side of such a
+// number the value lies, and one non-zero digit standing in for all of them rounds the same way.
+constexpr size_t kKeptDigits = 128;
+// With the value written as 0.d1d2d3... x 10^E: from E = 40 on it is at least 1e39, beyond the largest
+// float (it becomes infinite); below E = -45 it is less than 1e-46, below half the smallest float
+// (it becomes 0). Only the exponents in between need the digits.
+constexpr long long kInfiniteFromExponent = 40;
+constexpr long long kZeroBelowExponent = -45;
+// Counts of characters and the exponent's value are held at this size: no text in memory comes near it,
+// and held there they still say on which side of the two limits above the value lies.
+constexpr long long kCountHold = 1'000'000'000'000'000;  // 10^15
+
+void countUp(long long& n) {
+    if (n < kCountHold) ++n;
 }
+void countDown(long long& n) {
+    if (n > -kCountHold) --n;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The significant digits of the number part, and where the decimal point stands among them.
+struct Mantissa {
+    bool negative = false;
+    bool anyDigit = false;        // a number needs at least one digit before or after the point
+    std::string digits;           // from the first non-zero digit on, at most kKeptDigits of them
+    bool moreNonZero = false;     // a non-zero digit was left out beyond those
+    long long pointExponent = 0;  // E of 0.d1d2d3... x 10^E before the exponent part
+};
+
+void takeDigit(Mantissa& m, char c, bool beforePoint) {
+    m.anyDigit = true;
+    if (m.digits.empty() && c == '0') {
+        if (!beforePoint) countDown(m.pointExponent);  // 0.000d... is 0.d... x 10^-3
+        return;
+    }
+    if (beforePoint) countUp(m.pointExponent);
+    if (m.digits.size() < kKeptDigits) {
+        m.digits += c;
+    } else if (c != '0') {
+        m.moreNonZero = true;
+    }
+}
+
+// The exponent part's value, held at kCountHold; none when there is no exponent letter with digits.
+std::optional<long long> exponentPart(std::string_view text, size_t i) {
+    if (i >= text.size() || (text[i] != 'E' && text[i] != 'e' && text[i] != 'D' && text[i] != 'd')) return {};
+    ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || !isDigit(text[i])) return {};  // a letter without digits is no exponent
+    long long value = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        value = std::min(value * 10 + (text[i] - '0'), kCountHold);
+    }
+    return negative ? -value : value;
+}
+
+// The float nearest to digits x 10^(E - number of digits): the C library's strtof rounds a decimal text
+// of any length correctly, straight to single precision (going by way of a double could round twice).
+// The text has no decimal point, so the locale's point does not matter.
+float nearestFloat(const Mantissa& m, long long e) {
+    std::string text = m.digits;
+    if (m.moreNonZero) text += '1';
+    text += 'e' + std::to_string(e - static_cast<long long>(text.size()));
+    return std::strtof(text.c_str(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
 
 // Reads the fields of the record line one after the other.
 class FieldReader {
 public:
-    explicit FieldReader(const std::string& bytes) : s_(bytes) {}
+    explicit FieldReader(std::string_view bytes) : s_(bytes) {}
 
     // A text field: a quoted text up to the next double quote (commas and line breaks belong to it), or
     // an unquoted one up to the next comma or carriage return with tabs and line feeds left out.
@@ -159,7 +200,7 @@ public:
             if (c != '\t' && c != '\n') chars += c;
         }
         finish();
-        return numberValue(chars);
+        return recordNumberValue(chars);
     }
 
 private:
@@ -180,7 +221,7 @@ private:
         }
     }
 
-    const std::string& s_;
+    std::string_view s_;
     size_t i_ = 0;
 };
 
@@ -194,11 +235,13 @@ std::string fileNumber(float v) {
     return t;
 }
 
-// Writes all of the line, going on after a short write.
-bool writeAll(int fd, const std::string& line) {
+// Writes all of the bytes from `offset` on, going on after a short write.
+bool writeAll(int fd, const std::string& bytes, off_t offset = -1) {
     size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
+                                     : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                                offset + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -208,49 +251,248 @@ bool writeAll(int fd, const std::string& line) {
     return true;
 }
 
-// The permission bits of the record file the new one replaces; none when there is no such file, and
-// then the new file gets what any newly created file gets.
-std::optional<mode_t> oldFileMode(const std::filesystem::path& file) {
+// The file that a save writes: the record file's name with every symbolic link in its place followed,
+// so that the player's link stays a link and its target gets the new record. A link that leads on for
+// ever (or too far) stops the run.
+fs::path followLinks(fs::path path) {
+    constexpr int kMostLinks = 40;  // as many as the system itself follows
+    for (int i = 0; i < kMostLinks; ++i) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) stop(errorNumberOf(ec.value()), kPlaceCheckRecordFile);
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    stop(errorNumberOf(ELOOP), kPlaceCheckRecordFile);
+}
+
+const std::string kTemporaryPrefix = std::string(kRecordFileName) + ".new-";
+
+// The temporary name of this process's save beside the record file.
+fs::path temporaryName(const fs::path& folder) { return folder / (kTemporaryPrefix + std::to_string(::getpid())); }
+
+// The process whose save a temporary name belongs to, when the name is one.
+std::optional<long> temporaryOwner(const std::string& name) {
+    if (name.size() <= kTemporaryPrefix.size() || name.size() > kTemporaryPrefix.size() + 9) return {};
+    if (name.compare(0, kTemporaryPrefix.size(), kTemporaryPrefix) != 0) return {};
+    long pid = 0;
+    for (size_t i = kTemporaryPrefix.size(); i < name.size(); ++i) {
+        if (!isDigit(name[i])) return {};
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+// A save that was killed between naming its temporary file and the rename leaves that file behind.
+// At each start and before each save such files are removed: this process's own name (it saves once at a
+// time, so one there is a leftover of an earlier process with the same number, or something put in the
+// way) and the names of processes that no longer run. A save in progress in another running game keeps
+// its file.
+void removeStaleTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<long> owner = temporaryOwner(it->path().filename().string());
+        if (!owner) continue;
+        const bool dead = *owner == ::getpid() || (::kill(static_cast<pid_t>(*owner), 0) != 0 && errno == ESRCH);
+        if (dead) ::unlink(it->path().c_str());
+    }
+}
+
+// The temporary file, made afresh: never a file that is already there, never through a link. Where the
+// system can, it is an unnamed file that gets its name only once it holds the whole line, so that a kill
+// before then leaves nothing behind. Unnamed files are Linux's (O_TMPFILE, named through /proc/self/fd);
+// elsewhere, the browser's in-memory file system among them, the file has its name from the start.
+struct Temporary {
+    int fd = -1;
+    bool named = false;
+    int err = 0;  // why it could not be made
+};
+
+// Errors that say that this file system has no unnamed files, or cannot give one a name (no hard links).
+bool noUnnamedFiles(int err) {
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
+}
+bool cannotName(int err) {
+    return err == EMLINK || err == EPERM || err == ENOENT || err == EXDEV || err == ENOSYS || err == EOPNOTSUPP ||
+           err == EINVAL;
+}
+
+Temporary createNamed(const fs::path& name) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return {fd, true, fd < 0 ? errno : 0};
+}
+
+Temporary createTemporary(const fs::path& folder, const fs::path& name) {
+#if defined(__linux__) && defined(O_TMPFILE)
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) return {fd, false, 0};
+        if (!noUnnamedFiles(errno)) return {-1, false, errno};
+    }
+#else
+    (void)folder;
+#endif
+    return createNamed(name);
+}
+
+// Gives the unnamed temporary file its name.
+bool nameTemporary(int fd, const fs::path& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Stops the run for a failed step of the save, leaving no temporary file behind.
+[[noreturn]] void abandon(const Temporary& t, const fs::path& name, bool open, int err, RecordPlace place) {
+    if (open) ::close(t.fd);
+    if (t.named) ::unlink(name.c_str());
+    stop(errorNumberOf(err), place);
+}
+
+// The permission bits of the file that a save replaces; kNewFile when there is none.
+constexpr int kNewFile = -1;
+
+// The whole line into the temporary file, with the permission bits of the file it replaces, flushed to
+// the disk.
+void fillTemporary(const Temporary& t, const fs::path& name, const std::string& line, int mode) {
+    if (!writeAll(t.fd, line)) abandon(t, name, true, errno, kPlaceWriteTemporary);
+    if (mode != kNewFile) (void)::fchmod(t.fd, static_cast<mode_t>(mode));
+    if (::fsync(t.fd) != 0) abandon(t, name, true, errno, kPlaceFlushTemporary);
+}
+
+// A flushed temporary file with its name; an unnamed one that this system cannot name (it makes unnamed
+// files but no hard links) gives way to a named one, filled again.
+Temporary nameOrRemake(Temporary t, const fs::path& name, const std::string& line, int mode) {
+    if (t.named) return t;
+    if (nameTemporary(t.fd, name)) return {t.fd, true, 0};
+    const int err = errno;
+    ::close(t.fd);
+    if (!cannotName(err)) stop(errorNumberOf(err), kPlaceReplaceRecord);
+    const Temporary named = createNamed(name);
+    if (named.fd < 0) stop(errorNumberOf(named.err), kPlaceCreateTemporary);
+    fillTemporary(named, name, line, mode);
+    return named;
+}
+
+// The rename reaches the disk with the directory. A directory that cannot be opened for this (no read
+// permission) or a file system that does not flush directories still holds the new record.
+void flushDirectory(const fs::path& folder) {
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    const int rc = ::fsync(dirFd);
+    const int err = errno;
+    ::close(dirFd);
+    if (rc != 0 && err != EINVAL && err != EROFS && err != EBADF) stop(errorNumberOf(err), kPlaceFlushDirectory);
+}
+
+// Where no new file can be made beside the record file (a folder the player may not write) but the file
+// itself may be written: the line is written over the old one and the file cut to its length. A stop in
+// between leaves the new line followed by the rest of the old one, which reading ignores after the fourth
+// field, so the file holds a whole record at every moment but during the one write of a few bytes.
+void writeInPlace(const fs::path& file, const std::string& line) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) stop(errorNumberOf(errno), kPlaceOpenInPlace);
+    auto fail = [&](RecordPlace place, int err) {
+        ::close(fd);
+        stop(errorNumberOf(err), place);
+    };
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-    return std::nullopt;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail(kPlaceOpenInPlace, EISDIR);
+    if (!writeAll(fd, line, 0)) fail(kPlaceWriteInPlace, errno);
+    if (::ftruncate(fd, static_cast<off_t>(line.size())) != 0) fail(kPlaceWriteInPlace, errno);
+    if (::fsync(fd) != 0) fail(kPlaceFlushInPlace, errno);
+    if (::close(fd) != 0) stop(errorNumberOf(errno), kPlaceFlushInPlace);
 }
 
 // The new line goes into a temporary file beside the record file, reaches the disk, and only then takes
 // the record file's place in one rename: a stop at any moment leaves the old record or the new one, whole.
 // The temporary file's name never is the record file's name, so loadRecord cannot take it for the record.
-void writeRecordFile(const std::filesystem::path& dir, const std::string& line, SaveReach reach) {
-    const std::filesystem::path file = dir / kRecordFileName;
-    const std::filesystem::path temporary = dir / (std::string(kRecordFileName) + ".new-" + std::to_string(::getpid()));
-    const std::optional<mode_t> mode = oldFileMode(file);
+void writeRecordFile(const fs::path& dir, const std::string& line, SaveReach reach) {
+    const fs::path file = followLinks(dir / kRecordFileName);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
 
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) stop(errorNumberOf(errno), kPlaceCreateTemporary);
-    auto fail = [&](RecordPlace place, int err, bool open) {
-        if (open) ::close(fd);
-        ::unlink(temporary.c_str());
-        stop(errorNumberOf(err), place);
-    };
-    if (!writeAll(fd, line)) fail(kPlaceWriteTemporary, errno, true);
-    if (mode) (void)::fchmod(fd, *mode);
-    if (::fsync(fd) != 0) fail(kPlaceFlushTemporary, errno, true);
-    if (::close(fd) != 0) fail(kPlaceCloseTemporary, errno, false);
-    if (reach == SaveReach::TemporaryWritten) return;
-
-    if (::rename(temporary.c_str(), file.c_str()) != 0) fail(kPlaceReplaceRecord, errno, false);
-
-    // The rename itself reaches the disk with the directory. A directory that cannot be opened for this
-    // (no read permission) or a file system that does not flush directories still holds the new record.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        const int rc = ::fsync(dirFd);
-        const int err = errno;
-        ::close(dirFd);
-        if (rc != 0 && err != EINVAL && err != EROFS && err != EBADF) stop(errorNumberOf(err), kPlaceFlushDirectory);
+    // The file the new one replaces must be a plain file that the player may write; it hands on its
+    // permission bits. (access, which every C library has: the game never runs with ids not its own.)
+    struct stat st {};
+    const bool exists = ::lstat(file.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) stop(kErrPathFileAccess, kPlaceCheckRecordFile);
+    if (exists && ::access(file.c_str(), W_OK) != 0) {
+        stop(errorNumberOf(errno), kPlaceCheckRecordFile);
     }
+
+    removeStaleTemporaries(folder);
+    const fs::path temporary = temporaryName(folder);
+    Temporary t = createTemporary(folder, temporary);
+    if (t.fd < 0) {
+        if (exists && (t.err == EACCES || t.err == EPERM)) return writeInPlace(file, line);
+        stop(errorNumberOf(t.err), kPlaceCreateTemporary);
+    }
+    const int mode = exists ? static_cast<int>(st.st_mode & 07777) : kNewFile;
+    fillTemporary(t, temporary, line, mode);
+    if (reach == SaveReach::TemporaryWritten) {
+        ::close(t.fd);
+        return;
+    }
+    t = nameOrRemake(t, temporary, line, mode);
+    if (::close(t.fd) != 0) abandon(t, temporary, false, errno, kPlaceCloseTemporary);
+    if (reach == SaveReach::TemporaryNamed) return;
+
+    if (::rename(temporary.c_str(), file.c_str()) != 0) abandon(t, temporary, false, errno, kPlaceReplaceRecord);
+    flushDirectory(folder);
 }
 
 }  // namespace
+
+float recordNumberValue(std::string_view text) {
+    Mantissa m;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) m.negative = text[i++] == '-';
+    for (; i < text.size() && isDigit(text[i]); ++i) takeDigit(m, text[i], true);
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && isDigit(text[i]); ++i) takeDigit(m, text[i], false);
+    }
+    if (!m.anyDigit) return 0;
+
+    const long long e = m.pointExponent + exponentPart(text, i).value_or(0);
+    float value = 0;
+    if (m.digits.empty() || e < kZeroBelowExponent) {
+        value = 0;
+    } else if (e >= kInfiniteFromExponent) {
+        value = std::numeric_limits<float>::infinity();
+    } else {
+        value = nearestFloat(m, e);
+    }
+    return m.negative ? -value : value;
+}
+
+void readRecordFields(std::string_view bytes, GameState& s) {
+    FieldReader fields(bytes);
+    s.recordHolder = fields.text(kPlaceHolderField);
+    s.recordDistance = fields.number(kPlaceDistanceField);
+    s.recordCheckA = fields.number(kPlaceCheckAField);
+    s.recordCheckB = fields.number(kPlaceCheckBField);
+}
+
+bool recordPasses(const GameState& s) {
+    // An infinite distance would show as "Inf", could never be beaten and could not be saved again.
+    if (!std::isfinite(s.recordDistance) || !std::isfinite(s.recordCheckA) || !std::isfinite(s.recordCheckB)) {
+        return false;
+    }
+    // One fitting value is enough. Each value is compared as it would be stored, in single precision.
+    if (static_cast<float>(recordValueA(s.recordHolder, s.recordDistance)) == s.recordCheckA) return true;
+    return static_cast<float>(recordValueB(s.recordDistance)) == s.recordCheckB;
+}
+
+void prepareRecordForSave(GameState& s) {
+    s.recordHolder = recordHolderName(s.recordHolder);
+    const float a = static_cast<float>(recordValueA(s.recordHolder, s.recordDistance));
+    const float b = static_cast<float>(recordValueB(s.recordDistance));
+    // Written as "Inf", such a value would read back as 0.
+    if (!std::isfinite(s.recordDistance) || !std::isfinite(a) || !std::isfinite(b)) {
+        stop(kErrOverflow, kPlaceIntegrityValues);
+    }
+    s.recordCheckA = a;
+    s.recordCheckB = b;
+}
 
 double recordValueA(const std::string& holder, float distance) {
     return std::floor(static_cast<double>(distance) - kRecordK1) - static_cast<double>(holder.size());
@@ -275,24 +517,17 @@ std::string recordLine(const GameState& s) {
 }
 
 bool loadRecord(Game& g) {
-    GameState& s = g.state;
-    const std::string bytes = readRecordBytes(g.directory / kRecordFileName);
-    FieldReader fields(bytes);
-    s.recordHolder = fields.text(kPlaceHolderField);
-    s.recordDistance = fields.number(kPlaceDistanceField);
-    s.recordCheckA = fields.number(kPlaceCheckAField);
-    s.recordCheckB = fields.number(kPlaceCheckBField);
-
-    // One fitting value is enough. Each value is compared as it would be stored, in single precision.
-    if (static_cast<float>(recordValueA(s.recordHolder, s.recordDistance)) == s.recordCheckA) return true;
-    return static_cast<float>(recordValueB(s.recordDistance)) == s.recordCheckB;
+    const fs::path file = g.directory / kRecordFileName;
+    readRecordFields(readRecordBytes(file), g.state);
+    std::error_code ec;
+    const fs::path real = fs::canonical(file, ec);  // the saves' temporary files lie beside the linked-to file
+    if (!ec) removeStaleTemporaries(real.parent_path());
+    return recordPasses(g.state);
 }
 
 void saveRecordTo(Game& g, SaveReach reach) {
     GameState& s = g.state;
-    s.recordHolder = recordHolderName(s.recordHolder);
-    s.recordCheckA = static_cast<float>(recordValueA(s.recordHolder, s.recordDistance));
-    s.recordCheckB = static_cast<float>(recordValueB(s.recordDistance));
+    prepareRecordForSave(s);
     writeRecordFile(g.directory, recordLine(s), reach);
     if (reach == SaveReach::Whole) g.events.onRecordSaved(s.recordHolder, s.recordDistance);
 }

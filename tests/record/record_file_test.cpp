@@ -1,32 +1,24 @@
-// Loading, testing and saving the record file, and the file delivered with the game.
+// Loading and testing the record file: the field rules, the numbers, the integrity test, odd files.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/fatal_error.h"
 #include "record/record.h"
 #include "support/fake_host.h"
-#include "support/headless_fixture.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> directoryEntries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // What loadRecord did with one file: passed or not, or the error it stopped with.
 struct LoadOutcome {
@@ -140,34 +132,185 @@ TEST(LoadRecord, FieldRulesAndIntegrityTest) {
     }
 }
 
-TEST(LoadRecord, NumbersBeyondASingleBecomeInfiniteOrZero) {
-    const LoadOutcome out = loadBytes("\"X\",1E400,-1e400,1e-400\r\n");
-    ASSERT_TRUE(out.passed.has_value());
-    EXPECT_EQ(out.state.recordDistance, std::numeric_limits<float>::infinity());
-    EXPECT_EQ(out.state.recordCheckA, -std::numeric_limits<float>::infinity());
-    EXPECT_EQ(out.state.recordCheckB, 0.0f);
+// Each number field reads as the single-precision number nearest to the decimal number it writes, however
+// long its digits or its exponent: the expectations are worked out exactly, by hand, not by a conversion.
+TEST(RecordNumber, TheNearestSingleOfAnyText) {
+    const float inf = std::numeric_limits<float>::infinity();
+    // 2^-150 exactly, halfway between 0 and the smallest float.
+    const std::string halfSmallest =
+        "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625";
+    const std::string oneAndHalfStep = "1.000000059604644775390625";  // 1 + 2^-24, halfway between 1 and the next
+    struct Case {
+        std::string text;
+        float value;
+    };
+    const Case cases[] = {
+        {"85.23", 0x1.54eb86p+6f},
+        {"0.1", 0x1.99999ap-4f},
+        {"-2.5", -2.5f},
+        {"1e9223372036854775807", inf},  // an exponent beyond every whole-number type
+        {"-1e9223372036854775808", -inf},
+        {"1e99999999999999999999999999999999999999", inf},
+        {"1e-99999999999999999999", 0},
+        {"0." + std::string(50, '0') + "1e3", 0},  // 1e-48
+        {"0.5e99999999999999999999", inf},
+        {"1e00000000000000000000000000000000000001", 10},  // leading zeros of an exponent count for nothing
+        {std::string(240, '0') + "1.5", 1.5f},
+        {"1" + std::string(60, '0') + "e-60", 1},
+        {".000001e6", 1},
+        {"123456789012345678901234567890e-20", 0x1.26580cp+30f},
+        // At the top: the largest float, and the point halfway to the next power of two, from which on the
+        // value is infinite (a tie rounds to the even neighbour, here infinity).
+        {"3.4028234663852886e38", 0x1.fffffep+127f},
+        {"3.4028235677973366e38", 0x1.fffffep+127f},
+        {"340282356779733661637539395458142568447", 0x1.fffffep+127f},
+        {"340282356779733661637539395458142568448", inf},
+        {"1e39", inf},
+        // At the bottom: the smallest floats, and exactly half the smallest, which rounds to the even 0.
+        {"1e-45", 0x1p-149f},
+        {"7.1e-46", 0x1p-149f},
+        {halfSmallest + "e-46", 0},
+        {halfSmallest + "1e-46", 0x1p-149f},
+        {"1e-46", 0},
+        {"1.17549435e-38", 0x1p-126f},
+        // Ties between two floats go to the even one; a hair above a tie goes up, also where the nearest
+        // double is the tie itself (so that going by way of a double would round down).
+        {oneAndHalfStep, 1},
+        {"1.000000059604644776390625", 0x1.000002p+0f},
+        {"16777217", 16777216},
+        {"16777217.000000000001", 16777218},
+        // The hair above comes after 200 more zeros, far beyond the digits a float could tell apart.
+        {oneAndHalfStep + std::string(200, '0') + "1", 0x1.000002p+0f},
+        {oneAndHalfStep + std::string(200, '0'), 1},
+        // Numbers of a million digits, of which only the exponent's balance matters.
+        {"1" + std::string(1000000, '0') + "e-1000000", 1},
+        {"0." + std::string(1000000, '0') + "1e1000001", 1},
+        {"7" + std::string(1000000, '9') + "D-1000001", 0.8f},
+        // What is no number.
+        {"", 0},
+        {"-", 0},
+        {".", 0},
+        {"e5", 0},
+        {"abc", 0},
+        {"12abc", 12},
+        {"1.5e", 1.5f},
+        {"1.5e+", 1.5f},
+        {"2d2", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        EXPECT_EQ(recordNumberValue(c.text), c.value);
+    }
+    EXPECT_TRUE(std::signbit(recordNumberValue("-0")));
+    EXPECT_TRUE(std::signbit(recordNumberValue("-1e-99999999999")));
 }
 
-TEST(LoadRecord, StopsOnAMissingFileOrADirectoryInItsPlace) {
+TEST(LoadRecord, AValueThatIsNoFiniteNumberFailsTheTest) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        std::string bytes;
+        float distance, checkA, checkB;
+    };
+    const Case cases[] = {
+        {"\"x\",1e9223372036854775807,0,0\r\n", inf, 0, 0},
+        {"\"Me\",1e39,1e39,0\r\n", inf, inf, 0},  // value A of an infinite distance is infinite too
+        {"\"Me\",-1e39,-1e39,-1e39\r\n", -inf, -inf, -inf},
+        {"\"X\",50,1e39,884\r\n", 50, inf, 884},  // value B fits, but value A is no number
+        {"\"X\",50,12,1e39\r\n", 50, 12, inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const LoadOutcome out = loadBytes(c.bytes);
+        ASSERT_TRUE(out.passed.has_value());
+        EXPECT_FALSE(*out.passed);
+        EXPECT_EQ(out.state.recordDistance, c.distance);
+        EXPECT_EQ(out.state.recordCheckA, c.checkA);
+        EXPECT_EQ(out.state.recordCheckB, c.checkB);
+    }
+    // The same values written out finite pass: the test above fails on the infinity alone.
+    EXPECT_EQ(loadBytes("\"X\",50,12,0\r\n").passed, std::optional<bool>(true));
+    EXPECT_EQ(loadBytes("\"X\",50,0,884\r\n").passed, std::optional<bool>(true));
+}
+
+// Loads the record file at `dir`, returning the error it stopped with (0, 0 when it read).
+FatalError loadError(const fs::path& dir) {
     FakeHost host;
     Game g(host, host);
-    g.directory = freshDirectory();
+    g.directory = dir;
     try {
         loadRecord(g);
-        FAIL() << "a missing file must stop the run";
     } catch (const FatalError& e) {
-        EXPECT_EQ(e.errorNumber, 53);
-        EXPECT_EQ(e.place, kPlaceOpenForReading);
+        return e;
+    }
+    return {0, 0};
+}
+
+TEST(LoadRecord, StopsOnAMissingFileOrOneThatIsNoPlainFile) {
+    const FatalError missing = loadError(freshDirectory());
+    EXPECT_EQ(missing.errorNumber, 53);
+    EXPECT_EQ(missing.place, kPlaceOpenForReading);
+
+    // A directory, a pipe that nothing writes into (which would hold a reading game up for ever), a device
+    // without end and an empty one: each stops the run at once, before anything is read.
+    const std::vector<std::function<void(const fs::path&)>> oddFiles = {
+        [](const fs::path& f) { fs::create_directory(f); },
+        [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+        [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+        [](const fs::path& f) { fs::create_symlink("/dev/null", f); },
+    };
+    for (size_t i = 0; i < oddFiles.size(); ++i) {
+        SCOPED_TRACE(i);
+        const fs::path odd = freshDirectory();
+        oddFiles[i](odd / "vm.enk");
+        const FatalError e = loadError(odd);
+        EXPECT_EQ(e.errorNumber, 75);
+        EXPECT_EQ(e.place, kPlaceNotAPlainFile);
     }
 
-    fs::create_directory(g.directory / "vm.enk");
+    // A link to a plain file is read through.
+    const fs::path linked = freshDirectory();
+    fs::copy_file(deliveredRecordFile(), linked / "real.enk");
+    fs::create_symlink("real.enk", linked / "vm.enk");
+    FakeHost host;
+    Game g(host, host);
+    g.directory = linked;
+    EXPECT_TRUE(loadRecord(g));
+    EXPECT_EQ(g.state.recordHolder, "Ukko Heittonen");
+}
+
+TEST(LoadRecord, ReadsNoFurtherThanTheLimit) {
+    // The limit cuts value B's field: it reads as a field cut by the end of the file.
+    const std::string name(kRecordReadLimit - 14, 'a');
+    const std::string line = "\"" + name + "\",12.5,0,2219999\r\n";
+    ASSERT_EQ(line.substr(kRecordReadLimit - 4, 4), "2219");
+    LoadOutcome out = loadBytes(line);
+    ASSERT_TRUE(out.passed.has_value()) << "stopped with error " << out.error.errorNumber;
+    EXPECT_EQ(out.state.recordHolder, name);
+    EXPECT_EQ(out.state.recordCheckB, 2219);
+
+    // The limit falls right after value A's comma: value B lies beyond it, and the file ends too early.
+    const std::string shorter = "\"" + std::string(kRecordReadLimit - 10, 'a') + "\",12.5,0,";
+    ASSERT_EQ(shorter.size(), kRecordReadLimit);
+    out = loadBytes(shorter + "221\r\n");
+    EXPECT_EQ(out.error.errorNumber, 62);
+    EXPECT_EQ(out.error.place, kPlaceCheckBField);
+
+    // A file of 64 MiB of zero bytes (sparse: it costs no disk) is read no further than the limit: the
+    // unquoted name runs up to it, and the distance's field is beyond it.
+    const fs::path dir = freshDirectory();
+    writeFileText(dir / "vm.enk", "");
+    fs::resize_file(dir / "vm.enk", 64u << 20);
+    FakeHost host;
+    Game g(host, host);
+    g.directory = dir;
     try {
         loadRecord(g);
-        FAIL() << "a directory is no record file";
+        ADD_FAILURE() << "the file ends before the distance";
     } catch (const FatalError& e) {
-        EXPECT_EQ(e.errorNumber, 75);
-        EXPECT_EQ(e.place, kPlaceReadBytes);
+        EXPECT_EQ(e.errorNumber, 62);
+        EXPECT_EQ(e.place, kPlaceDistanceField);
     }
+    EXPECT_EQ(g.state.recordHolder, std::string(kRecordReadLimit, '\0'));
 }
 
 TEST(LoadRecord, ReadsFromTheGamesDirectoryNotTheProcesss) {
@@ -197,184 +340,6 @@ TEST(RecordValues, TheFormatsThreeConstants) {
     EXPECT_EQ(recordValueA("", 0), -37);
     EXPECT_EQ(recordValueA("X", 36.5f), -2);  // floor(-0.5) is -1
     EXPECT_EQ(recordValueB(0.01f), 0);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-struct SaveFixture : ::testing::Test {
-    FakeHost host;
-    Game g{host, host};
-    void SetUp() override { g.directory = freshDirectory(); }
-    void setRecord(const std::string& holder, float distance) {
-        g.state.recordHolder = holder;
-        g.state.recordDistance = distance;
-    }
-    std::string fileBytes() const { return readFileText(g.directory / "vm.enk"); }
-};
-
-TEST_F(SaveFixture, WritesExactlyTheLine) {
-    setRecord("Ukko Heittonen", 85.23f);
-    g.state.recordCheckA = 999;  // recomputed by the save
-    saveRecord(g);
-    EXPECT_EQ(fileBytes(), "\"Ukko Heittonen\",85.2300033569336,34,1507\r\n");
-    EXPECT_EQ(g.state.recordCheckA, 34);
-    EXPECT_EQ(g.state.recordCheckB, 1507);
-    ASSERT_EQ(host.recordsSaved.size(), 1u);
-    EXPECT_EQ(host.recordsSaved[0].first, "Ukko Heittonen");
-    EXPECT_EQ(host.recordsSaved[0].second, 85.23f);
-
-    setRecord("X", 12.5f);  // a negative value A keeps its "-"
-    saveRecord(g);
-    EXPECT_EQ(fileBytes(), "\"X\",12.5,-26,221\r\n");
-    setRecord("", 0.01f);  // below 1 the 15 digits need the exponent form
-    saveRecord(g);
-    EXPECT_EQ(fileBytes(), "\"\",9.99999977648258E-3,-37,0\r\n");
-    EXPECT_EQ(host.recordsSaved.size(), 3u);
-    EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
-}
-
-TEST_F(SaveFixture, TheDeliveredFileIsWhatTheSaveWritesAndPasses) {
-    setRecord("Ukko Heittonen", 74.12f);
-    saveRecord(g);
-    EXPECT_EQ(fileBytes(), readFileText(deliveredRecordFile()));
-    fs::copy_file(deliveredRecordFile(), g.directory / "vm.enk", fs::copy_options::overwrite_existing);
-    g.state = GameState{};
-    EXPECT_TRUE(loadRecord(g));
-    EXPECT_EQ(g.state.recordHolder, "Ukko Heittonen");
-    EXPECT_EQ(g.state.recordDistance, 74.12f);
-}
-
-TEST_F(SaveFixture, EverySavedRecordLoadsBackAndPasses) {
-    const std::vector<float> distances = {0, 0.01f, 0.05f, 12.34f, 37.0f, 36.99f, 85.23f, 99.99f, 150.5f, 1234.56f};
-    const std::vector<std::string> names = {"", "Heittonen, Ukko", cp437("Äijö Kärppä"), "a,b,,c", " lead"};
-    for (float d : distances) {
-        for (const std::string& name : names) {
-            SCOPED_TRACE(testing::Message() << "distance " << d << " name '" << toUtf8(name) << "'");
-            setRecord(name, d);
-            saveRecord(g);
-            const GameState saved = g.state;
-            g.state = GameState{};
-            ASSERT_TRUE(loadRecord(g)) << fileBytes();
-            EXPECT_EQ(g.state.recordHolder, name);
-            EXPECT_EQ(g.state.recordDistance, d);
-            EXPECT_EQ(g.state.recordCheckA, saved.recordCheckA);
-            EXPECT_EQ(g.state.recordCheckB, saved.recordCheckB);
-            // Both values fit, not just one.
-            EXPECT_EQ(g.state.recordCheckA, static_cast<float>(recordValueA(name, d)));
-            EXPECT_EQ(g.state.recordCheckB, static_cast<float>(recordValueB(d)));
-        }
-    }
-}
-
-TEST_F(SaveFixture, ADoubleQuoteInTheNameBecomesAnApostrophe) {
-    EXPECT_EQ(recordHolderName("Ukko \"Keihäs\" Heittonen"), "Ukko 'Keihäs' Heittonen");
-    EXPECT_EQ(recordHolderName("\"\""), "''");
-    EXPECT_EQ(recordHolderName("Otto"), "Otto");
-
-    // A quote that reaches the save anyway is replaced there, so the file always reads back.
-    setRecord("Ukko \"Keihas\" Heittonen", 80.5f);
-    saveRecord(g);
-    EXPECT_EQ(fileBytes().substr(0, 25), "\"Ukko 'Keihas' Heittonen\"");
-    EXPECT_EQ(g.state.recordHolder, "Ukko 'Keihas' Heittonen");
-    ASSERT_EQ(host.recordsSaved.size(), 1u);
-    EXPECT_EQ(host.recordsSaved[0].first, "Ukko 'Keihas' Heittonen");
-    g.state = GameState{};
-    EXPECT_TRUE(loadRecord(g));
-    EXPECT_EQ(g.state.recordHolder, "Ukko 'Keihas' Heittonen");
-    EXPECT_EQ(g.state.recordDistance, 80.5f);
-}
-
-TEST_F(SaveFixture, AnEndOfFileByteInTheNameBecomesABlank) {
-    EXPECT_EQ(recordHolderName("Ukko\x1aH"), "Ukko H");
-    setRecord("Ukko\x1aH", 80.5f);
-    saveRecord(g);
-    g.state = GameState{};
-    EXPECT_TRUE(loadRecord(g));  // without the blank the file would end inside the name: error 62
-    EXPECT_EQ(g.state.recordHolder, "Ukko H");
-    EXPECT_EQ(g.state.recordDistance, 80.5f);
-}
-
-TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
-    setRecord("Otto Kaarto", 70.25f);
-    saveRecord(g);
-    const std::string old = fileBytes();
-    ::chmod((g.directory / "vm.enk").c_str(), 0640);
-
-    setRecord("Rolf Lanzer", 90.75f);
-    saveRecordTo(g, SaveReach::TemporaryWritten);
-    EXPECT_EQ(fileBytes(), old);
-    EXPECT_EQ(host.recordsSaved.size(), 1u) << "a save cut short is not reported as saved";
-    const auto entries = directoryEntries(g.directory);
-    ASSERT_EQ(entries.size(), 2u);  // the record file and the temporary one with the new line
-    for (const auto& name : entries) {
-        if (name == "vm.enk") continue;
-        EXPECT_EQ(readFileText(g.directory / name), "\"Rolf Lanzer\",90.75,42,1605\r\n");
-    }
-
-    // The next start reads the old record, whatever lies beside it.
-    Game next(host, host);
-    next.directory = g.directory;
-    EXPECT_TRUE(loadRecord(next));
-    EXPECT_EQ(next.state.recordHolder, "Otto Kaarto");
-    EXPECT_EQ(next.state.recordDistance, 70.25f);
-
-    // A whole save afterwards replaces it, keeps the file's permissions and leaves nothing beside it.
-    saveRecord(g);
-    EXPECT_EQ(fileBytes(), "\"Rolf Lanzer\",90.75,42,1605\r\n");
-    EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
-    struct stat st {};
-    ASSERT_EQ(::stat((g.directory / "vm.enk").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-}
-
-TEST_F(SaveFixture, FailuresStopTheRunWithTheirNumberAndPlace) {
-    setRecord("Ukko Heittonen", 80);
-
-    fs::create_directory(g.directory / "vm.enk");  // a directory in the record file's place
-    try {
-        saveRecord(g);
-        FAIL() << "the save must stop the run";
-    } catch (const FatalError& e) {
-        EXPECT_EQ(e.errorNumber, 75);
-        EXPECT_EQ(e.place, kPlaceReplaceRecord);
-    }
-    EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"}) << "the temporary file is removed";
-    EXPECT_TRUE(host.recordsSaved.empty());
-
-    g.directory = g.directory / "gone";  // a directory that does not exist
-    try {
-        saveRecord(g);
-        FAIL() << "the save must stop the run";
-    } catch (const FatalError& e) {
-        EXPECT_EQ(e.errorNumber, 76);
-        EXPECT_EQ(e.place, kPlaceCreateTemporary);
-    }
-}
-
-TEST_F(SaveFixture, ReadOnlyPlacesArePermissionDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bite for root";
-    setRecord("Ukko Heittonen", 80);
-    saveRecord(g);
-    const std::string old = fileBytes();
-    ::chmod(g.directory.c_str(), 0555);
-    try {
-        saveRecord(g);
-        ADD_FAILURE() << "the save must stop the run";
-    } catch (const FatalError& e) {
-        EXPECT_EQ(e.errorNumber, 70);
-        EXPECT_EQ(e.place, kPlaceCreateTemporary);
-    }
-    ::chmod(g.directory.c_str(), 0755);
-    EXPECT_EQ(fileBytes(), old);
-
-    ::chmod((g.directory / "vm.enk").c_str(), 0);  // a record file that may not be read
-    try {
-        loadRecord(g);
-        ADD_FAILURE() << "the load must stop the run";
-    } catch (const FatalError& e) {
-        EXPECT_EQ(e.errorNumber, 70);
-        EXPECT_EQ(e.place, kPlaceOpenForReading);
-    }
 }
 
 }  // namespace

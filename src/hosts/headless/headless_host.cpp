@@ -2,6 +2,7 @@
 #include "hosts/headless/headless_host.h"
 
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "hosts/common/png_writer.h"
@@ -44,7 +45,26 @@ void HeadlessHost::checkTime() const {
 double HeadlessHost::clockSeconds() {
     advance(false);
     checkTime();
+    if (!options_.frames.empty()) writeFrameIfChanged();
     return now();
+}
+
+// The frame loops read the clock once a frame or more, after drawing the frame before: a picture that
+// changed since the last clock reading is a new frame. Each is written as DIR/frame-NNNNN.png, and the
+// frame list (for DIR/frames.txt) names it with the run time, in seconds, at which it was shown.
+void HeadlessHost::writeFrameIfChanged() {
+    if (!display_ || display_->version() == frameVersion_) return;
+    frameVersion_ = display_->version();
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(++framesWritten_));
+    if (!writePicture(*display_, options_.frames / name)) {
+        writeErrors_.push_back("cannot write " + (options_.frames / name).string());
+        options_.frames.clear();  // one error is enough: the directory is not there
+        return;
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %.6f\n", name, elapsedSeconds());
+    frameList_ += line;
 }
 
 void HeadlessHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
@@ -68,9 +88,14 @@ void HeadlessHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
 }
 
 void HeadlessHost::writeSnapshot(const ScriptCommand& c) {
-    const bool written =
-        c.kind == ScriptCommand::Kind::Snap ? writePicture(*display_, c.file) : writeTextGrid(*display_, c.file);
-    if (!written) writeErrors_.push_back("line " + std::to_string(c.line) + ": cannot write " + c.file.string());
+    bool written = false;
+    switch (c.kind) {
+        case ScriptCommand::Kind::Snap: written = writePicture(*display_, c.file); break;
+        case ScriptCommand::Kind::Shot: written = writeScreenshot(*display_, c.file); break;
+        default: written = writeTextGrid(*display_, c.file); break;
+    }
+    if (!written) writeErrors_.push_back("line " + std::to_string(c.line) + ": cannot write " +
+                                           visibleText(c.file.string(), kScriptLineMax));
 }
 
 void HeadlessHost::idle(double clockDeadline) {

@@ -1,23 +1,29 @@
-// vartemaani-headless [options] SCRIPT: the game on the headless host, driven by a script of keystrokes.
+// vartemaani-headless [options] SCRIPT: the game on the headless host, driven by a script of keystrokes,
+// or vartemaani-headless --replay FILE [options]: a game recorded in the window played again.
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "hosts/headless/runner.h"
+#include "hosts/headless/script.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: vartemaani-headless [options] SCRIPT\n"
+    "       vartemaani-headless --replay FILE [--dir DIR] [--snap-end ...] [--text-end ...] [--trace ...] [--state ...]\n"
     "  --dir DIR             the run's current directory, where vm.enk lives (default: .)\n"
     "  --clock-start S       virtual clock start, seconds since midnight (default 43200)\n"
-    "  --call-cost MS        virtual time of each clock reading and key poll (default 1)\n"
+    "  --call-cost MS        virtual time of each clock reading and key poll, at least 0.01 (default 1)\n"
     "  --real-clock          the real time of day instead of the virtual clock\n"
     "  --seed N              seed the random generator with N instead of the clock\n"
     "  --random FILE         random values to replay, one a line\n"
@@ -26,7 +32,12 @@ const char* const kUsage =
     "  --text-end FILE       the text grid at the end of the run\n"
     "  --trace FILE          the trace, JSON Lines\n"
     "  --state FILE          the game state at the end, JSON\n"
-    "SCRIPT is a file of commands (key, type, idle, snap, text), or - for standard input.\n";
+    "  --record FILE         write the run's replay to FILE\n"
+    "  --frames DIR          every picture shown at a clock reading, as DIR/frame-NNNNN.png, listed with\n"
+    "                        its run time in DIR/frames.txt (for animations)\n"
+    "  --replay FILE         play the game recorded in FILE (by the window's --record) instead of a script;\n"
+    "                        its record file is put in DIR (default: a temporary directory of its own)\n"
+    "SCRIPT is a file of commands (key, type, idle, snap, shot, text), or - for standard input.\n";
 
 [[noreturn]] void usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "vartemaani-headless: " << problem << "\n";
@@ -34,30 +45,25 @@ const char* const kUsage =
     std::exit(2);
 }
 
+// The least --call-cost: below it a wait for the next clock tick (55 ms) would take the virtual clock more
+// than 5500 readings, and at 0 the clock would never move, nor would --max-seconds ever come.
+constexpr double kLeastCallCostMs = 0.01;
+
 double number(const std::string& option, const std::string& text) {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno == ERANGE || !(v == v)) usage(option + " needs a number, not '" + text + "'");
-    return v;
-}
-
-bool readText(const std::string& file, std::string& text) {
-    std::ostringstream s;
-    if (file == "-") {
-        s << std::cin.rdbuf();
-    } else {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return false;
-        s << in.rdbuf();
+    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) {
+        usage(option + " needs a number, not '" + visibleText(text) + "'");
     }
-    text = s.str();
-    return true;
+    return v;
 }
 
 std::vector<double> randomValues(const std::string& file) {
     std::string text;
-    if (!readText(file, text)) usage("cannot read the random values in " + file);
+    if (const auto problem = readScriptFile(file, text)) {
+        usage("cannot read the random values in " + visibleText(file) + ": " + *problem);
+    }
     std::vector<double> values;
     std::istringstream lines(text);
     std::string line;
@@ -71,11 +77,12 @@ std::vector<double> randomValues(const std::string& file) {
         char* end = nullptr;
         const double v = std::strtod(line.c_str(), &end);
         if (*end != '\0' || !(v >= 0 && v < 1)) {
-            usage(file + ": line " + std::to_string(n) + ": '" + line + "' is not a random value in [0, 1)");
+            usage(visibleText(file) + ": line " + std::to_string(n) + ": '" + visibleText(line) +
+                  "' is not a random value in [0, 1)");
         }
         values.push_back(v);
     }
-    if (values.empty()) usage(file + " holds no random values");
+    if (values.empty()) usage(visibleText(file) + " holds no random values");
     return values;
 }
 
@@ -98,10 +105,14 @@ struct Arguments {
         }
         return true;
     }
+    // The option's value; an empty one is refused (an empty --dir would quietly be the current folder).
     std::string take() {
-        if (hasValue) return value;
-        if (i + 1 >= argc) usage(name + " needs a value");
-        return argv[++i];
+        if (!hasValue) {
+            if (i + 1 >= argc) usage(name + " needs a value");
+            value = argv[++i];
+        }
+        if (value.empty()) usage(name + " needs a value, not an empty text");
+        return value;
     }
 };
 
@@ -109,7 +120,9 @@ uint64_t seedNumber(const std::string& v) {
     char* end = nullptr;
     errno = 0;
     const unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
-    if (v.empty() || v[0] == '-' || *end != '\0' || errno == ERANGE) usage("--seed needs a whole number, not '" + v + "'");
+    if (v.empty() || v[0] == '-' || *end != '\0' || errno == ERANGE) {
+        usage("--seed needs a whole number, not '" + visibleText(v) + "'");
+    }
     return seed;
 }
 
@@ -118,12 +131,18 @@ bool takeOption(Arguments& a, RunnerOptions& o) {
     const std::string& arg = a.name;
     if (arg == "--dir") {
         o.dir = a.take();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(o.dir, ec)) {
+            usage("--dir needs a folder, not '" + visibleText(o.dir.string()) + "'");
+        }
     } else if (arg == "--clock-start") {
         o.clockStart = number(arg, a.take());
         if (!(o.clockStart >= 0 && o.clockStart < 86400)) usage("--clock-start must be in [0, 86400)");
     } else if (arg == "--call-cost") {
         o.callCostMs = number(arg, a.take());
-        if (!(o.callCostMs >= 0)) usage("--call-cost must not be negative");
+        if (!(o.callCostMs >= kLeastCallCostMs)) {
+            usage("--call-cost must be at least 0.01: the virtual clock would hardly move");
+        }
     } else if (arg == "--real-clock") {
         if (a.hasValue) usage("--real-clock takes no value");
         o.realClock = true;
@@ -142,40 +161,115 @@ bool takeOption(Arguments& a, RunnerOptions& o) {
         o.trace = a.take();
     } else if (arg == "--state") {
         o.state = a.take();
+    } else if (arg == "--record") {
+        o.record = a.take();
+    } else if (arg == "--frames") {
+        o.frames = a.take();
     } else {
         return false;
     }
     return true;
 }
 
-// The options and the script's file name from the command line; exits on a wrong one.
-RunnerOptions parseArguments(int argc, char** argv, std::string& scriptFile) {
+// What the command line asks for besides the options themselves.
+struct Request {
+    std::string scriptFile;
+    std::string replayFile;
+    bool dirGiven = false;
+};
+
+// The options that shape a scripted run; a replay brings its own clock, keys and seed.
+bool scriptOnly(const std::string& option) {
+    for (const char* o : {"--clock-start", "--call-cost", "--real-clock", "--seed", "--random", "--max-seconds",
+                          "--record", "--frames"})
+        if (option == o) return true;
+    return false;
+}
+
+// The options, the script's or the replay's file name from the command line; exits on a wrong one.
+RunnerOptions parseArguments(int argc, char** argv, Request& request) {
     RunnerOptions options;
     Arguments a(argc, argv);
+    std::string scriptOption;  // the first option given that only a scripted run takes
     while (a.next()) {
         if (a.name == "--help" || a.name == "-h") {
             std::cout << kUsage;
             std::exit(0);
         }
+        if (a.name == "--replay") {
+            request.replayFile = a.take();
+            continue;
+        }
+        if (a.name == "--dir") request.dirGiven = true;
+        if (scriptOnly(a.name) && scriptOption.empty()) scriptOption = a.name;
         if (takeOption(a, options)) continue;
-        if (a.name.size() > 1 && a.name[0] == '-') usage("unknown option " + a.name);
-        if (!scriptFile.empty()) usage("only one script, please: " + a.name);
-        scriptFile = a.name;
+        if (a.name.size() > 1 && a.name[0] == '-') usage("unknown option " + visibleText(a.name));
+        if (!request.scriptFile.empty()) usage("only one script, please: " + visibleText(a.name));
+        request.scriptFile = a.name;
     }
-    if (scriptFile.empty()) usage("no script given");
+    if (!request.replayFile.empty()) {
+        if (!request.scriptFile.empty()) usage("a replay is played without a script: " + visibleText(request.scriptFile));
+        if (!scriptOption.empty()) usage(scriptOption + " is for a scripted run; a replay brings its own");
+        if (options.randomValues) usage("--random is for a scripted run; a replay brings its own");
+    } else if (request.scriptFile.empty()) {
+        usage("no script given");
+    }
+    if (!options.record.empty() && options.randomValues) usage("--record cannot keep the values of --random");
     return options;
 }
 
+// The replay to play, read and checked; exits with a clear line when it does not fit this game.
+void readReplay(const std::string& replayFile, RunnerOptions& options) {
+    std::string refusal;
+    options.replay = readReplayFile(replayFile, refusal);
+    if (!options.replay) {
+        std::cerr << "vartemaani-headless: " << visibleText(replayFile, kScriptLineMax) << " is refused: " << refusal
+                  << "\n";
+        std::exit(2);
+    }
+}
+
+// A fresh directory for a replay given no --dir, removed when the run is over.
+struct TemporaryDirectory {
+    std::filesystem::path path;
+    TemporaryDirectory() {
+        std::string name = (std::filesystem::temp_directory_path() / "vartemaani-replay-XXXXXX").string();
+        if (!mkdtemp(name.data())) {
+            std::cerr << "vartemaani-headless: cannot make a directory for the replay in /tmp\n";
+            std::exit(1);
+        }
+        path = name;
+    }
+    ~TemporaryDirectory() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 // The script's text, and its folder for the relative file names in it.
 void readScript(const std::string& scriptFile, RunnerOptions& options) {
-    if (!readText(scriptFile, options.script)) usage("cannot read the script " + scriptFile);
+    if (const auto problem = readScriptFile(scriptFile, options.script)) {
+        usage("cannot read the script " + visibleText(scriptFile) + ": " + *problem);
+    }
     if (scriptFile == "-") return;
     options.scriptDir = std::filesystem::path(scriptFile).parent_path();
     if (options.scriptDir.empty()) options.scriptDir = ".";
 }
 
-void reportRun(const std::string& scriptFile, const RunnerResult& result) {
-    for (const auto& p : result.problems) std::cerr << scriptFile << ": " << p << "\n";
+// A script of many bad lines is reported by its first few.
+constexpr std::size_t kProblemsShown = 20;
+
+void reportRun(const Request& request, const RunnerResult& result) {
+    const std::size_t shown = std::min(result.problems.size(), kProblemsShown);
+    const std::string scriptName = visibleText(request.scriptFile, kScriptLineMax);
+    for (std::size_t i = 0; i < shown; ++i) std::cerr << scriptName << ": " << result.problems[i] << "\n";
+    if (result.problems.size() > shown) {
+        std::cerr << scriptName << ": and " << result.problems.size() - shown << " more lines like these\n";
+    }
+    if (!result.replayRefused.empty())
+        std::cerr << "vartemaani-headless: " << visibleText(request.replayFile, kScriptLineMax)
+                  << " is refused: " << result.replayRefused
+                  << "; no files written\n";
     for (const auto& w : result.writeErrors) std::cerr << "vartemaani-headless: " << w << "\n";
     if (!result.errorLine.empty()) std::cerr << result.errorLine << "\n";
 }
@@ -183,12 +277,18 @@ void reportRun(const std::string& scriptFile, const RunnerResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scriptFile;
-    RunnerOptions options = parseArguments(argc, argv, scriptFile);
-    readScript(scriptFile, options);
+    Request request;
+    RunnerOptions options = parseArguments(argc, argv, request);
+    std::optional<TemporaryDirectory> replayDir;
+    if (request.replayFile.empty()) {
+        readScript(request.scriptFile, options);
+    } else {
+        readReplay(request.replayFile, options);
+        if (!request.dirGiven) options.dir = replayDir.emplace().path;
+    }
     try {
         const RunnerResult result = runHeadless(options);
-        reportRun(scriptFile, result);
+        reportRun(request, result);
         return runnerExitStatus(result);
     } catch (const std::exception& e) {
         std::cerr << "vartemaani-headless: " << e.what() << "\n";

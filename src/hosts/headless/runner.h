@@ -10,6 +10,7 @@
 
 #include "flow/flow.h"
 #include "core/game_state.h"
+#include "hosts/common/replay.h"
 #include "platform/display.h"
 
 struct RunnerOptions {
@@ -23,6 +24,9 @@ struct RunnerOptions {
     std::string script;                      // the script's text (UTF-8)
     std::filesystem::path scriptDir = ".";   // relative snap/text paths of the script are taken from here
     std::filesystem::path snapEnd, textEnd, trace, state;  // empty: not written
+    std::filesystem::path record;            // --record: the replay of the run, written at its end
+    std::filesystem::path frames;            // --frames: every changed picture at a clock reading, for animations
+    std::optional<Replay> replay;            // --replay FILE, read: the game played from it, not from the script
 };
 
 struct RunnerResult {
@@ -35,10 +39,13 @@ struct RunnerResult {
                                         // (when there are any, the game was not started)
     std::filesystem::path dir;          // the run's directory, as RunnerOptions::dir gave it
     std::vector<std::string> writeErrors;  // pictures, text grids and files of the run that could not be written
+    std::string replayRefused;  // why the game played from a replay is not the game recorded (no files written)
 };
 
-// Runs the whole game on the headless host and writes the files the options ask for.
+// Runs the whole game on the headless host, or from options.replay, and writes the files the options ask
+// for. A replay's record file is written into options.dir first (or removed there, when the recorded game
+// found none), so that the game starts as the recorded one did.
 RunnerResult runHeadless(const RunnerOptions& options);
-// The program's exit status for a run: 2 for a script that could not be read, the error number of a
+// The program's exit status for a run: 2 for a script that could not be read or a refused replay, the error number of a
 // run-stopping error, 1 when a file could not be written, otherwise 0.
 int runnerExitStatus(const RunnerResult& result);

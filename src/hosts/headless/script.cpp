@@ -1,10 +1,15 @@
 // The runner's script reader: key names, typed texts, idle reads, pictures and text grids.
 #include "hosts/headless/script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <system_error>
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -56,6 +61,52 @@ std::optional<char> cp437Char(std::string_view oneCharacter) {
     return c[0];
 }
 
+// Length of the UTF-8 character at text[i] when it can be shown as it is: a whole character that is no
+// control character (C0, DEL or C1, which a terminal may take as the start of a command); else 0.
+std::size_t showableLength(std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 || b == 0x7F) return 0;
+    if (b < 0x80) return 1;
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return 0;
+    char32_t codePoint = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (c & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are not UTF-8
+    const bool whole = codePoint >= kSmallest[n] && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
+    return whole && codePoint >= 0xA0 ? n : 0;
+}
+
+std::string errorText(int err) { return std::generic_category().message(err); }
+
+// The whole of an open file, no further than the limits on a line and on the file.
+std::optional<std::string> readLimited(int fd, std::string& text) {
+    text.clear();
+    char buffer[1 << 16];
+    std::size_t line = 1, lineLength = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errorText(errno);
+        if (n == 0) return std::nullopt;
+        for (ssize_t k = 0; k < n; ++k) {
+            if (buffer[k] == '\n') {
+                ++line;
+                lineLength = 0;
+            } else if (++lineLength > kScriptLineMax) {
+                return "line " + std::to_string(line) + " is longer than " + std::to_string(kScriptLineMax) + " bytes";
+            }
+        }
+        if (text.size() + static_cast<std::size_t>(n) > kScriptFileMax) {
+            return "it is larger than " + std::to_string(kScriptFileMax >> 20) + " MiB";
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 struct NamedKey {
     const char* name;
     int code;  // the character's code, or -1 for a scan code key
@@ -94,6 +145,33 @@ constexpr NamedKey kNamedKeys[] = {
 };
 
 }  // namespace
+
+std::optional<std::string> readScriptFile(const std::string& file, std::string& text) {
+    if (file == "-") return readLimited(STDIN_FILENO, text);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errorText(errno);
+    const std::optional<std::string> problem = readLimited(fd, text);
+    ::close(fd);
+    return problem;
+}
+
+std::string visibleText(std::string_view text, std::size_t most) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++characters) {
+        if (characters == most) return shown + "...";
+        const std::size_t n = showableLength(text, i);
+        if (n > 0) {
+            shown.append(text.substr(i, n));
+            i += n;
+        } else {
+            const auto b = static_cast<unsigned char>(text[i++]);
+            shown += {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+        }
+    }
+    return shown;
+}
 
 std::optional<std::string> scriptKeyString(std::string_view name) {
     if (name.empty()) return std::nullopt;
@@ -155,10 +233,10 @@ void ScriptReader::readLine(std::string_view rawLine) {
         readType(gap < line.size() ? line.substr(gap + 1) : std::string_view{});
     } else if (command == "idle") {
         readIdle(rest);
-    } else if (command == "snap" || command == "text") {
+    } else if (command == "snap" || command == "shot" || command == "text") {
         readFileCommand(command, rest);
     } else {
-        problem("unknown command '" + std::string(command) + "'");
+        problem("unknown command '" + visibleText(command) + "'");
     }
 }
 
@@ -168,13 +246,13 @@ void ScriptReader::readKey(std::string_view rest) {
     const std::string_view repeat = trim(rest.substr(nameEnd));
     if (name.empty()) return problem("key needs a key name");
     const auto key = scriptKeyString(name);
-    if (!key) return problem("unknown key name '" + std::string(name) + "'");
+    if (!key) return problem("unknown key name '" + visibleText(name) + "'");
     long long count = 1;
     if (!repeat.empty()) {
         const auto n = repeat.size() > 1 && (repeat[0] == 'x' || repeat[0] == 'X')
                            ? parseWhole(repeat.substr(1), 1, INT64_MAX)
                            : std::nullopt;
-        if (!n) return problem("bad repeat '" + std::string(repeat) + "' (write xN)");
+        if (!n) return problem("bad repeat '" + visibleText(repeat) + "' (write xN)");
         count = *n;
     }
     feed(*key, count);
@@ -186,7 +264,7 @@ void ScriptReader::readType(std::string_view typed) {
     for (std::size_t i = 0; i < typed.size();) {
         const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(typed[i])), typed.size() - i);
         const auto c = cp437Char(typed.substr(i, n));
-        if (!c) return problem("'" + std::string(typed.substr(i, n)) + "' has no code page 437 character");
+        if (!c) return problem("'" + visibleText(typed.substr(i, n)) + "' has no code page 437 character");
         keystrokes += *c;
         i += n;
     }
@@ -195,15 +273,17 @@ void ScriptReader::readType(std::string_view typed) {
 
 void ScriptReader::readIdle(std::string_view rest) {
     const auto n = parseWhole(rest, 0, INT64_MAX);
-    if (!n) return problem("idle needs a count of reads, not '" + std::string(rest) + "'");
+    if (!n) return problem("idle needs a count of reads, not '" + visibleText(rest) + "'");
     if (*n > 0) feed({}, *n);
 }
 
 void ScriptReader::readFileCommand(std::string_view command, std::string_view rest) {
     if (rest.empty()) return problem(std::string(command) + " needs a file name");
     const std::filesystem::path file(std::string{rest});
-    script.commands.push_back({command == "snap" ? ScriptCommand::Kind::Snap : ScriptCommand::Kind::Text,
-                               lineNumber, {}, 1, file.is_absolute() ? file : scriptDir / file});
+    const ScriptCommand::Kind kind = command == "snap"   ? ScriptCommand::Kind::Snap
+                                     : command == "shot" ? ScriptCommand::Kind::Shot
+                                                         : ScriptCommand::Kind::Text;
+    script.commands.push_back({kind, lineNumber, {}, 1, file.is_absolute() ? file : scriptDir / file});
 }
 
 }  // namespace

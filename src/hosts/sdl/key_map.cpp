@@ -53,8 +53,12 @@ KeyPress mapKeyDown(SDL_Keycode key, uint16_t modifiers, bool textFollows) {
         press.action = WindowAction::ToggleFullScreen;
         return press;
     }
-    if (key == SDLK_PRINTSCREEN) {
+    if (key == SDLK_PRINTSCREEN || key == SDLK_F12) {
         press.action = WindowAction::Screenshot;
+        return press;
+    }
+    if (key == SDLK_F10) {
+        press.action = WindowAction::CycleScaling;
         return press;
     }
     if (textFollows) return press;  // the text input event carries this keystroke

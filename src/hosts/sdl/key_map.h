@@ -10,7 +10,8 @@
 #include <vector>
 
 // What a key press asks of the window itself rather than of the game.
-enum class WindowAction { None, ToggleFullScreen, Screenshot };
+// Alt+Enter switches full screen; Print Screen and F12 save a picture; F10 goes to the next way of scaling.
+enum class WindowAction { None, ToggleFullScreen, Screenshot, CycleScaling };
 
 struct KeyPress {
     WindowAction action = WindowAction::None;

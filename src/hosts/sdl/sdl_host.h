@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "hosts/sdl/terminal_mirror.h"
+#include "hosts/common/scaling.h"
 #include "hosts/common/time_of_day.h"
+#include "hosts/sdl/present_policy.h"
+#include "hosts/sdl/screenshot_saver.h"
+#include "hosts/sdl/terminal_mirror.h"
+#include "hosts/sdl/window_settings.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/host.h"
@@ -29,42 +33,76 @@ public:
     bool open(std::string& error);
     // True when standard output is a terminal, which then mirrors the start-up text mode.
     bool mirrorsTerminal() const { return terminal_; }
+    // The signal (SIGINT, SIGTERM, SIGHUP) that asked the program to stop, or 0.
+    int stopSignal() const;
+    // The name of the SDL renderer that shows the picture ("software", "opengl", ...).
+    const std::string& rendererName() const { return rendererName_; }
+    // Clock waits that woke one or more ticks after the tick they waited for, and those ticks in all.
+    long long lostTicks() const { return lostTicks_; }
+    // The real time of day (CLOCK_REALTIME, nanoseconds) when a graphics picture was first shown; 0 before.
+    long long firstPictureNanos() const { return firstPictureNanos_; }
+
+    // The window's pixels as the renderer draws the current picture, read back before they would be shown:
+    // 0xAARRGGBB, width x height of them (the renderer's output). False when the renderer cannot read.
+    bool readBackWindow(std::vector<uint32_t>& argb, int& width, int& height);
 
     void keyboardRead(KeyQueue& queue, KeyRead kind) override;
     double clockSeconds() override;
     void idle(double clockDeadline) override;
     void shutdown() override;
 
+    // After shutdown: keeps the window open on its last picture until a key is pressed, the window is
+    // closed or the program is asked to stop. For an error line that no terminal shows.
+    void holdLastPicture();
+
 private:
+    // Opening
+    void createWindow();
+    bool createRenderer(std::string& error);
+    void setIcon();
+    // Events
     void pumpEvents();
     void handleEvent(const SDL_Event& event);
+    void handleKeyDown(const SDL_Event& event);
     void stopIfAsked() const;
-    bool picturePending() const;
-    void presentIfDue();
-    void present();
-    void mirrorToTerminal();
+    // Window actions
     void toggleFullScreen();
+    void cycleScaling();
     void saveScreenshot();
-    int64_t nextPresentAllowed() const { return lastPresentNanos_ + refreshNanos_; }
+    void rememberWindowSize();
+    void tell(const std::string& message) const;
+    // Showing the picture
+    void showIfDue();
+    void present();
+    bool sameAsShown() const;
+    void drawPicture(int outputWidth, int outputHeight);
+    void mirrorToTerminal();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
-    std::vector<uint32_t> argb_;
+    uint32_t textureFormat_ = 0;
+    std::string rendererName_;
+    std::vector<uint32_t> argb_;  // the display's picture at its own size
+    PictureScaler scaler_;
+
+    WindowSettings settings_;
+    std::filesystem::path settingsFile_;
+    ScreenshotSaver screenshots_;
 
     RealTimeOfDay timeOfDay_;
     std::deque<std::string> typed_;  // keystrokes taken from the window, not yet in the game's queue
     bool closed_ = false;            // the window was closed
+    int64_t lastPumpNanos_ = 0;
+    long long lostTicks_ = 0;
+    long long firstPictureNanos_ = 0;
 
-    bool shownOnce_ = false;
-    uint64_t shownVersion_ = 0;
+    PresentPolicy policy_;
+    bool anyShown_ = false;
     ScreenMode shownMode_ = ScreenMode::Text;
     std::vector<uint8_t> shownPixels_;  // the graphics mode's picture last shown
-    bool windowDirty_ = false;  // exposed or resized: the picture must be drawn again
-    int64_t lastPresentNanos_ = 0;
-    int64_t refreshNanos_ = 16'666'667;
-    int64_t lastPumpNanos_ = 0;
+    uint64_t mirroredVersion_ = 0;
 
     bool terminal_ = false;
     bool terminalInTextMode_ = false;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "hosts/headless/script.h"
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
 
@@ -22,8 +23,9 @@ struct ProgramRun {
 // Runs the program with `arguments` (shell words) in directory `cwd`.
 ProgramRun runProgram(const std::filesystem::path& cwd, const std::string& arguments) {
     const std::filesystem::path outs = freshDirectory();
-    const std::string command = "cd '" + cwd.string() + "' && '" + headlessProgram() + "' " + arguments + " >'" +
-                                (outs / "out").string() + "' 2>'" + (outs / "err").string() + "'";
+    // A run that would never end is stopped after a while and shows as status 137.
+    const std::string command = "cd '" + cwd.string() + "' && timeout -s KILL 60 '" + headlessProgram() + "' " +
+                                arguments + " >'" + (outs / "out").string() + "' 2>'" + (outs / "err").string() + "'";
     const int raw = std::system(command.c_str());
     ProgramRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -52,12 +54,65 @@ TEST(HeadlessProgram, BadOptionsGiveTheUsageAndStatusTwo) {
         "--random missing.txt ok.script",
         "missing.script",
         "ok.script other.script",
+        // Each of these would run without end, or run something else than was asked.
+        "--call-cost 0 ok.script",            // the virtual clock would never move
+        "--call-cost 1e-9 ok.script",         // nor hardly
+        "--max-seconds inf ok.script",        // the time limit would never come
+        "--call-cost=nan ok.script",
+        "--dir= ok.script",                   // an empty folder would quietly be the current one
+        "--dir '' ok.script",
+        "--dir ok.script ok.script",          // no folder
+        "--dir missing ok.script",
+        "--trace= ok.script",                 // every option needs its value
+        "--random /dev/zero ok.script",       // no line ends: read no further than a line can be long
+        "--random . ok.script",
+        "/dev/zero",
+        ".",                                  // a folder as the script
+        "long-line.script",                   // a line longer than any script line
     };
+    writeFileText(dir / "long-line.script", "key SPACE\n" + std::string(kScriptLineMax + 1, 'x') + "\n");
     for (const char* args : cases) {
         const ProgramRun r = runProgram(dir, args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.err.find("usage: vartemaani-headless"), std::string::npos) << args << "\n" << r.err;
     }
+    EXPECT_NE(runProgram(dir, ".").err.find("cannot read the script .: Is a directory"), std::string::npos);
+    EXPECT_NE(runProgram(dir, "long-line.script").err.find("line 2 is longer than 4096 bytes"), std::string::npos);
+    // A script without end on standard input is read no further than a script can be large.
+    const std::string endless = "yes 'key SPACE' | timeout -s KILL 60 '" + headlessProgram() + "' - 2>/dev/null";
+    const int raw = std::system(endless.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
+}
+
+TEST(HeadlessProgram, ScriptTextInAMessageIsShownCutShortWithItsControlCharactersVisible) {
+    const std::filesystem::path dir = recordDirectory();
+    // An escape sequence that would clear the terminal, a bell, and a key name of 4000 characters.
+    writeFileText(dir / "hostile.script", "key SPACE\n\x1b[2J\x07x\nkey " + std::string(4000, 'A') + "\n");
+    const ProgramRun r = runProgram(dir, "hostile.script");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("hostile.script: line 2: unknown command '\\x1b[2J\\x07x'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("hostile.script: line 3: unknown key name '" + std::string(40, 'A') + "...'"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos);
+    EXPECT_LT(r.err.size(), 2000u);
+
+    // A script of many bad lines is reported by its first twenty.
+    std::string many;
+    for (int i = 0; i < 1000; ++i) many += "frobnicate\n";
+    writeFileText(dir / "many.script", many);
+    const ProgramRun m = runProgram(dir, "many.script");
+    EXPECT_EQ(m.status, 2);
+    EXPECT_NE(m.err.find("many.script: line 20: unknown command 'frobnicate'\n"), std::string::npos) << m.err;
+    EXPECT_EQ(m.err.find("line 21:"), std::string::npos) << m.err;
+    EXPECT_NE(m.err.find("many.script: and 980 more lines like these\n"), std::string::npos) << m.err;
+}
+
+TEST(HeadlessProgram, TheSmallestCallCostStillEndsAtTheTimeLimit) {
+    const std::filesystem::path dir = recordDirectory();
+    writeFileText(dir / "wait.script", "key SPACE\nidle 1000000000\n");
+    const ProgramRun r = runProgram(dir, "--call-cost 0.01 --max-seconds 5 --trace trace.jsonl wait.script");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readFileText(dir / "trace.jsonl").find("{\"event\":\"end\",\"reason\":\"time\"}"), std::string::npos);
 }
 
 TEST(HeadlessProgram, ABadScriptLineIsReportedWithItsNumberBeforeTheGameStarts) {

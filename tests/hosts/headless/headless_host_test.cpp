@@ -1,7 +1,8 @@
-// The headless host: the virtual clock (call cost, a tick at each line wait, midnight, the time limit)
-// and the handing over of scripted keystrokes, one keyboard read at a time.
+// The headless host: the virtual clock (call cost, a tick at each line wait, midnight, the time limit),
+// the handing over of scripted keystrokes, one keyboard read at a time, and the frames written for animations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -209,4 +210,45 @@ TEST(RealClock, FollowsTheTimeOfDayAndIgnoresTheCallCost) {
     KeyQueue q;
     host.keyboardRead(q, KeyRead::Poll);
     EXPECT_EQ(q.pop(), "a");
+}
+
+TEST(Frames, EachPictureChangedSinceTheLastClockReadingIsWrittenWithItsRunTime) {
+    RunnerOptions o;
+    o.callCostMs = 250;
+    o.frames = freshDirectory();
+    HeadlessHost host = makeHost("", o);
+    Display display;
+    host.attachDisplay(display);
+    host.clockSeconds();  // the picture the game starts with
+    display.setScreenMode(ScreenMode::Low320x200);
+    host.clockSeconds();
+    host.clockSeconds();  // the same picture: no frame
+    display.setColour(14);
+    display.printText("heitto");
+    host.clockSeconds();
+    EXPECT_EQ(host.frameList(), "frame-00001.png 0.250000\nframe-00002.png 0.500000\nframe-00003.png 1.000000\n");
+    EXPECT_FALSE(std::filesystem::exists(o.frames / "frame-00004.png"));
+    PngImage before, after;
+    ASSERT_TRUE(readPng(o.frames / "frame-00002.png", before));
+    ASSERT_TRUE(readPng(o.frames / "frame-00003.png", after));
+    EXPECT_EQ(before.width, 320);
+    EXPECT_EQ(std::count(before.rgb.begin(), before.rgb.end(), 0xFFFF55u), 0);
+    EXPECT_GT(std::count(after.rgb.begin(), after.rgb.end(), 0xFFFF55u), 20) << "the text is in the later frame";
+    EXPECT_TRUE(host.writeErrors().empty());
+}
+
+TEST(Frames, AFolderThatIsNotThereIsOneErrorAndTheRunGoesOn) {
+    RunnerOptions o;
+    o.frames = "/nonexistent-dir/frames";
+    HeadlessHost host = makeHost("", o);
+    Display display;
+    host.attachDisplay(display);
+    for (int colour = 1; colour <= 3; ++colour) {
+        display.setColour(colour);
+        display.printText("x");
+        host.clockSeconds();
+    }
+    ASSERT_EQ(host.writeErrors().size(), 1u);
+    EXPECT_EQ(host.writeErrors()[0], "cannot write /nonexistent-dir/frames/frame-00001.png");
+    EXPECT_EQ(host.frameList(), "");
 }

@@ -1,12 +1,14 @@
 // The scenarios of tests/scenarios: each NAME.script, run on a fresh copy of the delivered record file,
 // must give exactly the trace in NAME.trace, and each text grid its `text FILE` commands write must equal
 // NAME.grids/FILE. A missing reference is written as a candidate (FILE.new) and fails; a mismatch writes
-// what the run gave beside the reference (FILE.actual) and fails.
+// what the run gave beside the reference (FILE.actual) and fails. The scripts of the README's pictures
+// (docs/pictures) still reach the screens they show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "support/headless_fixture.h"
+#include "support/json_read.h"
 
 namespace {
 
@@ -62,4 +64,50 @@ TEST(Scenarios, EveryScriptGivesItsTraceAndItsTextGrids) {
             expectLikeReference(grids / written.path().filename(), readFileText(written.path()));
         }
     }
+}
+
+namespace {
+
+const fs::path kPictureScripts = fs::path(VM_SOURCE_DIR) / "docs" / "pictures";
+
+struct PictureRun {
+    RunnerResult run;
+    std::vector<std::string> throwers;  // the names of the trace's throws, in order
+    int records = 0;
+    std::string endReason;
+};
+
+PictureRun runPictureScript(const std::string& name, RunnerOptions options) {
+    PictureRun p{runScript(readFileText(kPictureScripts / name), options), {}, 0, ""};
+    for (const std::string& line : p.run.trace) {
+        const JsonValue e = parseJson(line);
+        if (e["event"].text == "throw") p.throwers.push_back(e["name"].text);
+        p.records += e["event"].text == "record";
+        if (e["event"].text == "end") p.endReason = e["reason"].text;
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(ReadmePictures, TheScriptsStillReachTheScreensThePicturesShow) {
+    RunnerOptions options;
+    options.scriptDir = freshDirectory();
+    const PictureRun tour = runPictureScript("tour.script", options);
+    ASSERT_TRUE(tour.run.problems.empty()) << tour.run.problems.front();
+    for (const char* picture : {"warning.png", "menu.png", "settings.png", "ceremony.png"}) {
+        PngImage image;
+        EXPECT_TRUE(readPng(options.scriptDir / picture, image)) << picture;
+    }
+    EXPECT_EQ(tour.throwers, (std::vector<std::string>{"Anna", "Kone"}));
+    EXPECT_EQ(tour.records, 1) << "Anna's throw is the new record the ceremony's picture shows";
+    const std::vector<std::string> steps = traceSteps(tour.run.trace);
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "runFinalResults"), steps.end());
+    EXPECT_EQ(tour.endReason, "quit") << "Lopetus after the ceremony";
+
+    // The animation's run: one whole throw of the first player.
+    const PictureRun flight = runPictureScript("throw.script", {});
+    ASSERT_TRUE(flight.run.problems.empty()) << flight.run.problems.front();
+    EXPECT_EQ(flight.throwers, (std::vector<std::string>{"Ukko Heittonen"}));
+    EXPECT_EQ(flight.endReason, "script") << "it ends at the read after the flight";
 }

@@ -89,13 +89,15 @@ TEST(Script, TypeKeepsLeadingBlanksAfterTheSeparator) {
 }
 
 TEST(Script, FileNamesAreTakenFromTheScriptsDirectory) {
-    const Script s = parseScript("snap pics/one.png\ntext /tmp/grid.txt\n", "/some/where");
+    const Script s = parseScript("snap pics/one.png\ntext /tmp/grid.txt\nshot two.png\n", "/some/where");
     ASSERT_TRUE(s.problems.empty());
-    ASSERT_EQ(s.commands.size(), 2u);
+    ASSERT_EQ(s.commands.size(), 3u);
     EXPECT_EQ(s.commands[0].kind, ScriptCommand::Kind::Snap);
     EXPECT_EQ(s.commands[0].file, std::filesystem::path("/some/where/pics/one.png"));
     EXPECT_EQ(s.commands[1].kind, ScriptCommand::Kind::Text);
     EXPECT_EQ(s.commands[1].file, std::filesystem::path("/tmp/grid.txt"));
+    EXPECT_EQ(s.commands[2].kind, ScriptCommand::Kind::Shot);
+    EXPECT_EQ(s.commands[2].file, std::filesystem::path("/some/where/two.png"));
 }
 
 TEST(Script, EveryBadLineIsReportedWithItsNumber) {
@@ -126,4 +128,27 @@ TEST(Script, ABadScriptDoesNotStartTheGame) {
     EXPECT_EQ(r.problems[0].rfind("line 2:", 0), 0u);
     EXPECT_TRUE(r.trace.empty());
     EXPECT_EQ(r.state.playerCount, 0);
+}
+
+TEST(ScriptMessages, TextIsShownWithItsControlCharactersVisibleAndCutShort) {
+    const std::pair<std::string, std::string> table[] = {
+        {"SPCAE", "SPCAE"},
+        {"Hyvä Ötökkä €", "Hyvä Ötökkä €"},              // whole UTF-8 characters stay as they are
+        {"\x1b[2J\a", "\\x1b[2J\\x07"},                   // C0 controls: an escape sequence, a bell
+        {"a\x7f" "b", "a\\x7fb"},                          // DEL
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},               // C1 controls (here CSI) in UTF-8 form
+        {"\x9b" "31m", "\\x9b31m"},                        // and as a raw byte
+        {"\xe4x", "\\xe4x"},                                // a lead byte without its continuation
+        {"\xc0\xaf", "\\xc0\\xaf"},                         // an overlong form
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                // a surrogate
+        {std::string(40, 'k'), std::string(40, 'k')},
+        {std::string(41, 'k'), std::string(40, 'k') + "..."},
+        {std::string(45, '\t'), [] {
+             std::string s;
+             for (int i = 0; i < 40; ++i) s += "\\x09";
+             return s + "...";
+         }()},
+    };
+    for (const auto& [text, shown] : table) EXPECT_EQ(visibleText(text), shown) << shown;
+    EXPECT_EQ(visibleText("abcdef", 3), "abc...");
 }

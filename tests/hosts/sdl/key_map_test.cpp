@@ -35,9 +35,8 @@ TEST(SdlKeyMap, KeysWithoutACharacter) {
         {SDLK_INSERT, KMOD_NONE, scan(82)},
         {SDLK_DELETE, KMOD_NONE, scan(83)},
         {SDLK_F1, KMOD_NONE, scan(59)},
-        {SDLK_F10, KMOD_NONE, scan(68)},
+        {SDLK_F9, KMOD_NONE, scan(67)},
         {SDLK_F11, KMOD_NONE, scan(133)},
-        {SDLK_F12, KMOD_NONE, scan(134)},
         // The keypad without Num Lock gives its cursor keys; with Num Lock its digits come as text.
         {SDLK_KP_8, KMOD_NONE, scan(72)},
         {SDLK_KP_4, KMOD_NONE, scan(75)},
@@ -76,7 +75,15 @@ TEST(SdlKeyMap, WindowActions) {
     EXPECT_EQ(mapKeyDown(SDLK_RETURN, KMOD_LALT, false).keyString, "");  // not also a game key
     EXPECT_EQ(mapKeyDown(SDLK_PRINTSCREEN, KMOD_NONE, false).action, WindowAction::Screenshot);
     EXPECT_EQ(mapKeyDown(SDLK_PRINTSCREEN, KMOD_NONE, false).keyString, "");
-    EXPECT_EQ(mapKeyDown(SDLK_F12, KMOD_NONE, false).action, WindowAction::None);  // a game key on a PC
+    // F12 saves a picture too (the desktop often takes Print Screen first), F10 changes the scaling;
+    // with or without modifiers, neither ever reaches the game.
+    for (const uint16_t modifiers : {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL}) {
+        EXPECT_EQ(mapKeyDown(SDLK_F12, modifiers, false).action, WindowAction::Screenshot);
+        EXPECT_EQ(mapKeyDown(SDLK_F12, modifiers, false).keyString, "");
+        EXPECT_EQ(mapKeyDown(SDLK_F10, modifiers, false).action, WindowAction::CycleScaling);
+        EXPECT_EQ(mapKeyDown(SDLK_F10, modifiers, false).keyString, "");
+        EXPECT_EQ(mapKeyDown(SDLK_PRINTSCREEN, modifiers, false).action, WindowAction::Screenshot);
+    }
 }
 
 TEST(SdlKeyMap, TextInput) {

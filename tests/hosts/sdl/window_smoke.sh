@@ -1,64 +1,203 @@
 #!/usr/bin/env bash
-# The real window under Xvfb, driven by xdotool: the game starts, takes keys, shows the same picture as
-# the runner (its Print Screen file against the runner's snap of the same moment), sleeps while it waits
-# for a key, and "Lopetus" ends it with status 0.
+# The real window under Xvfb, played as a player would with keys from xdotool: the settings (one human
+# player, one round), one throw, the ceremony and "Lopetus". The window's F12 and Print Screen pictures of
+# the main menu and of the turn start equal the runner's pictures of the same moments; F10 changes the
+# scaling without reaching the game and the window remembers it; the game sleeps while it waits for a key.
+# Then a missing record file: with no terminal, the window stays on the error line until a key. SIGINT,
+# SIGTERM and SIGHUP end the game with 128 + their number.
 # Usage: window_smoke.sh GAME HEADLESS RECORD_FILE
 set -euo pipefail
 
-# The part that runs inside the X server: window_smoke.sh --in-x GAME WORKDIR (holding runner.png, the
-# runner's picture of the main menu)
-run_in_x() {
-    local game=$1 work=$2
-    cd "$work"
+fail() {
+    echo "$*"
+    [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null
+    [[ -f game.err ]] && cat game.err
+    exit 1
+}
+
+# The game in the current folder, its measuring log in game.log, its window's id in $wid.
+start_game() {
     # Under the sanitizers, leak checking stays off for the window: the system's X, D-Bus and GL
     # libraries keep allocations to the end, and the game's own code is leak-checked by the other tests.
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$game" >game.out 2>&1 &
-    local pid=$!
-    local wid
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" XDG_CONFIG_HOME="$PWD/config" \
+        "$game" --measure-log game.log >game.out 2>game.err &
+    pid=$!
     wid=$(timeout 20 xdotool search --sync --name 'Vartemaani' | head -n 1)
-    sleep 1
-    xdotool key --window "$wid" space   # past the warning screen
-    # The main menu's picture: Print Screen takes the picture shown when the window reads the key, which
-    # may still be the warning screen if both keys are read together. Take pictures until one equals the
-    # runner's, for at most 20 seconds, rather than trusting a fixed pause.
-    local shot="" n=0 tries
+    [[ -n $wid ]] || fail "the window did not open"
+}
+
+keys() {
+    local k
+    for k in "$@"; do xdotool key --window "$wid" "$k"; sleep 0.15; done
+}
+
+# Waits (at most 20 s) until the game has entered the step (its name as the log writes it).
+wait_step() {
+    for _ in $(seq 200); do grep -q "\"step\":\"$1\"" game.log 2>/dev/null && return 0; sleep 0.1; done
+    fail "the game did not come to $1"
+}
+
+shots=0
+# Takes pictures with the key until one equals the runner's FILE, for at most 20 seconds: a picture is
+# that of the moment the window reads the key, which may come before the screen is drawn.
+expect_picture() {
+    local key=$1 expected=$2 shot
     for tries in $(seq 40); do
-        n=$((n + 1))
-        xdotool key --window "$wid" Print
-        shot=$(printf 'vartemaani-%04d.png' "$n")
-        for _ in $(seq 50); do [[ -s $shot ]] && break; sleep 0.1; done
-        [[ -s $shot ]] || { echo "Print Screen saved no picture"; kill "$pid"; exit 1; }
-        if cmp -s "$shot" runner.png; then break; fi
-        shot=""
+        shots=$((shots + 1))
+        shot=$(printf 'vartemaani-%04d.png' "$shots")
+        xdotool key --window "$wid" "$key"
+        # The file is named at once and written on a thread: done when standard error says so.
+        for _ in $(seq 50); do grep -q "saved as $shot" game.err && break; sleep 0.1; done
+        grep -q "saved as $shot" game.err || fail "$key saved no picture"
+        cmp -s "$shot" "$expected" && { echo "$key: the window showed $expected (attempt $tries)"; return 0; }
         sleep 0.4
     done
-    [[ -n $shot ]] || { echo "the window's picture differs from the runner's"; kill "$pid"; exit 1; }
-    echo "the window showed the runner's picture at attempt $tries"
+    fail "the window's picture differs from $expected"
+}
+
+run_in_x() {
+    cd "$work/game"
+    start_game
+    # The window's class is the game's, by which a desktop finds its menu entry and icon.
+    xdotool search --class '^vartemaani$' | grep -qx "$wid" || fail "the window's class is not vartemaani"
+    sleep 1
+    keys space                      # past the warning screen
+    wait_step runMainMenu
+    expect_picture Print ../menu.png
+
+    # F10 twice, then once more round to the sharp scaling: the game never sees it (the picture of the
+    # menu stays the runner's), and the window writes each choice to its settings at once.
+    keys F10
+    grep -qx 'scaling=blocks' config/vartemaani/window.conf || fail "F10 did not choose whole blocks"
+    keys F10 F10
+    grep -qx 'scaling=sharp' config/vartemaani/window.conf || fail "F10 did not come round to sharp"
+
     # While the menu only waits for a key, the game sleeps: well under a tenth of a core.
     local before after
     before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
     sleep 3
     after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
     echo "cpu ticks while waiting: $((after - before))"
-    if (( after - before > 30 )); then echo "the game keeps the processor busy while it waits"; exit 1; fi
-    for _ in 1 2 3 4; do xdotool key --window "$wid" Down; sleep 0.2; done
-    xdotool key --window "$wid" space   # "Lopetus"
+    (( after - before <= 30 )) || fail "the game keeps the processor busy while it waits"
+
+    # The settings: one human player named Väinö with the V layout, then one round.
+    keys Down space Left Left Left Down Down space
+    xdotool type --window "$wid" --delay 100 'Väinö'
+    keys Return
+    sleep 0.5
+    keys i v Up space               # a human, the V layout, "Takaisin"
+    wait_step runMainMenu
+    keys Down Down Left Left        # one round
+    expect_picture F12 ../settings.png
+    keys Up Up space                # "Aloita peli"
+    wait_step runUpLoop
+    expect_picture F12 ../turn.png
+
+    # The throw: the run-up on the two keys, the angle up, the release.
+    local i
+    for i in $(seq 20); do xdotool key --window "$wid" a s; done
+    keys Left
+    sleep 0.6
+    keys Right
+    wait_step finishThrow
+    grep -q '"distance":' game.log || fail "no throw was made"
+    sleep 0.5
+    keys space                      # past the result: the ceremony
+    wait_step runFinalResults
+    sleep 0.5
+    keys space                      # back to the main menu
+    sleep 0.5
+    keys Down Down Down Down
+    # "Lopetus": the game may close its window between the key's press and its release.
+    xdotool key --window "$wid" space 2>/dev/null || true
+    timeout 20 tail --pid="$pid" -f /dev/null || fail "the game did not end on Lopetus"
     local status=0
-    timeout 20 tail --pid="$pid" -f /dev/null || { echo "the game did not end on Lopetus"; kill "$pid"; exit 1; }
     wait "$pid" || status=$?
-    [[ $status -eq 0 ]] || { echo "exit status $status"; cat game.out; exit 1; }
+    [[ $status -eq 0 ]] || fail "exit status $status"
+    # The window's size (640 x 480 on this 1280 x 960 screen) is remembered with its scaling.
+    grep -qx 'width=640' config/vartemaani/window.conf && grep -qx 'height=480' config/vartemaani/window.conf &&
+        grep -qx 'fullscreen=no' config/vartemaani/window.conf || fail "the window's size was not remembered"
+    grep -o '"step":"[A-Za-z]*"' game.log | tr '\n' ' ' | grep -q \
+        'runSettingsScreen.*showCompetitionScreen.*runUpLoop.*flightLoop.*finishThrow.*runFinalResults.*runMainMenu' ||
+        fail "the game did not go through the settings, a throw and the ceremony"
+    echo "a whole game played: $(grep -o '"distance":[0-9.]*' game.log)"
+
+    # No record file, no terminal: the window stays on the error line until a key.
+    cd "$work/missing"
+    start_game
+    sleep 2
+    kill -0 "$pid" 2>/dev/null || fail "the window closed on the error line by itself"
+    grep -q "vm.enk was not found in $PWD" game.err || fail "standard error does not name the file and folder"
+    xdotool key --window "$wid" space 2>/dev/null || true  # the window may close before the release
+    timeout 10 tail --pid="$pid" -f /dev/null || fail "a key did not close the error line"
+    status=0
+    wait "$pid" || status=$?
+    [[ $status -ne 0 ]] || fail "the error ended with status 0"
+    echo "the error line stayed until a key (status $status)"
+
+    cd "$work/game"
+    # A signal ends the game through its own end, with the conventional status 128 + the signal's number
+    # (the program exits; the signal does not kill it).
+    local sig how
+    for sig in INT TERM HUP; do
+        how=$(end_by_signal "$sig" "$game")
+        [[ $how == "exit $((128 + $(kill -l "$sig")))" ]] || { echo "SIG$sig: $how"; cat game.out; exit 1; }
+        echo "SIG$sig: $how"
+    done
 }
+
+# Starts GAME, sends it signal SIG once its window is there, and says how it ended: "exit N" or "killed N".
+end_by_signal() {
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" XDG_CONFIG_HOME="$PWD/config" perl -e '
+        my ($sig, $game) = @ARGV;
+        my $pid = fork() // die "fork: $!";
+        if ($pid == 0) { open(STDOUT, ">", "game.out"); open(STDERR, ">&", \*STDOUT); exec($game) or exit 127; }
+        if (system("timeout 20 xdotool search --sync --name Vartemaani >/dev/null") != 0) {
+            kill("KILL", $pid); waitpid($pid, 0); print "no window\n"; exit;
+        }
+        kill($sig, $pid);
+        waitpid($pid, 0);
+        print(($? & 127) ? "killed " . ($? & 127) . "\n" : "exit " . ($? >> 8) . "\n");
+    ' "$@"
+}
+
 if [[ "${1:-}" == "--in-x" ]]; then
-    run_in_x "$2" "$3"
+    game=$2 work=$3
+    run_in_x
     exit 0
 fi
 
 game=$1 headless=$2 record=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$record" "$work/vm.enk"
-printf 'key SPACE\nsnap %s/runner.png\nidle 1\n' "$work" > "$work/script"
-"$headless" --dir "$work" "$work/script"
-[[ -s $work/runner.png ]] || { echo "the runner made no picture of the main menu"; exit 1; }
+mkdir "$work/game" "$work/missing" "$work/runner"
+cp "$record" "$work/game/vm.enk"
+cp "$record" "$work/runner/vm.enk"
+# The runner's pictures of the same moments, as the window's screenshots save them.
+cat > "$work/runner/script" <<EOF
+key SPACE
+shot $work/menu.png
+key DOWN
+key SPACE
+key LEFT x3
+key DOWN x2
+key SPACE
+type Väinö
+key ENTER
+idle 1
+key i
+key v
+key UP
+key SPACE
+key DOWN x2
+key LEFT x2
+shot $work/settings.png
+key UP x2
+key SPACE
+idle 3
+shot $work/turn.png
+EOF
+"$headless" --dir "$work/runner" "$work/runner/script"
+for p in menu settings turn; do [[ -s $work/$p.png ]] || { echo "the runner made no $p.png"; exit 1; }; done
 xvfb-run -a -s "-screen 0 1280x960x24" bash "$0" --in-x "$game" "$work"
 echo "window smoke test passed"

@@ -1,0 +1,60 @@
+// The replay recorder: every call passed on to the real host, its answer written down.
+#include "hosts/common/recording_host.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/keyboard.h"
+
+template <typename Call>
+auto RecordingHost::forward(HostCall::Kind kind, Call call) {
+    try {
+        return call();
+    } catch (const HostStop& stop) {
+        HostCall c;
+        c.kind = kind;
+        c.stop = stop.reason;
+        appendCall(replay_, c);
+        throw;
+    }
+}
+
+void RecordingHost::attachDisplay(const Display& display) {
+    Host::attachDisplay(display);
+    inner_.attachDisplay(display);
+}
+
+void RecordingHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
+    // The host only adds keystrokes at the end of the queue (those it finds no room for are dropped), so
+    // the new ones are the ones after those already there.
+    const std::size_t before = queue.size();
+    forward(keyCallKind(kind), [&] { inner_.keyboardRead(queue, kind); });
+    HostCall c;
+    c.kind = keyCallKind(kind);
+    for (std::size_t i = before; i < queue.size(); ++i) c.keys.push_back(queue.at(i));
+    appendCall(replay_, c);
+}
+
+double RecordingHost::clockSeconds() {
+    HostCall c;
+    c.kind = HostCall::Kind::Clock;
+    c.value = forward(c.kind, [&] { return inner_.clockSeconds(); });
+    appendCall(replay_, c);
+    return c.value;
+}
+
+void RecordingHost::idle(double clockDeadline) {
+    forward(HostCall::Kind::Idle, [&] { inner_.idle(clockDeadline); });
+    HostCall c;
+    c.kind = HostCall::Kind::Idle;
+    c.value = clockDeadline;
+    appendCall(replay_, c);
+}
+
+std::optional<std::string> recordFileAtStart(const std::filesystem::path& recordFile) {
+    std::ifstream in(recordFile, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}

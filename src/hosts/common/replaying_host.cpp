@@ -1,0 +1,43 @@
+// The replay player: each call of the game answered by the recorded one, checked against it.
+#include "hosts/common/replaying_host.h"
+
+#include <bit>
+
+#include "platform/keyboard.h"
+
+HostCall ReplayingHost::next(HostCall::Kind kind) {
+    const std::string at = "call " + std::to_string(made_ + 1) + ": ";
+    HostCall call;
+    if (offset_ >= replay_.calls.size())
+        throw ReplayMismatch(at + "the game makes " + callName(kind) + " after the recorded game has ended");
+    if (!readCall(replay_.calls, offset_, call)) throw ReplayMismatch(at + "the replay cannot be read here");
+    ++made_;
+    if (call.kind != kind)
+        throw ReplayMismatch(at + "the game makes " + callName(kind) + " where the recorded game made " +
+                             callName(call.kind));
+    if (call.stop) throw HostStop{*call.stop};
+    return call;
+}
+
+void ReplayingHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
+    for (std::string& key : next(keyCallKind(kind)).keys) queue.push(std::move(key));
+}
+
+double ReplayingHost::clockSeconds() { return next(HostCall::Kind::Clock).value; }
+
+void ReplayingHost::idle(double clockDeadline) {
+    const HostCall call = next(HostCall::Kind::Idle);
+    // The deadline is the game's own arithmetic on the readings it was given: equal to the bit.
+    if (std::bit_cast<uint64_t>(call.value) != std::bit_cast<uint64_t>(clockDeadline))
+        throw ReplayMismatch("call " + std::to_string(made_) + ": the game waits for another moment than the " +
+                             "recorded game did");
+}
+
+void ReplayingHost::checkEnd(const ReplayEnd& end) const {
+    if (offset_ < replay_.calls.size())
+        throw ReplayMismatch("the game ended with " + endName(end) + " after " + std::to_string(made_) +
+                             " calls, where the recorded game went on for " + std::to_string(replay_.callCount));
+    if (!(end == replay_.end))
+        throw ReplayMismatch("the game ended with " + endName(end) + " where the recorded game ended with " +
+                             endName(replay_.end));
+}

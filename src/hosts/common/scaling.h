@@ -1,0 +1,75 @@
+// The picture scaled to a window or a screenshot: where it stands, how big each mode pixel becomes, and
+// the scaler that does it. Pure code without a machine, shared by every host that shows the picture.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "hosts/common/picture.h"
+
+// The ways of scaling a player can choose, in the order the window's key cycles through them.
+enum class Scaling {
+    Sharp,        // 4:3 filling the window: whole blocks by nearest neighbour, then linear down to the size
+    WholeBlocks,  // each mode pixel the largest whole block of about the mode's pixel shape, black borders
+    Nearest,      // 4:3 filling the window by plain nearest neighbour
+};
+inline constexpr int kScalingCount = 3;
+Scaling nextScaling(Scaling scaling);
+// A short name for settings files ("sharp", "blocks", "nearest") and the player's description of it.
+std::string_view scalingName(Scaling scaling);
+std::string_view scalingDescription(Scaling scaling);
+// The scaling of a name written by scalingName; false for any other text.
+bool scalingFromName(std::string_view name, Scaling& scaling);
+
+// How the second stage brings the blocks to the rectangle's size.
+enum class ScaleFilter {
+    None,     // the blocks are the rectangle: each mode pixel exactly blockWidth x blockHeight
+    Linear,   // blended down from the blocks, so that only the edges between two pixels mix
+    Nearest,  // the mode's pixels picked straight to the rectangle's size (blocks of 1)
+};
+
+struct ScaleLayout {
+    int x = 0, y = 0, width = 0, height = 0;  // the picture's rectangle in the output, black around it
+    int blockWidth = 1, blockHeight = 1;      // the first stage: each mode pixel a block this big
+    ScaleFilter filter = ScaleFilter::None;
+    bool operator==(const ScaleLayout&) const = default;
+};
+
+// Where and how a picture of `picture` pixels stands in an output of outputWidth x outputHeight pixels.
+// Sharp and Nearest fill the largest 4:3 rectangle; Sharp takes the smallest whole blocks that cover it
+// and blends them down (no blending at all where the rectangle is itself a whole multiple of the
+// picture). WholeBlocks takes blocks as big as fit whose shape is nearest the mode's 4:3 pixel shape.
+ScaleLayout scaleLayout(Scaling scaling, PictureSize picture, int outputWidth, int outputHeight);
+
+// The smallest whole blocks that make the picture exactly 4:3 with every pixel equally big: 5 x 6 for
+// 320 x 200 (1600 x 1200), 5 x 12 for 640 x 200, 1 x 1 for 640 x 480. What a screenshot is saved at.
+struct BlockSize {
+    int width, height;
+    bool operator==(const BlockSize&) const = default;
+};
+BlockSize fourToThreeBlocks(PictureSize picture);
+
+// Scales 0xAARRGGBB pictures by a layout, keeping the tables of the last layout for the next picture.
+class PictureScaler {
+public:
+    // Writes the layout's width x height pixels of the scaled picture to out, `pitch` pixels a row.
+    void scale(const std::vector<uint32_t>& argb, PictureSize picture, const ScaleLayout& layout, uint32_t* out,
+               int pitch);
+
+private:
+    // Where one output column (or row) takes its colour: from source pixel `first`, blended with
+    // `second` by weight/256 (weight 0: first alone).
+    struct Tap {
+        int first, second, weight;
+    };
+    void prepare(PictureSize picture, const ScaleLayout& layout);
+    void scaleRow(const uint32_t* in, uint32_t* out) const;
+
+    PictureSize picture_{0, 0};
+    ScaleLayout layout_{};
+    bool prepared_ = false;
+    std::vector<Tap> columns_, rows_;
+    std::vector<uint32_t> lineA_, lineB_;  // the two source rows last scaled across, and which they were
+    int lineARow_ = -1, lineBRow_ = -1;
+};

@@ -1,0 +1,21 @@
+// The player's data folder, where the game runs when it is started from the desktop's menu: the record
+// lasts there and belongs to that player, and the last game's replay is kept beside it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// $XDG_DATA_HOME/vartemaani, or ~/.local/share/vartemaani when XDG_DATA_HOME is unset, empty or not an
+// absolute path (as the XDG base directory rules say). Empty when neither gives a folder.
+std::filesystem::path dataFolder(const char* xdgDataHome, const char* home);
+
+// The delivered record file of an installed game: share/vartemaani/vm.enk beside the program's bin/.
+std::filesystem::path deliveredRecordFile(const std::filesystem::path& program);
+
+// Makes the folder when it is missing and copies the delivered record file into it when it holds none;
+// an existing record file is never touched. False, with the reason, when the folder cannot be made or the
+// file not copied.
+bool prepareDataFolder(const std::filesystem::path& folder, const std::filesystem::path& delivered, std::string& error);
+
+// The name of the last game's replay in the data folder.
+inline constexpr const char* kLastGameReplay = "last-game.vmr";

@@ -1,0 +1,36 @@
+// The window's measuring log, one JSON line an event.
+#include "hosts/sdl/measure_log.h"
+
+#include <time.h>
+
+namespace {
+
+long long nanosOf(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+}  // namespace
+
+void MeasureLog::onStep(Step step) {
+    if (!log_) return;
+    if (!firstPictureWritten_ && host_.firstPictureNanos() > 0) {
+        std::fprintf(log_, "{\"firstPictureNs\":%lld}\n", host_.firstPictureNanos());
+        firstPictureWritten_ = true;
+    }
+    std::fprintf(log_, "{\"step\":\"%s\",\"wallNs\":%lld,\"cpuNs\":%lld}\n", stepName(step), nanosOf(CLOCK_REALTIME),
+                 nanosOf(CLOCK_PROCESS_CPUTIME_ID));
+    std::fflush(log_);
+}
+
+void MeasureLog::onThrow(const ThrowReport& r) {
+    if (!log_) return;
+    std::fprintf(log_,
+                 "{\"player\":%d,\"round\":%d,\"distance\":%.2f,\"slow\":%s,\"runFrames\":%d,\"flightFrames\":%d,"
+                 "\"lostTicks\":%lld,\"renderer\":\"%s\"}\n",
+                 r.player, r.round, static_cast<double>(r.distance), r.slow ? "true" : "false", r.runFrames,
+                 r.flightFrames, host_.lostTicks() - lostTicksBefore_, host_.rendererName().c_str());
+    std::fflush(log_);
+    lostTicksBefore_ = host_.lostTicks();
+}

@@ -1,0 +1,28 @@
+// The window's measuring log: what it costs to show the game, one JSON line at each step the game enters
+// and at each finished throw, for scripts/measure-window to turn into figures.
+#pragma once
+
+#include <cstdio>
+
+#include "core/events.h"
+#include "hosts/sdl/sdl_host.h"
+
+class MeasureLog : public Events {
+public:
+    // Writes to log (kept open by the caller); a null log writes nothing.
+    MeasureLog(const SdlHost& host, FILE* log) : host_(host), log_(log) {}
+
+    // {"step":NAME,"wallNs":..,"cpuNs":..}: the real time of day and the processor time of all the
+    // window's threads so far, as the step starts; before it, once, {"firstPictureNs":..}, the real time
+    // of day at which the window first showed a graphics picture.
+    void onStep(Step step) override;
+    // {"player":..,"round":..,"distance":..,"slow":..,"lostTicks":..,"renderer":..}: lostTicks are the clock
+    // ticks the window lost by waking late since the previous throw.
+    void onThrow(const ThrowReport& report) override;
+
+private:
+    const SdlHost& host_;
+    FILE* log_;
+    bool firstPictureWritten_ = false;
+    long long lostTicksBefore_ = 0;
+};

@@ -1,0 +1,59 @@
+// The window's screenshots, written beside the running game.
+#include "hosts/sdl/screenshot_saver.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "hosts/common/png_writer.h"
+
+namespace {
+
+constexpr int kMostPictures = 9999;
+
+// Takes the name by making the file, so that two pictures in a row, or two games in one folder, never
+// write to the same file.
+bool claim(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path ScreenshotSaver::save(std::vector<uint32_t> argb, PictureSize size,
+                                            const std::filesystem::path& folder, bool tell) {
+    std::filesystem::path file;
+    for (int n = 1; n <= kMostPictures && file.empty(); ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "vartemaani-%04d.png", n);
+        if (claim(folder / name)) file = folder / name;
+        else if (errno != EEXIST) break;  // the folder cannot take files at all
+    }
+    if (file.empty()) {
+        if (tell) std::fprintf(stderr, "vartemaani: no picture saved: no free name in %s\n", folder.c_str());
+        return {};
+    }
+    finish();  // one picture at a time
+    writer_ = std::thread([argb = std::move(argb), size, file, tell] {
+        const bool saved = writeScreenshot(file, argb, size);
+        if (!saved) {
+            std::error_code ignored;
+            std::filesystem::remove(file, ignored);
+        }
+        if (!tell) return;
+        if (saved)
+            std::fprintf(stderr, "vartemaani: picture saved as %s in %s\n", file.filename().c_str(),
+                         file.parent_path().c_str());
+        else
+            std::fprintf(stderr, "vartemaani: could not save the picture as %s\n", file.c_str());
+    });
+    return file;
+}
+
+void ScreenshotSaver::finish() {
+    if (writer_.joinable()) writer_.join();
+}

@@ -1,0 +1,124 @@
+// The window's own settings file: reading it forgivingly, writing it whole.
+#include "hosts/sdl/window_settings.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace {
+
+constexpr std::uintmax_t kMaxFileBytes = 4096;  // ours is about a hundred bytes
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool wholeNumber(std::string_view s, int& value) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size()) return false;
+    value = v;
+    return true;
+}
+
+bool yesOrNo(std::string_view s, bool& value) {
+    if (s == "yes") return value = true, true;
+    if (s == "no") return value = false, true;
+    return false;
+}
+
+}  // namespace
+
+WindowSettings parseWindowSettings(std::string_view text) {
+    WindowSettings settings;
+    int width = -1, height = -1;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view name = trim(line.substr(0, equals)), value = trim(line.substr(equals + 1));
+        if (name == "scaling") {
+            scalingFromName(value, settings.scaling);
+        } else if (name == "width") {
+            wholeNumber(value, width);
+        } else if (name == "height") {
+            wholeNumber(value, height);
+        } else if (name == "fullscreen") {
+            yesOrNo(value, settings.fullScreen);
+        }
+    }
+    if (width >= WindowSettings::kMinWidth && width <= WindowSettings::kMaxSide &&
+        height >= WindowSettings::kMinHeight && height <= WindowSettings::kMaxSide) {
+        settings.width = width;
+        settings.height = height;
+    }
+    return settings;
+}
+
+std::string formatWindowSettings(const WindowSettings& s) {
+    std::string text = "# The window of Vartemaani - 99: F10 changes the scaling, Alt+Enter full screen.\n";
+    text += "scaling=" + std::string(scalingName(s.scaling)) + "\n";
+    if (s.width > 0 && s.height > 0) {
+        text += "width=" + std::to_string(s.width) + "\n";
+        text += "height=" + std::to_string(s.height) + "\n";
+    }
+    text += std::string("fullscreen=") + (s.fullScreen ? "yes" : "no") + "\n";
+    return text;
+}
+
+std::filesystem::path windowSettingsFile() {
+    std::filesystem::path base;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config && std::filesystem::path(config).is_absolute()) {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return {};
+        base = std::filesystem::path(home) / ".config";
+    }
+    return base / "vartemaani" / "window.conf";
+}
+
+WindowSettings loadWindowSettings(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return {};
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxFileBytes) return {};
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) return {};
+    return parseWindowSettings(text.str());
+}
+
+bool saveWindowSettings(const std::filesystem::path& file, const WindowSettings& settings) {
+    if (file.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) return false;
+    const std::filesystem::path temporary = file.string() + ".new-" + std::to_string(getpid());
+    const std::string text = formatWindowSettings(settings);
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !written) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}

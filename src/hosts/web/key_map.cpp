@@ -1,0 +1,87 @@
+// The page's keydown events to the PC's key strings: characters in code page 437, named keys to scan codes.
+#include "hosts/web/key_map.h"
+
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+namespace sc = scanCodes;
+
+// The PC scan code of a named key that types no character, or 0 for a key that has none here. The
+// keypad without Num Lock reports its cursor keys by these names too.
+int scanCodeOf(std::string_view name) {
+    struct Named {
+        std::string_view name;
+        int scanCode;
+    };
+    static constexpr Named kNamed[] = {
+        {"ArrowUp", sc::kUp},     {"ArrowDown", sc::kDown},     {"ArrowLeft", sc::kLeft},
+        {"ArrowRight", sc::kRight}, {"Home", sc::kHome},        {"End", sc::kEnd},
+        {"PageUp", sc::kPageUp},  {"PageDown", sc::kPageDown},  {"Insert", sc::kInsert},
+        {"Delete", sc::kDelete},
+    };
+    for (const Named& n : kNamed)
+        if (n.name == name) return n.scanCode;
+    // "F1" to "F12"
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+        int n = 0;
+        for (char c : name.substr(1)) {
+            if (c < '0' || c > '9') return 0;
+            n = n * 10 + (c - '0');
+        }
+        if (n >= 1 && n <= 12 && name[1] != '0') return sc::function(n);
+    }
+    return 0;
+}
+
+// True when the text is one Unicode character (UTF-8): the key types it. A key's name is longer.
+bool isOneCharacter(std::string_view utf8) {
+    if (utf8.empty()) return false;
+    const auto lead = static_cast<unsigned char>(utf8[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return utf8.size() == length;
+}
+
+// The code page 437 key string of a typed character; none for a character the code page lacks and for
+// control characters.
+std::string characterKeyString(std::string_view utf8) {
+    const std::string c = cp437(utf8);
+    if (c.size() != 1) return {};
+    const auto code = static_cast<unsigned char>(c[0]);
+    if (code < 32 || code == 127) return {};
+    return c;
+}
+
+}  // namespace
+
+PageKey mapDomKeyDown(const DomKeyDown& e) {
+    PageKey out;
+    // The browser's own shortcuts (Ctrl+R, Ctrl+W, Meta+Q, ...) stay the browser's. Ctrl with Alt is
+    // AltGr on some systems, which types characters.
+    const bool shortcut = e.meta || (e.ctrl && !e.alt);
+    out.browserKeeps = shortcut;
+
+    if ((e.key == "Enter" && e.alt) || e.key == "F11") {
+        out.action = PageAction::ToggleFullScreen;
+        return out;
+    }
+    if (isOneCharacter(e.key)) {
+        if (!shortcut) out.keyString = characterKeyString(e.key);
+        return out;
+    }
+    if (e.key == "Escape") {
+        out.keyString = keys::kEsc;
+    } else if (e.key == "Enter") {
+        out.keyString = keys::kEnter;
+    } else if (e.key == "Backspace") {
+        out.keyString = keys::kBackspace;
+    } else if (e.key == "Tab") {
+        // Shift+Tab is the PC's back tab: code 0 and scan code 15.
+        out.keyString = e.shift ? keys::scan(15) : keys::kTab;
+    } else if (const int scan = scanCodeOf(e.key)) {
+        out.keyString = keys::scan(scan);
+        if (scan == sc::function(12)) out.browserKeeps = true;  // the browser's developer tools
+    }
+    return out;
+}

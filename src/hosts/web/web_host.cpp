@@ -1,0 +1,167 @@
+// The browser host: the canvas, the keydown events, the paused clock of a hidden tab, and the waits that
+// hand the browser its event loop back.
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "hosts/common/picture.h"
+#include "hosts/common/scaling.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+constexpr double kTickMargin = 0.0002;  // wake this long after a tick, so that the tick has passed
+
+// The page's side of the host lives in page.js (the object vmPage).
+
+// Shows the picture, width x height pixels of 4 bytes (red, green, blue, alpha), on the canvas.
+EM_JS(void, pageShowPicture, (const uint8_t* rgba, int width, int height), {
+    vmPage.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+// Sleeps until the time is up (milliseconds; negative: no time limit) or, with wakeOnKey, until a key
+// arrives. A hidden tab sleeps on until it is shown again.
+EM_ASYNC_JS(void, pageSleep, (double milliseconds, int wakeOnKey), {
+    await vmPage.sleep(milliseconds, wakeOnKey != 0);
+});
+
+// A keystroke was queued: a sleep that waits for keys ends.
+EM_JS(void, pageKeyArrived, (), { vmPage.keyArrived(); });
+
+// Seconds the tab has spent hidden so far, in which the game's clock stood still.
+EM_JS(double, pagePausedSeconds, (), { return vmPage.pausedSeconds(); });
+
+// Gives the canvas width x height pixels and shows it cssWidth x cssHeight large (CSS pixels).
+EM_JS(void, pagePlacePicture, (int width, int height, double cssWidth, double cssHeight), {
+    vmPage.placePicture(width, height, cssWidth, cssHeight);
+});
+
+EM_JS(void, pageToggleFullScreen, (), { vmPage.toggleFullScreen(); });
+
+// The picture's area of the page, the stage element around the canvas, in CSS pixels.
+constexpr const char* kStage = "#stage";
+
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* host) {
+    const DomKeyDown event{e->key, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0};
+    return static_cast<WebHost*>(host)->keyDown(event, e->repeat != 0) ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void* host) {
+    static_cast<WebHost*>(host)->placePicture();
+    return EM_FALSE;
+}
+
+EM_BOOL onFullScreenChange(int, const EmscriptenFullscreenChangeEvent*, void* host) {
+    static_cast<WebHost*>(host)->placePicture();
+    return EM_FALSE;
+}
+
+}  // namespace
+
+WebHost::WebHost() {
+    emscripten_set_keydown_callback("#screen", this, EM_TRUE, onKeyDown);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, onFullScreenChange);
+}
+
+WebHost::~WebHost() {
+    emscripten_set_keydown_callback("#screen", nullptr, EM_TRUE, nullptr);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
+}
+
+void WebHost::placePicture() {
+    if (shownSize_.width == 0) return;  // nothing shown yet
+    // The window's rule for where the picture stands, in the device's own pixels, so that a whole
+    // multiple stays whole on a screen of two device pixels per CSS pixel too.
+    double areaWidth = 0, areaHeight = 0;
+    emscripten_get_element_css_size(kStage, &areaWidth, &areaHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int width = static_cast<int>(std::floor(areaWidth * ratio));  // floor: stay inside the area
+    const int height = static_cast<int>(std::floor(areaHeight * ratio));
+    const ScaleLayout layout = scaleLayout(Scaling::Sharp, shownSize_, width, height);
+    // The canvas holds the whole blocks; the browser scales them smoothly down to the rectangle.
+    const PictureSize canvas{shownSize_.width * layout.blockWidth, shownSize_.height * layout.blockHeight};
+    pagePlacePicture(canvas.width, canvas.height, layout.width / ratio, layout.height / ratio);
+}
+
+bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {
+    const PageKey key = mapDomKeyDown(event);
+    if (key.action == PageAction::ToggleFullScreen && !repeat) pageToggleFullScreen();
+    if (!key.keyString.empty() && typed_.size() < KeyQueue::kCapacity) {
+        typed_.push_back(key.keyString);
+        pageKeyArrived();
+    }
+    return !key.browserKeeps;
+}
+
+void WebHost::keyboardRead(KeyQueue& queue, KeyRead) {
+    while (!typed_.empty()) {
+        queue.push(std::move(typed_.front()));  // a full queue drops the keystroke, as a PC's does
+        typed_.pop_front();
+    }
+}
+
+double WebHost::clockSeconds() {
+    const double seconds = timeOfDay_.secondsSinceMidnight() - std::fmod(pagePausedSeconds(), kSecondsPerDay);
+    return seconds < 0 ? seconds + kSecondsPerDay : seconds;
+}
+
+void WebHost::idle(double clockDeadline) {
+    // The browser shows the canvas only while the game sleeps: this is the moment to draw it.
+    present();
+    const bool waitsForKey = !std::isfinite(clockDeadline);
+    if (waitsForKey) {
+        if (typed_.empty()) pageSleep(-1, 1);
+        return;
+    }
+    // Wake at the tick that brings the clock's reading to the deadline, and at the latest at the next
+    // tick, since a reading can only change then. Keys typed meanwhile wait for the game's next poll, as
+    // they waited in a PC's queue.
+    const double now = clockSeconds();
+    const double nextTick = std::floor(now / kTickSeconds) + 1;  // floor: the ticks passed so far
+    const double tick = std::max(std::ceil(clockDeadline / kTickSeconds), nextTick);
+    const double seconds = tick * kTickSeconds - now + kTickMargin;
+    pageSleep(std::max(0.0, seconds) * 1000.0, 0);
+}
+
+void WebHost::shutdown() { present(); }
+
+void WebHost::present() {
+    if (!display_) return;
+    if (shownOnce_ && display_->version() == shownVersion_) return;
+    // A frame loop redraws its figures every frame, often onto the very same pixels: such a frame is on
+    // the canvas already.
+    const bool graphics = display_->mode() != ScreenMode::Text;
+    const bool samePixels =
+        shownOnce_ && graphics && display_->mode() == shownMode_ && display_->pixels() == shownPixels_;
+    shownOnce_ = true;
+    shownVersion_ = display_->version();
+    if (samePixels) return;
+    shownMode_ = display_->mode();
+    if (graphics)
+        shownPixels_ = display_->pixels();
+    else
+        shownPixels_.clear();
+
+    const PictureSize size = pictureSize(display_->mode());
+    renderPicture(*display_, argb_);
+    rgba_.resize(argb_.size() * 4);
+    for (std::size_t i = 0; i < argb_.size(); ++i) {
+        const uint32_t p = argb_[i];
+        rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
+        rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
+        rgba_[4 * i + 2] = static_cast<uint8_t>(p);
+        rgba_[4 * i + 3] = 0xFF;
+    }
+    pageShowPicture(rgba_.data(), size.width, size.height);
+    if (size.width != shownSize_.width || size.height != shownSize_.height) {
+        shownSize_ = size;
+        placePicture();
+    }
+}

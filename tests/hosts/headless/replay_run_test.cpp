@@ -1,0 +1,192 @@
+// Replays on the runner: a game played from its script and recorded plays again from its replay to the
+// same trace, state, picture and record file; a replay whose game turns out otherwise is refused.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "hosts/common/replay.h"
+#include "support/headless_fixture.h"
+#include "support/json_read.h"
+
+namespace {
+
+// A human "Anna" (layout "O", so the name entry's key waits are recorded too) against the computer
+// athlete "Kone" (its random decisions), one round, Anna's throw beating a record of 1 m, the ceremony,
+// and "Lopetus".
+const char* const kGame =
+    "key SPACE\n"
+    "key DOWN\nkey SPACE\nkey LEFT x2\n"  // "Aseta pelaajat", two players
+    "key DOWN x2\nkey SPACE\ntype Anna\nkey ENTER\nidle 1\nkey i\nkey o\n"
+    "key DOWN\nkey SPACE\ntype Kone\nkey ENTER\nidle 1\nkey k\nkey 2\n"
+    "key DOWN x2\nkey SPACE\n"
+    "key DOWN x2\nkey LEFT x2\nkey UP x2\nkey SPACE\n"  // one round, "Aloita peli"
+    "type kjkjkjkjkjkjkjkjkjkjkjkjkjkjkjkjkjkjkjkj\nkey a\nidle 30\nkey s\nidle 5\nkey SPACE\n"
+    "idle 5\nkey SPACE\n"  // Kone's throw
+    "idle 1\nkey SPACE\n"  // the ceremony
+    "key DOWN x4\nkey SPACE\n";
+
+// "X" holding 1 m: its two values are floor(1 - 37) - 1 and floor(1999 / 113).
+const char* const kSmallRecord = "\"X\",1,-37,17\r\n";
+
+struct Played {
+    RunnerResult run;
+    std::string recordFileAfter;
+};
+
+// The game of the script, recorded; the record file as it started from and as it ended.
+Played recordGame(const std::filesystem::path& replayFile, std::optional<uint64_t> seed, const char* record) {
+    RunnerOptions options;
+    options.dir = freshDirectory();
+    if (record) writeFileText(options.dir / "vm.enk", record);
+    options.seed = seed;
+    options.record = replayFile;
+    Played p{runScript(kGame, options), ""};
+    if (record) p.recordFileAfter = readFileText(options.dir / "vm.enk");
+    return p;
+}
+
+RunnerResult replayGame(const Replay& replay, const std::filesystem::path& dir) {
+    RunnerOptions options;
+    options.dir = dir;
+    options.replay = replay;
+    return runHeadless(options);
+}
+
+Replay readBack(const std::filesystem::path& file) {
+    std::string refusal;
+    std::optional<Replay> r = readReplayFile(file, refusal);
+    if (!r) throw std::runtime_error(file.string() + ": " + refusal);
+    return *r;
+}
+
+}  // namespace
+
+TEST(ReplayRun, AReplayedGameIsTheGameRecorded) {
+    for (const std::optional<uint64_t> seed : {std::optional<uint64_t>{}, std::optional<uint64_t>{7}}) {
+        SCOPED_TRACE(seed ? "fixed seed" : "seeded from the clock");
+        const std::filesystem::path file = freshDirectory() / "game.vmr";
+        const Played played = recordGame(file, seed, kSmallRecord);
+        ASSERT_TRUE(played.run.writeErrors.empty()) << played.run.writeErrors.front();
+        ASSERT_TRUE(played.run.outcome.endedWith(GameEnd::Quit));
+        int records = 0, throws = 0;
+        for (const std::string& line : played.run.trace) {
+            const JsonValue e = parseJson(line);
+            records += e["event"].text == "record";
+            throws += e["event"].text == "throw";
+        }
+        ASSERT_EQ(throws, 2) << "Anna and Kone each threw";
+        ASSERT_GE(records, 1) << "Anna's throw beat the record of 1 m";
+
+        // Replayed in a directory holding another record file: the replay's own is put in its place.
+        const std::filesystem::path dir = recordDirectory();
+        const RunnerResult again = replayGame(readBack(file), dir);
+        ASSERT_EQ(again.replayRefused, "");
+        EXPECT_EQ(again.trace, played.run.trace);
+        EXPECT_EQ(again.display.mode(), played.run.display.mode());
+        EXPECT_EQ(again.display.cells().size(), played.run.display.cells().size());
+        EXPECT_TRUE(again.display.pixels() == played.run.display.pixels());
+        EXPECT_EQ(again.state.player(1).result(1), played.run.state.player(1).result(1));
+        EXPECT_EQ(again.state.player(2).result(1), played.run.state.player(2).result(1));
+        EXPECT_EQ(readFileText(dir / "vm.enk"), played.recordFileAfter) << "the same record saved";
+        EXPECT_EQ(runnerExitStatus(again), 0);
+    }
+}
+
+TEST(ReplayRun, AGameWithoutItsRecordFileReplaysToTheSameErrorLine) {
+    const std::filesystem::path file = freshDirectory() / "game.vmr";
+    const Played played = recordGame(file, std::nullopt, nullptr);
+    ASSERT_TRUE(played.run.outcome.endedWith(GameEnd::Error));
+    const std::filesystem::path dir = recordDirectory();  // a record file that the replay must take away
+    const RunnerResult again = replayGame(readBack(file), dir);
+    ASSERT_EQ(again.replayRefused, "");
+    EXPECT_EQ(again.errorLine, "Error 53 at pgm-ctr: 101");
+    EXPECT_EQ(again.trace, played.run.trace);
+    EXPECT_FALSE(std::filesystem::exists(dir / "vm.enk"));
+}
+
+TEST(ReplayRun, AGameThatTurnsOutOtherwiseIsRefusedAndWritesNothing) {
+    const std::filesystem::path file = freshDirectory() / "game.vmr";
+    recordGame(file, std::nullopt, kSmallRecord);
+    const Replay recorded = readBack(file);
+    // As another build of the same version would: the game starts from a tampered record file and shows
+    // the endless warning, or the computer athlete decides otherwise on another seed.
+    Replay tampered = recorded;
+    tampered.recordFile = "\"X\",99,-37,17\r\n";
+    Replay reseeded = recorded;
+    reseeded.fixedSeed = 12345;
+    for (const Replay* r : {&tampered, &reseeded}) {
+        const std::filesystem::path out = freshDirectory();
+        RunnerOptions options;
+        options.dir = freshDirectory();
+        options.replay = *r;
+        options.trace = out / "trace.jsonl";
+        options.snapEnd = out / "end.png";
+        const RunnerResult again = runHeadless(options);
+        EXPECT_NE(again.replayRefused, "");
+        EXPECT_TRUE(again.replayRefused.starts_with("call ")) << again.replayRefused;
+        EXPECT_EQ(runnerExitStatus(again), 2);
+        EXPECT_FALSE(std::filesystem::exists(options.trace));
+        EXPECT_FALSE(std::filesystem::exists(options.snapEnd));
+    }
+}
+
+namespace {
+
+std::string headlessProgram() {
+    const char* env = std::getenv("VM_HEADLESS");
+    return env && *env ? env : VM_BINARY_DIR "/bin/vartemaani-headless";
+}
+
+// The program run in `cwd` with shell words; its exit status and standard error.
+std::pair<int, std::string> runProgram(const std::filesystem::path& cwd, const std::string& arguments) {
+    const std::filesystem::path err = freshDirectory() / "err";
+    const std::string command =
+        "cd '" + cwd.string() + "' && timeout -s KILL 60 '" + headlessProgram() + "' " + arguments + " >/dev/null 2>'" +
+        err.string() + "'";  // a run without end stops after a minute
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFileText(err)};
+}
+
+}  // namespace
+
+TEST(ReplayRun, TheProgramRecordsReplaysAndRefuses) {
+    const std::filesystem::path dir = recordDirectory();
+    writeFileText(dir / "game.script", kGame);
+    auto [status, err] = runProgram(dir, "--dir . --record game.vmr --trace played.jsonl --snap-end played.png game.script");
+    ASSERT_EQ(status, 0) << err;
+    // Played again in a temporary directory of its own: the same trace and the same last picture.
+    std::tie(status, err) = runProgram(dir, "--replay game.vmr --trace again.jsonl --snap-end again.png --state s.json");
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(readFileText(dir / "again.jsonl"), readFileText(dir / "played.jsonl"));
+    EXPECT_EQ(readFileText(dir / "again.png"), readFileText(dir / "played.png"));
+    EXPECT_TRUE(parseJson(readFileText(dir / "s.json"))["playerCount"].number == 2);
+
+    const std::string bytes = readFileText(dir / "game.vmr");
+    writeFileText(dir / "cut.vmr", bytes.substr(0, bytes.size() / 2));
+    std::string edited = bytes;
+    edited[bytes.size() / 2] ^= 0x10;
+    writeFileText(dir / "edited.vmr", edited);
+    const struct {
+        const char* args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"--replay cut.vmr", 2, "vartemaani-headless: cut.vmr is refused: it is cut short or edited"},
+        {"--replay edited.vmr", 2, "vartemaani-headless: edited.vmr is refused: it is cut short or edited"},
+        {"--replay game.script", 2, "vartemaani-headless: game.script is refused: it is not a replay file"},
+        {"--replay missing.vmr", 2, "vartemaani-headless: missing.vmr is refused: it cannot be read"},
+        {"--replay /dev/zero", 2, "vartemaani-headless: /dev/zero is refused: it is no plain file"},  // no end
+        {"--replay .", 2, "vartemaani-headless: . is refused: it is no plain file"},
+        {"--replay game.vmr game.script", 2, "a replay is played without a script"},
+        {"--replay game.vmr --seed 3", 2, "--seed is for a scripted run"},
+        {"--replay game.vmr --clock-start 5", 2, "--clock-start is for a scripted run"},
+        {"--replay game.vmr --frames frames", 2, "--frames is for a scripted run"},
+    };
+    for (const auto& c : cases) {
+        std::tie(status, err) = runProgram(dir, c.args);
+        EXPECT_EQ(status, c.status) << c.args;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.args << "\n" << err;
+    }
+}

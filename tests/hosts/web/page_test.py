@@ -1,0 +1,574 @@
+#!/usr/bin/python3
+"""The game's page in headless Chromium, driven with real key events through ChromeDriver: a new player's
+game (settings with a name typed with ä and ö, a human throw that sets a record, the ceremony, "Lopetus"),
+the canvas against the headless runner's pictures of the same moments, the record still there after a
+reload, the record file's failures and the reset control, a hidden tab that stops the game's clock, the page
+taking no file from outside its own folder, and the renderer's processor time while the main menu waits
+(printed).
+
+Usage: page_test.py --page DIR --runner VARTEMAANI_HEADLESS [--record vm.enk] [unittest options]
+Chromium and ChromeDriver are found on the PATH, or named by VM_CHROMIUM and VM_CHROMEDRIVER. Where
+Chromium cannot start, every test is skipped with the reason."""
+
+import argparse
+import base64
+import functools
+import http.server
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from PIL import Image, ImageChops
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+TICK = 65536 / 1193180  # seconds of one PC timer tick
+ARGS = None  # the command line: --page, --runner, --record
+WORK = None  # a directory of this run's own
+
+# --- The page's files on a static server of the test's own ---
+
+
+class PageServer:
+    """Serves the page's folder under /game/ on the loopback and notes every path asked for."""
+
+    PREFIX = "/game/"
+
+    def __init__(self, folder):
+        self.requests = []
+        server = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *a, **kw):
+                super().__init__(*a, directory=folder, **kw)
+
+            def translate_path(self, path):
+                return super().translate_path(path[len(PageServer.PREFIX) - 1:])
+
+            def do_GET(self):
+                server.requests.append(self.path)
+                if not self.path.startswith(PageServer.PREFIX):
+                    self.send_error(404)
+                    return
+                super().do_GET()
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d%s" % (self.httpd.server_address[1], self.PREFIX)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+SERVER = None
+
+# --- Chromium ---
+
+
+def find_program(variable, name):
+    return os.environ.get(variable) or shutil.which(name) or ""
+
+
+def start_browser():
+    """A fresh Chromium with a profile of its own, or SkipTest when Chromium cannot start here."""
+    chromium = find_program("VM_CHROMIUM", "chromium")
+    driver_path = find_program("VM_CHROMEDRIVER", "chromedriver")
+    if not chromium or not driver_path:
+        raise unittest.SkipTest("Chromium cannot start here: chromium or chromedriver is not installed")
+    profile = tempfile.mkdtemp(prefix="profile-", dir=WORK)
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+             "--window-size=1320,1200"]
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    for flag in flags:
+        options.add_argument(flag)
+    try:
+        driver = webdriver.Chrome(service=Service(driver_path), options=options)
+    except WebDriverException as e:
+        raise unittest.SkipTest("Chromium cannot start here: " + e.msg.splitlines()[0])
+    driver.vm_profile = profile
+    return driver
+
+
+def game_started(driver):
+    return driver.execute_script(
+        "return typeof vmPage === 'object' && typeof vmOldPage === 'undefined' && vmPage.events.length > 0")
+
+
+def open_page(driver):
+    driver.get(SERVER.url)
+    wait_until(lambda: game_started(driver), "the game did not start")
+
+
+def wait_for_reload(driver, reload):
+    """Marks the page, has it reloaded (a click, say) and waits until the new page's game has started."""
+    driver.execute_script("window.vmOldPage = true")
+    reload()
+    wait_until(lambda: game_started(driver), "the game did not start again")
+
+
+def wait_until(condition, what, timeout=15):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(what)
+        time.sleep(0.05)
+
+
+def events(driver, kind=None):
+    log = driver.execute_script("return vmPage.events")
+    return [e for e in log if kind is None or e["event"] == kind]
+
+
+def steps(driver):
+    return [e["name"] for e in events(driver, "step")]
+
+
+def wait_for_step(driver, name, count=1, timeout=15):
+    wait_until(lambda: steps(driver).count(name) >= count, "the game never entered %s" % name, timeout)
+
+
+def stored_record(driver):
+    return bytes(driver.execute_script("return Array.from(Module.FS.readFile('/record/vm.enk'))"))
+
+
+def store_record(driver, data):
+    """Puts a record file into the browser's storage, as if the game had saved it."""
+    driver.execute_async_script(
+        "const done = arguments[1]; Module.FS.writeFile('/record/vm.enk', new Uint8Array(arguments[0]));"
+        "Module.FS.syncfs(false, (e) => done(!e));", list(data))
+
+
+# --- Keys ---
+
+SELENIUM_KEYS = {"SPACE": Keys.SPACE, "ENTER": Keys.ENTER, "ESC": Keys.ESCAPE, "UP": Keys.ARROW_UP,
+                 "DOWN": Keys.ARROW_DOWN, "LEFT": Keys.ARROW_LEFT, "RIGHT": Keys.ARROW_RIGHT}
+
+
+def press(driver, *names, pause=0.06):
+    """Each key pressed as a player presses it, given a moment to reach the game."""
+    for name in names:
+        ActionChains(driver).send_keys(SELENIUM_KEYS.get(name, name)).perform()
+        time.sleep(pause)
+
+
+def type_text(driver, text, pause=0.06):
+    for ch in text:
+        ActionChains(driver).send_keys(ch).perform()
+        time.sleep(pause)
+
+
+# --- Pictures ---
+
+
+def canvas_picture(driver):
+    url = driver.execute_script("return document.getElementById('screen').toDataURL('image/png')")
+    return Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))).convert("RGB")
+
+
+def enlarged(picture, canvas):
+    """The runner's picture enlarged to the canvas by whole factors, one block of pixels for each pixel;
+    None when the canvas is no whole multiple of it."""
+    (cw, ch), (pw, ph) = canvas.size, picture.size
+    if cw % pw or ch % ph:
+        return None
+    return picture.resize((cw, ch), Image.NEAREST)
+
+
+def same_picture(picture, canvas):
+    expected = enlarged(picture, canvas)
+    return expected is not None and ImageChops.difference(expected, canvas).getbbox() is None
+
+
+def wait_for_picture(test, driver, picture, what, timeout=10):
+    """Waits until the canvas shows the picture; on failure both pictures are kept for a look."""
+    deadline = time.monotonic() + timeout
+    while True:
+        canvas = canvas_picture(driver)
+        if same_picture(picture, canvas):
+            return canvas
+        if time.monotonic() > deadline:
+            stem = os.path.join(WORK, what.replace(" ", "-"))
+            canvas.save(stem + "-canvas.png")
+            picture.save(stem + "-runner.png")
+            test.fail("the canvas at %s is not the runner's picture (%dx%d against %dx%d): see %s-*.png" %
+                      (what, canvas.width, canvas.height, picture.width, picture.height, stem))
+        time.sleep(0.1)
+
+
+def run_runner(script, record, **options):
+    """Runs the headless runner on a script in a directory of its own holding the record file; returns the
+    directory (the script's relative snap files are written there)."""
+    directory = tempfile.mkdtemp(prefix="runner-", dir=WORK)
+    with open(os.path.join(directory, "vm.enk"), "wb") as f:
+        f.write(record)
+    script_file = os.path.join(directory, "script")
+    with open(script_file, "w", encoding="utf-8") as f:
+        f.write(script)
+    command = [ARGS.runner, "--dir", directory]
+    for name, value in options.items():
+        command += ["--" + name.replace("_", "-"), str(value)]
+    result = subprocess.run(command + [script_file], cwd=directory, capture_output=True, text=True)
+    if result.returncode not in (0, 62):
+        raise AssertionError("the runner failed: " + result.stderr)
+    return directory
+
+
+def runner_picture(directory, name):
+    return Image.open(os.path.join(directory, name)).convert("RGB")
+
+
+@functools.lru_cache(maxsize=None)
+def delivered_record():
+    with open(ARGS.record, "rb") as f:
+        return f.read()
+
+
+def menu_picture(record):
+    """The runner's picture of the main menu, right after the warning screen, for a record file."""
+    directory = run_runner("key SPACE\nsnap menu.png\nidle 1\n", record)
+    return runner_picture(directory, "menu.png")
+
+
+def placement(driver):
+    """The canvas's pixels, its size on the page and the size of the picture's area (CSS pixels)."""
+    return driver.execute_script(
+        "const c = document.getElementById('screen'), a = document.getElementById('stage').getBoundingClientRect();"
+        "return {width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight,"
+        "        areaWidth: a.width, areaHeight: a.height, ratio: devicePixelRatio};")
+
+
+# --- The renderer's processor time ---
+
+
+def renderer_processes(driver):
+    """The renderer processes among the descendants of the driver's ChromeDriver."""
+    parents, commands = {}, {}
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                parents[pid] = f.read().rsplit(")", 1)[1].split()[1]
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                commands[pid] = f.read()  # Chromium rewrites its children's command lines, blanks for NULs
+        except OSError:
+            continue
+    family = {str(driver.service.process.pid)}
+    grown = True
+    while grown:
+        children = {pid for pid, parent in parents.items() if parent in family} - family
+        family |= children
+        grown = bool(children)
+    return [pid for pid in family if b"--type=renderer" in commands.get(pid, b"")]
+
+
+def cpu_ticks(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime and stime
+        except OSError:
+            pass
+    return total
+
+
+# --- The scripted game: one plan of keys, played by the runner and in the page alike ---
+
+NAME = "Äijö Jänö"
+PLAN = [
+    ("key", "SPACE"),                                     # past the warning screen
+    ("snap", "menu"),
+    ("key", "DOWN"), ("key", "SPACE"),                    # "Aseta pelaajat"
+    ("key", "LEFT"), ("key", "LEFT"), ("key", "LEFT"),    # one player
+    ("key", "DOWN"), ("key", "DOWN"), ("key", "SPACE"),   # the first player's name
+    ("type", NAME), ("key", "ENTER"),
+    ("idle",), ("key", "i"), ("key", "v"),                # a human with the "V" layout
+    ("key", "UP"), ("key", "SPACE"),                      # "Takaisin"
+    ("key", "DOWN"), ("key", "DOWN"), ("key", "LEFT"), ("key", "LEFT"),  # one round
+    ("key", "UP"), ("key", "UP"), ("key", "SPACE"),       # "Aloita peli"
+    ("idle",),
+    ("snap", "competition"),
+]
+
+
+def runner_script(plan):
+    lines = []
+    for move in plan:
+        if move[0] == "key":
+            lines.append("key " + move[1])
+        elif move[0] == "type":
+            lines.append("type " + move[1])
+        elif move[0] == "idle":
+            lines.append("idle 1")
+        else:
+            lines.append("snap %s.png" % move[1])
+    return "\n".join(lines + ["idle 1"]) + "\n"
+
+
+def play_in_page(test, driver, plan, pictures):
+    for move in plan:
+        if move[0] == "key":
+            press(driver, move[1])
+        elif move[0] == "type":
+            type_text(driver, move[1])
+        elif move[0] == "idle":
+            time.sleep(0.4)  # the screen polls and finds nothing, as the runner's "idle 1" has it
+        else:
+            wait_for_picture(test, driver, pictures[move[1]], move[1])
+
+
+# The "V" layout's run-up: the angle started at once, 50 alternating steps (3 pixels a frame at the end)
+# and the throw right behind them: about 116 m when every frame reads a key. The keys go in groups of 12,
+# each a little before the frames (one key each, 12 frames in 0.247 s) have read the group before, so that
+# the keyboard queue (15 keys) neither runs dry nor overflows; late groups only leave frames without a
+# key, and the run-up has room for some 20 of them before the throwing line.
+STEPS = ["a", "s"] * 25
+RUN_UP_GROUPS = [["LEFT"] + STEPS[:11], STEPS[11:23], STEPS[23:35], STEPS[35:47], STEPS[47:] + ["RIGHT"]]
+GROUP_SECONDS = 0.235
+
+
+def throw_in_page(driver):
+    start = time.monotonic()
+    for n, group in enumerate(RUN_UP_GROUPS):
+        time.sleep(max(0.0, start + n * GROUP_SECONDS - time.monotonic()))
+        ActionChains(driver).send_keys(*[SELENIUM_KEYS.get(k, k) for k in group]).perform()
+
+
+def setUpModule():
+    global SERVER
+    SERVER = PageServer(ARGS.page)
+
+
+def tearDownModule():
+    SERVER.close()
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        self.driver = start_browser()
+        self.addCleanup(self.driver.quit)
+
+    def test_a_new_player_plays_a_game_and_finds_the_record_after_a_reload(self):
+        d = self.driver
+        directory = run_runner(runner_script(PLAN), delivered_record())
+        pictures = {name: runner_picture(directory, name + ".png") for name in ("menu", "competition")}
+        open_page(d)
+        self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen", "the canvas has the focus")
+        play_in_page(self, d, PLAN, pictures)
+
+        # A human throw that beats the delivered record (74.12 m) on a machine that kept the pace.
+        throw_in_page(d)
+        (throw,) = wait_until(lambda: events(d, "throw"), "the throw did not end", timeout=20)
+        self.assertEqual(throw["name"], NAME)
+        self.assertFalse(throw["slow"], "the page did not keep the game's pace: %s" % throw)
+        self.assertFalse(throw["overrun"], throw)
+        self.assertGreater(throw["distance"], 74.12, throw)
+        (record,) = wait_until(lambda: events(d, "record"), "the record was not saved")
+        self.assertEqual((record["holder"], record["distance"], record["stored"]), (NAME, throw["distance"], True))
+
+        # The pace of the 18.2 Hz clock: 8 run-up frames per 3 ticks, 3 flight frames per tick.
+        times = {e["name"]: e["time"] / 1000 for e in events(d, "step")}
+        run_up_ticks = (times["flightLoop"] - times["runUpLoop"]) / TICK
+        flight_ticks = (times["finishThrow"] - times["flightLoop"]) / TICK
+        print("\nrun-up: %d frames in %.1f ticks, flight: %d frames in %.1f ticks" %
+              (throw["runFrames"], run_up_ticks, throw["flightFrames"], flight_ticks))
+        # A tick's worth of frames may fall either side of each end of the measured times, and a busy
+        # machine may wake the page a tick late now and then; a wait that overslept every time would
+        # lose a third of the frames or more.
+        paces = ((throw["runFrames"], run_up_ticks * 8 / 3), (throw["flightFrames"], flight_ticks * 3))
+        for frames, expected in paces:
+            self.assertLessEqual(abs(frames - expected), 6 + 0.05 * expected)
+
+        # SPACE: the one-round competition is over, the ceremony; SPACE back to the menu, and "Lopetus".
+        press(d, "SPACE")
+        wait_for_step(d, "runFinalResults")
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu", 2)
+        press(d, "DOWN", "DOWN", "DOWN", "DOWN", "SPACE")
+        wait_until(lambda: events(d, "end"), "Lopetus did not end the game")
+        self.assertEqual(events(d, "end")[0]["exitStatus"], 0)
+        self.assertTrue(d.find_element("id", "again").is_displayed(), "no play-again control at the end")
+
+        # The record is in the browser's storage: after a reload the main menu shows it as the runner
+        # shows it with that record file.
+        wait_for_reload(d, d.find_element("id", "again").click)
+        record_file = stored_record(d)
+        self.assertTrue(record_file.startswith(b'"\x8eij\x94 J\x84n\x94",'), record_file)
+        press(d, "SPACE")
+        wait_for_picture(self, d, menu_picture(record_file), "menu after the reload")
+
+    def test_a_cut_short_record_file_stops_the_game_with_its_error_line_on_the_canvas(self):
+        d = self.driver
+        cut_short = b'"Ukko Heittonen",74.12'
+        open_page(d)
+        store_record(d, cut_short)
+        wait_for_reload(d, d.refresh)
+        wait_until(lambda: events(d, "end"), "the game did not stop")
+        self.assertEqual(events(d, "end")[0]["exitStatus"], 62)
+        directory = run_runner("", cut_short, snap_end="end.png")
+        wait_for_picture(self, d, runner_picture(directory, "end.png"), "error line")
+        self.assertTrue(d.find_element("id", "again").is_displayed())
+
+    def test_a_tampered_record_file_shows_the_warning_and_the_reset_brings_back_the_delivered_one(self):
+        d = self.driver
+        open_page(d)
+        store_record(d, b'"Ukko Heittonen",99.99,23,1311\r\n')
+        wait_for_reload(d, d.refresh)
+        wait_for_step(d, "runTamperWarning")
+        # The warning streams on the canvas: its picture changes from tick to tick.
+        first = canvas_picture(d)
+        wait_until(lambda: ImageChops.difference(first, canvas_picture(d)).getbbox() is not None,
+                   "the tamper warning does not stream")
+        # "Palauta ennätys", confirmed: the delivered record, and the game starts with it.
+        def reset():
+            d.find_element("id", "reset").click()
+            d.switch_to.alert.accept()
+        wait_for_reload(d, reset)
+        self.assertEqual(stored_record(d), delivered_record())
+        press(d, "SPACE")
+        wait_for_picture(self, d, menu_picture(delivered_record()), "menu after the reset")
+
+    def test_a_hidden_tab_stops_the_clock_and_the_page_takes_no_file_from_elsewhere(self):
+        d = self.driver
+        open_page(d)
+        first = d.current_window_handle
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu")
+        before = d.execute_script("return vmPage.pausedSeconds()")
+        d.switch_to.new_window("tab")
+        time.sleep(1.0)
+        d.close()
+        d.switch_to.window(first)
+        paused = d.execute_script("return vmPage.pausedSeconds()") - before
+        self.assertGreater(paused, 0.8, "the hidden tab's time reached the game's clock")
+        self.assertLess(paused, 3.0)
+        press(d, "DOWN", "DOWN", "DOWN", "SPACE")  # "Ohjeet": the game goes on where it was
+        wait_for_step(d, "runInstructionsScreen")
+
+        # Every file the page loaded came from its own folder.
+        resources = d.execute_script("return performance.getEntriesByType('resource').map((r) => r.name)")
+        for name in resources + [d.current_url]:
+            self.assertTrue(name.startswith(SERVER.url), name)
+        for path in SERVER.requests:
+            self.assertTrue(path.startswith(PageServer.PREFIX), path)
+        self.assertIn(PageServer.PREFIX + "vartemaani.wasm", SERVER.requests)
+
+    def test_the_game_has_the_focus_and_its_keys_never_move_the_page(self):
+        d = self.driver
+        open_page(d)
+        d.execute_script("window.vmOldPage = true; window.vmKeys = [];"
+                         "addEventListener('keydown', (e) => vmKeys.push([e.key, e.defaultPrevented]));")
+        # The warning screen reads only SPACE and ESC: these keys reach it and change nothing else.
+        keys = [Keys.ARROW_DOWN, Keys.ARROW_UP, Keys.PAGE_DOWN, Keys.END, Keys.BACKSPACE, Keys.TAB] + \
+               [getattr(Keys, "F%d" % n) for n in range(1, 11)]
+        for key in keys:
+            ActionChains(d).send_keys(key).perform()
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu")
+        pressed = d.execute_script("return vmKeys")
+        self.assertEqual(len(pressed), len(keys) + 1)
+        for key, prevented in pressed:
+            self.assertTrue(prevented, "the browser kept " + key)
+        self.assertTrue(d.execute_script("return window.vmOldPage === true && scrollX === 0 && scrollY === 0"),
+                        "the page moved or reloaded")
+        self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen")
+
+        # The picture follows the tab's size.
+        before = placement(d)
+        self.assertPlaced(before)
+        d.set_window_size(1000, 700)
+        wait_until(lambda: placement(d) != before, "the picture kept its place in a smaller tab")
+        self.assertPlaced(placement(d))
+
+        # A click on the panel takes the focus away, a click on the picture brings it back.
+        d.find_element("tag name", "h1").click()
+        self.assertNotEqual(d.switch_to.active_element.get_attribute("id"), "screen")
+        d.find_element("id", "stage").click()
+        self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen")
+
+        # F11, the button and a double click switch the picture's area to full screen and back.
+        def full_screen():
+            return d.execute_script("return document.fullscreenElement && document.fullscreenElement.id")
+        ActionChains(d).send_keys(Keys.F11).perform()
+        wait_until(lambda: full_screen() == "stage", "F11 did not switch to full screen")
+        ActionChains(d).send_keys(Keys.F11).perform()
+        wait_until(lambda: full_screen() is None, "F11 did not switch back")
+        d.find_element("id", "fullscreen").click()
+        wait_until(lambda: full_screen() == "stage", "the button did not switch to full screen")
+        self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen")
+        ActionChains(d).double_click(d.find_element("id", "stage")).perform()
+        wait_until(lambda: full_screen() is None, "a double click did not switch back")
+
+    def assertPlaced(self, p):
+        """The picture in 4:3 inside its area, the canvas the smallest whole multiple of the mode's picture
+        (640 x 200 in the main menu) that covers it in device pixels."""
+        self.assertEqual(p["cssWidth"] * 3, p["cssHeight"] * 4, p)
+        self.assertLessEqual(p["cssWidth"], p["areaWidth"], p)
+        self.assertLessEqual(p["cssHeight"], p["areaHeight"], p)
+        for canvas, css, size in ((p["width"], p["cssWidth"], 640), (p["height"], p["cssHeight"], 200)):
+            self.assertEqual(canvas % size, 0, p)
+            self.assertTrue(css * p["ratio"] <= canvas < css * p["ratio"] + size, p)
+
+    def test_the_waiting_main_menu_leaves_the_processor_alone(self):
+        d = self.driver
+        open_page(d)
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu")
+        time.sleep(0.5)
+        pids = renderer_processes(d)
+        self.assertTrue(pids, "no renderer process found")
+        seconds = 3.0
+        before = cpu_ticks(pids)
+        time.sleep(seconds)
+        used = (cpu_ticks(pids) - before) / os.sysconf("SC_CLK_TCK")
+        print("\nrenderer CPU while the main menu waits: %.1f %% of one core (%d process(es), %.0f s)" %
+              (100 * used / seconds, len(pids), seconds))
+        # A busy loop would take the whole core; a sleeping page takes next to nothing.
+        self.assertLess(used / seconds, 0.25)
+
+
+def main():
+    global ARGS, WORK
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True, help="the folder of the page's static files")
+    parser.add_argument("--runner", required=True, help="vartemaani-headless")
+    parser.add_argument("--record", default=os.path.join(os.path.dirname(__file__), "../../../data/vm.enk"))
+    ARGS, rest = parser.parse_known_args()
+    ARGS.page, ARGS.runner, ARGS.record = map(os.path.abspath, (ARGS.page, ARGS.runner, ARGS.record))
+    WORK = tempfile.mkdtemp(prefix="vm-page-test-")
+    program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
+    result = program.result
+    ok = result.wasSuccessful()
+    if ok and result.skipped and len(result.skipped) == result.testsRun:
+        print("browser tests SKIPPED: " + result.skipped[0][1])
+    if ok:
+        shutil.rmtree(WORK, ignore_errors=True)
+    else:
+        print("pictures and profiles of the failed run are kept in " + WORK)
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()
