@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -62,19 +64,12 @@ void BM_HumanThrowThroughRunner(benchmark::State& state) {
 BENCHMARK(BM_HumanThrowThroughRunner)->Unit(benchmark::kMillisecond);
 
 // A whole competition from start-up to the main menu after the final ceremony: four computer athletes
-// (difficulties 1, 2, 3, 2) set up in the settings, six rounds, 24 throws.
+// over six rounds, 24 throws, as bench/computer_competition.script plays it.
 void BM_ComputerCompetitionThroughRunner(benchmark::State& state) {
-    std::string script = "key SPACE\nkey DOWN\nkey SPACE\nkey DOWN x2\n";  // the settings, on player 1
-    const char levels[4] = {'1', '2', '3', '2'};
-    for (int k = 1; k <= 4; ++k) {
-        if (k > 1) script += "key DOWN\n";
-        script += "key SPACE\ntype Kone" + std::to_string(k) + "\nkey ENTER\nidle 1\nkey k\nkey " + levels[k - 1] + "\n";
-    }
-    script += "key DOWN x2\nkey SPACE\n";                        // around to "Takaisin"
-    script += "key DOWN x2\nkey RIGHT x3\nkey UP x2\nkey SPACE\n";  // six rounds, "Aloita peli"
-    script += "key SPACE x24\n";                                   // each result passed on
-    script += "idle 1\nkey SPACE\n";                               // the ceremony, back to the menu
-    timeRuns(state, script, 24);
+    std::ifstream file(VM_SOURCE_DIR "/bench/computer_competition.script");
+    std::stringstream script;
+    script << file.rdbuf();
+    timeRuns(state, script.str(), 24);
 }
 BENCHMARK(BM_ComputerCompetitionThroughRunner)->Unit(benchmark::kMillisecond);
 
