@@ -99,9 +99,41 @@ void HeadlessHost::writeSnapshot(const ScriptCommand& c) {
 }
 
 void HeadlessHost::idle(double clockDeadline) {
-    if (!options_.realClock) return;  // virtual time moves only with the game's own reads
+    if (!options_.realClock) {
+        sleepVirtually(clockDeadline);
+        return;
+    }
     double wait = 0.002;
     const double left = clockDeadline - real_.secondsSinceMidnight();
     if (left < wait) wait = left > 0 ? left : 0;
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+// Virtual time moves only with the game's own reads, one call cost each, so a clock wait would read the
+// clock some fifty times a tick. The virtual clock sleeps instead: it moves on to the call just before the
+// first reading that ends the wait, so that the game's next reading is the very one its wait would have
+// ended on, at the same virtual time; the readings skipped all gave the tick the wait began in. It stops
+// short of the time limit the same way (the next reading ends the run as the skipped ones would have) and
+// of midnight, where the wait ends on the clock's restart, read by read. A key wait (no deadline within
+// the day) moves no time.
+void HeadlessHost::sleepVirtually(double deadline) {
+    if (!(deadline < kSecondsPerDay)) return;
+    const auto endsWait = [&](long long calls) {
+        const double elapsed = static_cast<double>(calls) * callSeconds_ + static_cast<double>(ticks_) * kTickSeconds;
+        if (elapsed >= options_.maxSeconds) return true;
+        const double t = options_.clockStart + elapsed;
+        return !(t >= 0 && t < kSecondsPerDay) || tickReading(t) >= deadline;
+    };
+    // endsWait is false up to some number of calls and true from there on: the time, its tick and the
+    // elapsed time all only grow. Bracket that number, then halve the bracket.
+    long long low = calls_, high = calls_ + 1;
+    for (long long step = 1; !endsWait(high); step *= 2) {
+        low = high;
+        high = calls_ + 2 * step;
+    }
+    while (high - low > 1) {
+        const long long middle = low + (high - low) / 2;
+        (endsWait(middle) ? high : low) = middle;
+    }
+    calls_ = high - 1;
 }

@@ -32,6 +32,7 @@ private:
     void writeSnapshot(const ScriptCommand& command);
     void writeFrameIfChanged();
     void checkTime() const;
+    void sleepVirtually(double deadline);
     double now() const;
 
     RunnerOptions options_;

@@ -44,7 +44,7 @@ TEST(VirtualClock, EachReadingAndPollCostsTheCallCostAndEachLineWaitATick) {
     host.keyboardRead(q, KeyRead::LineWait);
     host.keyboardRead(q, KeyRead::LineWait);
     EXPECT_EQ(host.clockSeconds(), 1000 + 4 * 0.25 + 2 * kTickSeconds + 0.25);
-    host.idle(1e9);  // waiting moves no virtual time
+    host.idle(1e9);  // waiting for a key moves no virtual time
     EXPECT_EQ(host.clockSeconds(), 1000 + 5 * 0.25 + 2 * kTickSeconds + 0.25);
 }
 
@@ -68,7 +68,8 @@ TEST(VirtualClock, WrapsAtMidnight) {
 }
 
 TEST(VirtualClock, ClockWaitsFollowTheVirtualTicks) {
-    // A wait for the next tick takes as many readings as one tick holds call costs.
+    // A wait for the next tick takes as much virtual time as one tick holds call costs, yet the clock
+    // sleeps through it: the wait reads the clock before and after its one sleep.
     RunnerOptions o;
     o.clockStart = 0;
     HeadlessHost host = makeHost("", o);
@@ -77,8 +78,67 @@ TEST(VirtualClock, ClockWaitsFollowTheVirtualTicks) {
     const double first = g.clock.readClock();
     EXPECT_EQ(first, 0.0);
     g.clock.waitUntil(first + 0.01, false);
+    EXPECT_DOUBLE_EQ(host.elapsedSeconds(), 0.055);  // 0.001 .. 0.055: the tick is passed at the 55th call
+    EXPECT_EQ(g.clock.reads(), 3u);
     EXPECT_EQ(g.clock.readClock(), kTickSeconds);
-    EXPECT_EQ(g.clock.reads(), 56u);  // 0.001 .. 0.055: the tick is passed at the 55th reading
+}
+
+// A wait on the sleeping virtual clock against the same wait read by read on a clock that never sleeps:
+// it must end on the same reading at the same virtual time, or stop the run at the same call.
+TEST(VirtualClock, ASleepEndsWhereReadingByReadingWould) {
+    struct Case {
+        const char* what;
+        double clockStart, callCostMs, maxSeconds, ahead;  // ahead: the deadline, in ticks from the first reading
+        bool strictly;
+    };
+    const Case cases[] = {
+        {"the next tick", 43200, 1, 3600, 1, false},
+        {"the next tick, strictly", 43200, 1, 3600, 1, true},
+        {"the tick it is in, strictly", 43200, 1, 3600, 0, true},
+        {"a deadline passed", 43200, 1, 3600, -3, false},
+        {"twenty ticks on a costly call", 100, 7.3, 3600, 20, false},
+        {"a cheap call", 5000.5, 0.01, 3600, 2, false},
+        {"a call cost longer than a tick", 5000, 80, 3600, 3, false},
+        {"the time limit within the wait", 43200, 1, 0.5, 30, false},
+        {"midnight within the wait", 86399.8, 1, 3600, 10, false},
+        {"the last tick of the day", 86399.9, 1, 3600, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunnerOptions o;
+        o.clockStart = c.clockStart;
+        o.callCostMs = c.callCostMs;
+        o.maxSeconds = c.maxSeconds;
+        HeadlessHost sleeping = makeHost("", o);
+        HeadlessHost reading = makeHost("", o);
+        Events none;
+        Game g(sleeping, none);
+        const double first = g.clock.readClock();
+        ASSERT_EQ(first, tickReading(reading.clockSeconds()));
+        const double deadline = first + c.ahead * kTickSeconds + 0.01;
+        std::optional<HostEnd> sleptEnd, readEnd;
+        try {
+            g.clock.waitUntil(deadline, c.strictly);
+        } catch (const HostStop& stop) {
+            sleptEnd = stop.reason;
+        }
+        // The wait without a sleep: every reading, each one call cost later, from the wait's own first.
+        try {
+            const double waitFirst = tickReading(reading.clockSeconds());
+            double now = waitFirst;
+            while (c.strictly ? !(now > deadline) : !(now >= deadline)) {
+                now = tickReading(reading.clockSeconds());
+                if (now < waitFirst) break;  // midnight
+            }
+        } catch (const HostStop& stop) {
+            readEnd = stop.reason;
+        }
+        EXPECT_EQ(sleptEnd, readEnd);
+        EXPECT_EQ(sleeping.elapsedSeconds(), reading.elapsedSeconds());
+        if (!sleptEnd) {
+            EXPECT_EQ(g.clock.readClock(), tickReading(reading.clockSeconds()));
+        }
+    }
 }
 
 TEST(VirtualClock, TheTimeLimitEndsTheRunInClockReadingsAndKeyboardReads) {
