@@ -30,7 +30,9 @@ constexpr uint8_t kReached = 0x80;
 
 // The flood fill's view of a row of pixels: a pixel is open while it is neither of the border colour nor
 // reached. A run is looked at pixel by pixel for its first eight pixels (the athlete's head is a few pixels
-// wide), then 32 and 8 at a time while they are all open or all closed (the sky is one run a row).
+// wide), then 32 and 8 at a time while they are all open or all closed (the sky is one run a row). Most
+// long runs are of one colour (the sky is black before its fill, a row already filled is all reached): 32
+// pixels that all repeat the pixel before them are told apart at the cost of a comparison.
 class SpanScanner {
 public:
     explicit SpanScanner(uint8_t border) : border_(border), borders_(kOnes * border) {}
@@ -42,6 +44,10 @@ public:
         int x = from;
         for (const int near = std::min(limit, from + 7); x <= near; ++x)
             if (!open(row[x])) return x;
+        if (x + 32 <= limit + 1) {  // then x - 1 is a pixel of this row just found open
+            const uint64_t same = kOnes * row[x - 1];
+            while (x + 32 <= limit + 1 && allOf(row + x, same)) x += 32;
+        }
         while (x + 32 <= limit + 1 && (closedOf(row + x) | closedOf(row + x + 8) | closedOf(row + x + 16) |
                                        closedOf(row + x + 24)) == 0)
             x += 32;
@@ -54,6 +60,10 @@ public:
         int x = from;
         for (const int near = std::min(limit, from + 7); x <= near; ++x)
             if (open(row[x])) return x;
+        if (x + 32 <= limit + 1) {  // then x - 1 is a pixel of this row just found closed
+            const uint64_t same = kOnes * row[x - 1];
+            while (x + 32 <= limit + 1 && allOf(row + x, same)) x += 32;
+        }
         while (x + 32 <= limit + 1 && (closedOf(row + x) & closedOf(row + x + 8) & closedOf(row + x + 16) &
                                        closedOf(row + x + 24)) == kHighs)
             x += 32;
@@ -74,6 +84,15 @@ public:
 private:
     static constexpr uint64_t kOnes = 0x0101010101010101, kLows = 0x7F7F7F7F7F7F7F7F, kHighs = ~kLows;
 
+    static uint64_t wordAt(const uint8_t* q) {
+        uint64_t v;
+        std::memcpy(&v, q, sizeof v);
+        return v;
+    }
+    // Whether the 32 pixels from q on are all the colour repeated in `same`.
+    static bool allOf(const uint8_t* q, uint64_t same) {
+        return ((wordAt(q) ^ same) | (wordAt(q + 8) ^ same) | (wordAt(q + 16) ^ same) | (wordAt(q + 24) ^ same)) == 0;
+    }
     // The top bit of each byte set where the pixel is closed, for the eight pixels from q on.
     uint64_t closedOf(const uint8_t* q) const {
         uint64_t v;
@@ -104,6 +123,12 @@ void Display::drawLine(double x1, double y1, double x2, double y2, int colour) {
     if (onScreen(x, y) && onScreen(xe, ye)) {
         // Every pixel lies between the two ends, so on the screen too: walked by a pointer, unclipped.
         uint8_t* p = &pixels_[static_cast<size_t>(y) * g.width + x];
+        if (y == ye) {  // a level line, such as the ground: one run of the row
+            std::memset(&pixels_[static_cast<size_t>(y) * g.width + std::min(x, xe)], c,
+                        static_cast<size_t>(dx + 1));
+            changed();
+            return;
+        }
         const uint8_t* const end = &pixels_[static_cast<size_t>(ye) * g.width + xe];
         const long rowStep = sy * g.width;
         for (;;) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <numeric>
@@ -92,6 +93,52 @@ TEST(DrawLine, ReplacesColours) {
     d.drawLine(0, 5, 20, 5, 0);
     EXPECT_EQ(d.pixel(10, 5), 0);
     EXPECT_EQ(d.pixel(10, 4), 14);
+}
+
+// The textbook Bresenham walk over all octants, pixel by pixel with every pixel clipped, on the ends
+// rounded halves to even: what every line must set, however the display walks it.
+std::vector<uint8_t> referenceLine(std::vector<uint8_t> px, int w, int h, double x1, double y1, double x2,
+                                   double y2, uint8_t colour) {
+    long x = std::lrint(x1), y = std::lrint(y1);
+    const long xe = std::lrint(x2), ye = std::lrint(y2);
+    const long dx = std::labs(xe - x), dy = -std::labs(ye - y);
+    const long sx = x < xe ? 1 : -1, sy = y < ye ? 1 : -1;
+    long err = dx + dy;
+    for (;;) {
+        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = colour;
+        if (x == xe && y == ye) break;
+        const long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return px;
+}
+
+// Lines of every direction and length on a busy screen: short ones like the javelin and the legs, level
+// and upright ones, long ones across the screen, ends on halves and beyond the edges.
+TEST(DrawLine, MatchesThePlainWalkInEveryDirection) {
+    std::mt19937 random(2718);
+    auto within = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    Display d = field();
+    for (int i = 0; i < 6000; ++i) {
+        const int kind = i % 5;
+        const double x1 = within(-40, 680), y1 = within(-40, 520);
+        double x2 = x1 + within(-25, 25), y2 = y1 + within(-25, 25);
+        if (kind == 1) y2 = y1;                                            // level
+        if (kind == 2) x2 = x1;                                            // upright
+        if (kind == 3) x2 = within(-40, 680), y2 = within(-40, 520);       // anywhere
+        if (kind == 4) x2 = std::floor(x2) + 0.5, y2 = std::floor(y2) + 0.5;  // ends on halves
+        const uint8_t colour = static_cast<uint8_t>(i % 16);
+        const std::vector<uint8_t> expect = referenceLine(d.pixels(), 640, 480, x1, y1, x2, y2, colour);
+        d.drawLine(x1, y1, x2, y2, colour);
+        ASSERT_EQ(d.pixels(), expect) << "line " << i << ": " << x1 << "," << y1 << " to " << x2 << "," << y2;
+    }
 }
 
 // --- Boxes ---
