@@ -129,17 +129,28 @@ void Display::drawLine(double x1, double y1, double x2, double y2, int colour) {
             changed();
             return;
         }
-        const uint8_t* const end = &pixels_[static_cast<size_t>(ye) * g.width + xe];
         const long rowStep = sy * g.width;
-        for (;;) {
-            *p = static_cast<uint8_t>(c);
-            if (p == end) break;
-            const long e2 = 2 * err;
-            if (e2 >= dy) {
+        // Along the major axis every step moves one pixel; whether it also moves across is the walk's one
+        // decision.
+        if (dx >= -dy) {
+            for (long i = 0;; ++i) {
+                *p = static_cast<uint8_t>(c);
+                if (i == dx) break;
+                if (2 * err <= dx) {
+                    err += dx;
+                    p += rowStep;
+                }
                 err += dy;
                 p += sx;
             }
-            if (e2 <= dx) {
+        } else {
+            for (long i = 0;; --i) {
+                *p = static_cast<uint8_t>(c);
+                if (i == dy) break;
+                if (2 * err >= dy) {
+                    err += dy;
+                    p += sx;
+                }
                 err += dx;
                 p += rowStep;
             }
