@@ -3,6 +3,8 @@
 // a timer tick (about 55 ms; up to three run-up frames share one).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <string>
 
@@ -63,24 +65,28 @@ struct BenchGame {
 };
 
 // Times `loop` (a run-up or a flight) from a fresh turn start in each iteration and reports the time of
-// one of its frames; the turn start itself is not timed.
+// one of its frames: each iteration's time is that of its loop alone, by the steady clock, divided by the
+// loop's frames. The turn start is not timed. A fixed number of iterations, as the library would otherwise
+// run a frame-sized time a whole loop at a time for half a second.
 template <typename Loop>
 void timeFrames(benchmark::State& state, int round, Loop loop) {
     BenchGame game(round);
     long long frames = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         game.g.state.currentRound = static_cast<float>(round);
         game.g.state.currentPlayer = 0;
         showCompetitionScreen(game.g);
-        state.ResumeTiming();
-        frames += loop(game.g);
+        const auto start = std::chrono::steady_clock::now();
+        const long long loopFrames = loop(game.g);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count() / static_cast<double>(std::max(loopFrames, 1LL)));
+        frames += loopFrames;
     }
     if (game.g.state.slowFlag != 0) state.SkipWithError("a frame came late: the slow notice would be timed too");
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(frames),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frames_a_loop"] =
+        benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
 }
+constexpr benchmark::IterationCount kLoops = 2000;
 
 // The whole turn start: the field with the sky's fill, the scoreboard of four, the turn passed on.
 void BM_TurnStart(benchmark::State& state) {
@@ -101,7 +107,13 @@ void BM_RunUpFrame(benchmark::State& state) {
         return g.throwCounts.runFrames;
     });
 }
-BENCHMARK(BM_RunUpFrame)->ArgName("round")->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunUpFrame)
+    ->ArgName("round")
+    ->Arg(1)
+    ->Arg(6)
+    ->UseManualTime()
+    ->Iterations(kLoops)
+    ->Unit(benchmark::kMicrosecond);
 
 // One flight frame: the javelin wiped and drawn again at its new place, the distance measured. The
 // flight is the one of a release at speed 2.4 with the angle at 1.2 (about 60 m).
@@ -116,7 +128,7 @@ void BM_FlightFrame(benchmark::State& state) {
         return g.throwCounts.flightFrames;
     });
 }
-BENCHMARK(BM_FlightFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlightFrame)->UseManualTime()->Iterations(kLoops)->Unit(benchmark::kNanosecond);
 
 // One number through formatNumber, as the throw panel shows it (7 digits: the round, the angle's degrees,
 // the record and earlier results in metres) and as the record file keeps it (15 digits), taken in turn
