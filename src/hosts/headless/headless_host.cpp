@@ -117,7 +117,9 @@ void HeadlessHost::idle(double clockDeadline) {
 // of midnight, where the wait ends on the clock's restart, read by read. A key wait (no deadline within
 // the day) moves no time.
 void HeadlessHost::sleepVirtually(double deadline) {
-    if (!(deadline < kSecondsPerDay)) return;
+    // Without a deadline within the day there is nothing to sleep to; without a call cost (which the
+    // runner's options refuse) the clock would never come to one.
+    if (!(deadline < kSecondsPerDay) || !(callSeconds_ > 0)) return;
     const auto endsWait = [&](long long calls) {
         const double elapsed = static_cast<double>(calls) * callSeconds_ + static_cast<double>(ticks_) * kTickSeconds;
         if (elapsed >= options_.maxSeconds) return true;
@@ -128,6 +130,7 @@ void HeadlessHost::sleepVirtually(double deadline) {
     // elapsed time all only grow. Bracket that number, then halve the bracket.
     long long low = calls_, high = calls_ + 1;
     for (long long step = 1; !endsWait(high); step *= 2) {
+        if (step > (1LL << 40)) return;  // beyond a day even at the least call cost: no sleep
         low = high;
         high = calls_ + 2 * step;
     }

@@ -45,8 +45,8 @@ const char* const kUsage =
     std::exit(2);
 }
 
-// The least --call-cost: below it a wait for the next clock tick (55 ms) would take the virtual clock more
-// than 5500 readings, and at 0 the clock would never move, nor would --max-seconds ever come.
+// The least --call-cost: at 0 the virtual clock would move at line waits only, so no clock wait would ever
+// end, nor would --max-seconds ever come; below 0.01 ms it would hardly move with the game's readings.
 constexpr double kLeastCallCostMs = 0.01;
 
 double number(const std::string& option, const std::string& text) {
