@@ -21,6 +21,7 @@ namespace {
 const char* const kUsage =
     "usage: vartemaani-headless [options] SCRIPT\n"
     "       vartemaani-headless --replay FILE [--dir DIR] [--snap-end ...] [--text-end ...] [--trace ...] [--state ...]\n"
+    "                                     [--shot-at ...]\n"
     "  --dir DIR             the run's current directory, where vm.enk lives (default: .)\n"
     "  --clock-start S       virtual clock start, seconds since midnight (default 43200)\n"
     "  --call-cost MS        virtual time of each clock reading and key poll, at least 0.01 (default 1)\n"
@@ -35,6 +36,9 @@ const char* const kUsage =
     "  --record FILE         write the run's replay to FILE\n"
     "  --frames DIR          every picture shown at a clock reading, as DIR/frame-NNNNN.png, listed with\n"
     "                        its run time in DIR/frames.txt (for animations)\n"
+    "  --shot-at N:FILE.png  the picture at the game's Nth call to its host (past the last: at the end), as\n"
+    "                        the window's screenshot saves it; the window's --measure-log names its screenshots'\n"
+    "                        calls (may be given more than once)\n"
     "  --replay FILE         play the game recorded in FILE (by the window's --record) instead of a script;\n"
     "                        its record file is put in DIR (default: a temporary directory of its own)\n"
     "SCRIPT is a file of commands (key, type, idle, snap, shot, text), or - for standard input.\n";
@@ -165,6 +169,11 @@ bool takeOption(Arguments& a, RunnerOptions& o) {
         o.record = a.take();
     } else if (arg == "--frames") {
         o.frames = a.take();
+    } else if (arg == "--shot-at") {
+        const std::string v = a.take();
+        ShotAt shot;
+        if (!parseShotAt(v, shot)) usage("--shot-at needs CALL:FILE.png, not '" + visibleText(v) + "'");
+        o.shots.push_back(std::move(shot));
     } else {
         return false;
     }

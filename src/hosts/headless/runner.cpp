@@ -7,6 +7,7 @@
 #include "hosts/common/replaying_host.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
+#include "hosts/headless/shot_taker.h"
 #include "hosts/headless/state_json.h"
 #include "hosts/headless/text_grid.h"
 #include "hosts/headless/trace.h"
@@ -21,14 +22,17 @@ std::string joinLines(const std::vector<std::string>& lines) {
 
 ReplayEnd replayEnd(const RunOutcome& outcome) { return {outcome.end, outcome.error}; }
 
-RunOutcome playGame(const RunnerOptions& options, Host& host, std::optional<uint64_t> seed, Trace& trace,
+RunOutcome playGame(const RunnerOptions& options, Host& inner, std::optional<uint64_t> seed, Trace& trace,
                     RunnerResult& result) {
+    // In front of everything else, so that its calls are the game's own, as the window counts them.
+    ShotTaker host(inner, options.shots);
     Game game(host, trace);
     game.directory = options.dir;
     if (seed) game.random.fixSeed(*seed);
     if (options.randomValues) game.random.replay(*options.randomValues);
     const RunOutcome outcome = runGame(game);
     host.shutdown();
+    result.shots = std::move(host.taken());
     result.state = game.state;
     result.display = game.display;
     return outcome;
@@ -62,6 +66,7 @@ void writeEndFiles(const RunnerOptions& options, RunnerResult& result) {
     if (!options.textEnd.empty()) note(writeTextGrid(result.display, options.textEnd), options.textEnd);
     if (!options.trace.empty()) note(writeTextFile(options.trace, joinLines(result.trace)), options.trace);
     if (!options.state.empty()) note(writeTextFile(options.state, stateJson(result.state) + "\n"), options.state);
+    for (const TakenShot& shot : result.shots) note(writeScreenshot(shot.file, shot.argb, shot.size), shot.file);
 }
 
 // Puts the record file the recorded game started with into the run's directory; false when it cannot.
