@@ -23,7 +23,7 @@ start_game() {
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" XDG_CONFIG_HOME="$PWD/config" \
         "$game" --measure-log game.log "$@" >game.out 2>game.err &
     pid=$!
-    wid=$(timeout 20 xdotool search --sync --name 'Vartemaani' | head -n 1)
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Vartemaani' | head -n 1)
     [[ -n $wid ]] || fail "the window did not open"
 }
 
@@ -32,11 +32,18 @@ keys() {
     for k in "$@"; do xdotool key --window "$wid" "$k"; sleep 0.15; done
 }
 
-# Waits (at most 20 s) until the game has entered the step (its name as the log writes it).
-wait_step() {
-    for _ in $(seq 200); do grep -q "\"step\":\"$1\"" game.log 2>/dev/null && return 0; sleep 0.1; done
-    fail "the game did not come to $1"
+# Waits (at most 20 s) until the window's log has COUNT lines (default 1) with the text.
+wait_line() {
+    local count=${2:-1}
+    for _ in $(seq 400); do
+        (( $(grep -cF "$1" game.log 2>/dev/null || true) >= count )) && return 0
+        sleep 0.05
+    done
+    fail "the window's log never said $1 ($count times)"
 }
+
+# Waits until the game has entered the step (its name as the log writes it) COUNT times (default 1).
+wait_step() { wait_line "\"step\":\"$1\"" "${2:-1}"; }
 
 shots=0 shot=""
 # Takes a picture with F12, its file in $shot.
@@ -66,7 +73,7 @@ run_in_x() {
     start_game --record game.vmr
     # The window's class is the game's, by which a desktop finds its menu entry and icon.
     xdotool search --class '^vartemaani$' | grep -qx "$wid" || fail "the window's class is not vartemaani"
-    sleep 1
+    wait_step runWarningScreen
     keys space                      # past the warning screen
     wait_step runMainMenu
     expect_picture Print ../menu.png
@@ -116,7 +123,7 @@ run_in_x() {
     take_picture
     local ceremony_shot=$shot
     keys space                      # back to the main menu
-    sleep 0.5
+    wait_step runMainMenu 3         # (after the start and after the settings)
     keys Down Down Down Down
     # "Lopetus": the game may close its window between the key's press and its release.
     xdotool key --window "$wid" space 2>/dev/null || true
@@ -143,11 +150,11 @@ run_in_x() {
         fail "the runner did not play the window's replay"
     # (the window's log writes the distance in hundredths, the trace every digit of the float)
     local window replayed
-    window=$(grep -o '"distance":[0-9.]*,.*"flightFrames":[0-9]*' game.log)
-    replayed=$(grep '"event":"throw"' replay.jsonl | sed -E 's/.*"distance":([0-9.]+),.*"runFrames":([0-9]+),"flightFrames":([0-9]+).*/\1 \2 \3/' |
-        awk '{printf "\"distance\":%.2f,\"slow\":X,\"runFrames\":%d,\"flightFrames\":%d", $1, $2, $3}')
-    [[ ${window/\"slow\":[a-z]*/\"slow\":X} == "$replayed" ]] ||
-        fail "the replay's throw ($replayed) is not the window's ($window)"
+    window=$(grep -o '"distance":[0-9.]*,"slow":[a-z]*,"runFrames":[0-9]*,"flightFrames":[0-9]*' game.log)
+    replayed=$(grep '"event":"throw"' replay.jsonl |
+        sed -E 's/.*"distance":([0-9.]+),.*"slow":([a-z]+),.*"runFrames":([0-9]+),"flightFrames":([0-9]+).*/\1 \2 \3 \4/' |
+        awk '{printf "\"distance\":%.2f,\"slow\":%s,\"runFrames\":%d,\"flightFrames\":%d\n", $1, $2, $3, $4}')
+    [[ -n $window && $window == "$replayed" ]] || fail "the replay's throw ($replayed) is not the window's ($window)"
     tail -n 1 replay.jsonl | grep -q '"reason":"quit"' || fail "the replay did not end on Lopetus"
     local compared=0
     for name in vartemaani-*.png; do
