@@ -183,6 +183,7 @@ TEST(ReplayRun, TheProgramRecordsReplaysAndRefuses) {
         {"--replay game.vmr --seed 3", 2, "--seed is for a scripted run"},
         {"--replay game.vmr --clock-start 5", 2, "--clock-start is for a scripted run"},
         {"--replay game.vmr --frames frames", 2, "--frames is for a scripted run"},
+        {"--replay game.vmr --shot-at 0:first.png", 2, "--shot-at needs CALL:FILE.png, not '0:first.png'"},
     };
     for (const auto& c : cases) {
         std::tie(status, err) = runProgram(dir, c.args);
