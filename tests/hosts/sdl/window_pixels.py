@@ -20,6 +20,7 @@ import sys
 import tempfile
 import time
 
+import numpy
 from PIL import Image
 
 SIZES = [(640, 480), (800, 600), (1280, 720), (1280, 960), (1920, 1080), "full screen"]
@@ -40,22 +41,21 @@ def xdotool(*args):
 
 
 class Picture:
-    """Pixels as rows of (r, g, b) tuples; a window's pixels off the screen are None (not checked)."""
+    """Pixels as an array of (r, g, b); a window's pixels off the screen are unknown and not checked."""
 
     def __init__(self, image, size=None, at=(0, 0)):
-        image = image.convert("RGB")
-        data = list(image.getdata())
-        rows = [data[y * image.width:(y + 1) * image.width] for y in range(image.height)]
+        screen = numpy.asarray(image.convert("RGB"), dtype=numpy.int16)
         if size is None:
-            self.width, self.height, self.rows = image.width, image.height, rows
-            return
-        # The window of `size` at `at` on the screen `image`.
+            size = (screen.shape[1], screen.shape[0])
+        # The window of `size` at `at` on the screen.
         self.width, self.height = size
-        self.rows = []
-        for y in range(self.height):
-            sy = at[1] + y
-            row = rows[sy] if 0 <= sy < image.height else []
-            self.rows.append([row[at[0] + x] if 0 <= at[0] + x < len(row) else None for x in range(self.width)])
+        self.arr = numpy.zeros((self.height, self.width, 3), dtype=numpy.int16)
+        self.known = numpy.zeros((self.height, self.width), dtype=bool)
+        x0, y0 = max(0, at[0]), max(0, at[1])
+        x1, y1 = min(screen.shape[1], at[0] + self.width), min(screen.shape[0], at[1] + self.height)
+        if x1 > x0 and y1 > y0:
+            self.arr[y0 - at[1]:y1 - at[1], x0 - at[0]:x1 - at[0]] = screen[y0:y1, x0:x1]
+            self.known[y0 - at[1]:y1 - at[1], x0 - at[0]:x1 - at[0]] = True
 
 
 def spans(out_size, src_size, reach=1.0):
@@ -72,16 +72,19 @@ def spans(out_size, src_size, reach=1.0):
     return result
 
 
+def first_bad(mask, rx=0, ry=0):
+    """The first (x, y) where mask is set, offset by the rectangle's place; None when there is none."""
+    where = numpy.argwhere(mask)
+    return None if len(where) == 0 else (int(where[0][1]) + rx, int(where[0][0]) + ry)
+
+
 def check_border(win, rect):
     rx, ry, rw, rh = rect
-    for y in range(win.height):
-        row = win.rows[y]
-        inside = ry <= y < ry + rh
-        for x in range(win.width):
-            if inside and rx <= x < rx + rw:
-                continue
-            if row[x] not in ((0, 0, 0), None):
-                return f"pixel ({x},{y}) outside the picture is {row[x]}, not black"
+    outside = numpy.ones((win.height, win.width), dtype=bool)
+    outside[ry:ry + rh, rx:rx + rw] = False
+    bad = first_bad(outside & win.known & win.arr.any(axis=2))
+    if bad:
+        return f"pixel {bad} outside the picture is {tuple(win.arr[bad[1], bad[0]])}, not black"
     return None
 
 
@@ -91,11 +94,13 @@ def check_exact_blocks(win, src, rect):
     if rw % src.width or rh % src.height:
         return f"{rw}x{rh} is no whole multiple of {src.width}x{src.height}"
     bw, bh = rw // src.width, rh // src.height
-    for y in range(rh):
-        srow, wrow = src.rows[y // bh], win.rows[ry + y]
-        for x in range(rw):
-            if wrow[rx + x] != srow[x // bw] and wrow[rx + x] is not None:
-                return f"pixel ({rx + x},{ry + y}) is {wrow[rx + x]}, its block's colour is {srow[x // bw]}"
+    expected = numpy.repeat(numpy.repeat(src.arr, bh, axis=0), bw, axis=1)
+    inside, known = win.arr[ry:ry + rh, rx:rx + rw], win.known[ry:ry + rh, rx:rx + rw]
+    bad = first_bad((inside != expected).any(axis=2) & known)
+    if bad:
+        x, y = bad
+        return (f"pixel ({rx + x},{ry + y}) is {tuple(inside[y, x])}, its block's colour is "
+                f"{tuple(expected[y, x])}")
     return None
 
 
@@ -103,28 +108,30 @@ def check_sharp(win, src, rect):
     """Exact colours inside the mode pixels, blends of neighbours only at their edges. Returns the problem
     or None, and the number of blended pixels."""
     rx, ry, rw, rh = rect
-    cols, rows = spans(rw, src.width), spans(rh, src.height)
-    blended = 0
-    for y in range(rh):
-        ylo, yhi, _ = rows[y]
-        wrow = win.rows[ry + y]
-        for x in range(rw):
-            xlo, xhi, _ = cols[x]
-            p = wrow[rx + x]
-            if p is None:
-                continue
-            if xlo == xhi and ylo == yhi:
-                if p != src.rows[ylo][xlo]:
-                    return f"pixel ({rx + x},{ry + y}) inside one mode pixel is {p}, not {src.rows[ylo][xlo]}", 0
-                continue
-            near = [src.rows[j][i] for j in range(ylo, yhi + 1) for i in range(xlo, xhi + 1)]
-            if p in near:
-                continue
-            blended += 1
-            for c in range(3):
-                if not min(n[c] for n in near) - 1 <= p[c] <= max(n[c] for n in near) + 1:
-                    return f"pixel ({rx + x},{ry + y}) {p} is no blend of its neighbours {sorted(set(near))}", 0
-    return None, blended
+    cols, rows = numpy.array(spans(rw, src.width)), numpy.array(spans(rh, src.height))
+    xlo, xhi, ylo, yhi = cols[:, 0], cols[:, 1], rows[:, 0], rows[:, 1]
+    inside, known = win.arr[ry:ry + rh, rx:rx + rw], win.known[ry:ry + rh, rx:rx + rw]
+    pure = (ylo == yhi)[:, None] & (xlo == xhi)[None, :]
+    centre = src.arr[ylo][:, xlo]
+    bad = first_bad((inside != centre).any(axis=2) & pure & known)
+    if bad:
+        x, y = bad
+        return f"pixel ({rx + x},{ry + y}) inside one mode pixel is {tuple(inside[y, x])}, not {tuple(centre[y, x])}", 0
+    # Every pixel between the darkest and the lightest of the mode pixels it touches, channel by channel.
+    low = numpy.full(inside.shape, 255, dtype=numpy.int16)
+    high = numpy.zeros(inside.shape, dtype=numpy.int16)
+    equal = numpy.zeros(pure.shape, dtype=bool)
+    for dy in range(3):
+        for dx in range(3):
+            near = src.arr[numpy.minimum(ylo + dy, yhi)][:, numpy.minimum(xlo + dx, xhi)]
+            low, high = numpy.minimum(low, near), numpy.maximum(high, near)
+            equal |= (inside == near).all(axis=2)
+    bad = first_bad(((inside < low - 1) | (inside > high + 1)).any(axis=2) & known)
+    if bad:
+        x, y = bad
+        return (f"pixel ({rx + x},{ry + y}) {tuple(inside[y, x])} is no blend of its neighbours "
+                f"(from {tuple(low[y, x])} to {tuple(high[y, x])})"), 0
+    return None, int((~equal & known).sum())
 
 
 def edge_errors(win, src, rect):
@@ -134,9 +141,11 @@ def edge_errors(win, src, rect):
     rx, ry, rw, rh = rect
     worst, measured = 0.0, 0
 
-    def measure(line, source, out_size, offset):
-        # line: the window's pixels along the edge's direction; source: the mode's pixels along it.
+    def measure(pixels, known, source, out_size, offset):
+        # pixels, known: the window's pixels along the edge's direction; source: the mode's pixels along it.
         nonlocal worst, measured
+        line = [tuple(p) if k else None for p, k in zip(pixels.tolist(), known.tolist())]
+        source = [tuple(p) for p in source.tolist()]
         scale = out_size / len(source)
         # The window's pixels from one before the edge's place to two after it lie inside the two mode
         # pixels either side of the edge (a mode pixel is at least one window pixel).
@@ -165,12 +174,10 @@ def edge_errors(win, src, rect):
     cols, rows = spans(rw, src.width, 0.5), spans(rh, src.height, 0.5)
     for y in range(0, rh, 7):  # (7 is no period of any scale here)
         if rows[y][0] == rows[y][1]:
-            measure(win.rows[ry + y], src.rows[rows[y][0]], rw, rx)
+            measure(win.arr[ry + y], win.known[ry + y], src.arr[rows[y][0]], rw, rx)
     for x in range(0, rw, 7):
         if cols[x][0] == cols[x][1]:
-            column = [win.rows[y][rx + x] for y in range(win.height)]
-            source = [src.rows[j][cols[x][0]] for j in range(src.height)]
-            measure(column, source, rh, ry)
+            measure(win.arr[:, rx + x], win.known[:, rx + x], src.arr[:, cols[x][0]], rh, ry)
     return worst, measured
 
 
@@ -220,7 +227,8 @@ def whole_block_rects(src, width, height):
 
 def colours(win, rect):
     rx, ry, rw, rh = rect
-    return {p for row in win.rows[ry:ry + rh] for p in row[rx:rx + rw]} - {None}
+    inside = win.arr[ry:ry + rh, rx:rx + rw][win.known[ry:ry + rh, rx:rx + rw]]
+    return {tuple(p) for p in numpy.unique(inside, axis=0).tolist()}
 
 
 def check_window(win, src, way):
@@ -251,7 +259,7 @@ def check_window(win, src, way):
                 fail(f"blocks at {win.width}x{win.height}: {bw}x{bh} is not the block of the nearest shape")
             return f"{rw}x{rh} at ({rx},{ry}), blocks {bw}x{bh}, no blending"
         if way == "nearest":
-            extra = colours(win, rect) - {p for row in src.rows for p in row}
+            extra = colours(win, rect) - colours(src, (0, 0, src.width, src.height))
             if extra:
                 problems.append(f"{len(extra)} colours not in the picture, such as {sorted(extra)[0]}")
                 continue
@@ -271,7 +279,7 @@ def check_window(win, src, way):
         return (f"{rw}x{rh} at ({rx},{ry}), {blended} blended pixels at the edges, {measured} edges within "
                 f"{worst:.2f} px of their 4:3 place")
     if os.environ.get("WINDOW_PIXELS_KEEP"):
-        Image.frombytes("RGB", (win.width, win.height), bytes(v for row in win.rows for p in row for v in p)).save(os.environ["WINDOW_PIXELS_KEEP"])
+        Image.fromarray(win.arr.astype(numpy.uint8)).save(os.environ["WINDOW_PIXELS_KEEP"])
     fail(f"{way} at {win.width}x{win.height}: " + "; ".join(sorted(set(problems))[:3]))
 
 
@@ -417,7 +425,7 @@ def in_x(game_path, headless, record):
                         figures = check_window(win, src, way)
                         label = size if size == "full screen" else f"{size[0]}x{size[1]}"
                         got = "" if label == f"{win.width}x{win.height}" else f" (the window {win.width}x{win.height})"
-                        hidden = sum(row.count(None) for row in win.rows)
+                        hidden = int((~win.known).sum())
                         if hidden:
                             got += f" ({hidden} of its pixels off the screen, behind the frame)"
                         print(f"  {label}{got} {way}: {figures}")
