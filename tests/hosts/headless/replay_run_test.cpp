@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "hosts/common/replay.h"
 #include "support/headless_fixture.h"
@@ -123,12 +124,17 @@ TEST(ReplayRun, AGameThatTurnsOutOtherwiseIsRefusedAndWritesNothing) {
         options.replay = *r;
         options.trace = out / "trace.jsonl";
         options.snapEnd = out / "end.png";
+        options.frames = out / "frames";
+        options.shots = {{1, out / "first.png"}};
+        std::filesystem::create_directory(options.frames);
         const RunnerResult again = runHeadless(options);
         EXPECT_NE(again.replayRefused, "");
         EXPECT_TRUE(again.replayRefused.starts_with("call ")) << again.replayRefused;
         EXPECT_EQ(runnerExitStatus(again), 2);
         EXPECT_FALSE(std::filesystem::exists(options.trace));
         EXPECT_FALSE(std::filesystem::exists(options.snapEnd));
+        EXPECT_FALSE(std::filesystem::exists(out / "first.png"));
+        EXPECT_TRUE(std::filesystem::is_empty(options.frames)) << "the frames played before the refusal are kept";
     }
 }
 
@@ -154,14 +160,37 @@ std::pair<int, std::string> runProgram(const std::filesystem::path& cwd, const s
 TEST(ReplayRun, TheProgramRecordsReplaysAndRefuses) {
     const std::filesystem::path dir = recordDirectory();
     writeFileText(dir / "game.script", kGame);
-    auto [status, err] = runProgram(dir, "--dir . --record game.vmr --trace played.jsonl --snap-end played.png game.script");
+    std::filesystem::create_directory(dir / "played-frames");
+    std::filesystem::create_directory(dir / "again-frames");
+    auto [status, err] = runProgram(
+        dir, "--dir . --record game.vmr --trace played.jsonl --snap-end played.png --frames played-frames game.script");
     ASSERT_EQ(status, 0) << err;
-    // Played again in a temporary directory of its own: the same trace and the same last picture.
-    std::tie(status, err) = runProgram(dir, "--replay game.vmr --trace again.jsonl --snap-end again.png --state s.json");
+    // Played again in a temporary directory of its own: the same trace, the same last picture and the
+    // same frames, their run times counted from the first clock reading.
+    std::tie(status, err) = runProgram(
+        dir, "--replay game.vmr --trace again.jsonl --snap-end again.png --state s.json --frames again-frames");
     ASSERT_EQ(status, 0) << err;
     EXPECT_EQ(readFileText(dir / "again.jsonl"), readFileText(dir / "played.jsonl"));
     EXPECT_EQ(readFileText(dir / "again.png"), readFileText(dir / "played.png"));
     EXPECT_TRUE(parseJson(readFileText(dir / "s.json"))["playerCount"].number == 2);
+    std::istringstream played(readFileText(dir / "played-frames" / "frames.txt"));
+    std::istringstream again(readFileText(dir / "again-frames" / "frames.txt"));
+    std::string playedName, againName;
+    double playedTime = 0, againTime = 0, firstReading = -1;
+    int frames = 0;
+    while (played >> playedName >> playedTime) {
+        ASSERT_TRUE(again >> againName >> againTime) << "the replay has fewer frames than " << frames + 1;
+        EXPECT_EQ(againName, playedName);
+        if (firstReading < 0) firstReading = playedTime - againTime;  // the script's run time at it
+        EXPECT_NEAR(againTime, playedTime - firstReading, 1e-5) << playedName;
+        EXPECT_EQ(readFileText(dir / "again-frames" / againName), readFileText(dir / "played-frames" / playedName))
+            << playedName;
+        ++frames;
+    }
+    EXPECT_FALSE(again >> againName) << "the replay has more frames";
+    EXPECT_GT(frames, 10);
+    EXPECT_GE(firstReading, 0);
+    EXPECT_LT(firstReading, 0.1);
 
     const std::string bytes = readFileText(dir / "game.vmr");
     writeFileText(dir / "cut.vmr", bytes.substr(0, bytes.size() / 2));
@@ -182,7 +211,7 @@ TEST(ReplayRun, TheProgramRecordsReplaysAndRefuses) {
         {"--replay game.vmr game.script", 2, "a replay is played without a script"},
         {"--replay game.vmr --seed 3", 2, "--seed is for a scripted run"},
         {"--replay game.vmr --clock-start 5", 2, "--clock-start is for a scripted run"},
-        {"--replay game.vmr --frames frames", 2, "--frames is for a scripted run"},
+        {"--replay game.vmr --record again.vmr", 2, "--record is for a scripted run"},
         {"--replay game.vmr --shot-at 0:first.png", 2, "--shot-at needs CALL:FILE.png, not '0:first.png'"},
     };
     for (const auto& c : cases) {

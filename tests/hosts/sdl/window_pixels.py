@@ -227,8 +227,9 @@ def whole_block_rects(src, width, height):
 
 def colours(win, rect):
     rx, ry, rw, rh = rect
-    inside = win.arr[ry:ry + rh, rx:rx + rw][win.known[ry:ry + rh, rx:rx + rw]]
-    return {tuple(p) for p in numpy.unique(inside, axis=0).tolist()}
+    inside = win.arr[ry:ry + rh, rx:rx + rw][win.known[ry:ry + rh, rx:rx + rw]].astype(numpy.int32)
+    packed = numpy.unique((inside[:, 0] << 16) | (inside[:, 1] << 8) | inside[:, 2])
+    return {(int(v) >> 16, (int(v) >> 8) & 255, int(v) & 255) for v in packed}
 
 
 def check_window(win, src, way):
