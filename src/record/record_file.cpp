@@ -308,10 +308,13 @@ struct Temporary {
     int err = 0;  // why it could not be made
 };
 
-// Errors that say that this file system has no unnamed files, or cannot give one a name (no hard links).
+#if defined(__linux__) && defined(O_TMPFILE)
+// Errors that say that this file system has no unnamed files.
 bool noUnnamedFiles(int err) {
     return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
 }
+#endif
+// Errors that say that this file system cannot give an unnamed file a name (no hard links).
 bool cannotName(int err) {
     return err == EMLINK || err == EPERM || err == ENOENT || err == EXDEV || err == ENOSYS || err == EOPNOTSUPP ||
            err == EINVAL;
