@@ -260,8 +260,9 @@ def placement(driver):
 # --- The renderer's processor time ---
 
 
-def renderer_processes(driver):
-    """The renderer processes among the descendants of the driver's ChromeDriver."""
+def browser_processes(driver):
+    """The descendants of the driver's ChromeDriver (the browser and its children) with their command
+    lines, which Chromium rewrites for its children (blanks for NULs)."""
     parents, commands = {}, {}
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
@@ -270,7 +271,7 @@ def renderer_processes(driver):
             with open("/proc/%s/stat" % pid) as f:
                 parents[pid] = f.read().rsplit(")", 1)[1].split()[1]
             with open("/proc/%s/cmdline" % pid, "rb") as f:
-                commands[pid] = f.read()  # Chromium rewrites its children's command lines, blanks for NULs
+                commands[pid] = f.read()
         except OSError:
             continue
     family = {str(driver.service.process.pid)}
@@ -279,16 +280,24 @@ def renderer_processes(driver):
         children = {pid for pid, parent in parents.items() if parent in family} - family
         family |= children
         grown = bool(children)
-    return [pid for pid in family if b"--type=renderer" in commands.get(pid, b"")]
+    return {pid: commands.get(pid, b"") for pid in family}
 
 
-def cpu_ticks(pids):
-    total = 0
+def cpu_seconds(pids):
+    """The processor time the processes have used so far: the scheduler's nanoseconds where the system
+    keeps them, else the clock ticks of user and system time."""
+    total = 0.0
     for pid in pids:
+        try:
+            with open("/proc/%s/schedstat" % pid) as f:
+                total += int(f.read().split()[0]) / 1e9
+            continue
+        except (OSError, ValueError, IndexError):
+            pass
         try:
             with open("/proc/%s/stat" % pid) as f:
                 fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime and stime
+            total += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime and stime
         except OSError:
             pass
     return total
@@ -537,15 +546,15 @@ class PageTest(unittest.TestCase):
         press(d, "SPACE")
         wait_for_step(d, "runMainMenu")
         time.sleep(0.5)
-        pids = renderer_processes(d)
-        self.assertTrue(pids, "no renderer process found")
+        family = browser_processes(d)
+        renderers = [pid for pid, command in family.items() if b"--type=renderer" in command]
+        self.assertTrue(renderers, "no renderer process found")
         seconds = 3.0
-        before = cpu_ticks(pids)
+        before = cpu_seconds(renderers), cpu_seconds(family)
         time.sleep(seconds)
-        used = (cpu_ticks(pids) - before) / os.sysconf("SC_CLK_TCK")
-        print("\nrenderer CPU while the main menu waits: %.1f %% of one core (%d process(es), %.0f s)" %
-              (100 * used / seconds, len(pids), seconds))
-        # A busy loop would take the whole core; a sleeping page takes next to nothing.
+        used, all_used = cpu_seconds(renderers) - before[0], cpu_seconds(family) - before[1]
+        print("\nrenderer CPU while the main menu waits: %.2f %% of one core (%d process(es), %.0f s); "
+              "the whole browser's: %.2f %%" % (100 * used / seconds, len(renderers), seconds, 100 * all_used / seconds))
         self.assertLess(used / seconds, 0.25)
 
 
