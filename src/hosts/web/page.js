@@ -53,6 +53,16 @@ const vmPage = (() => {
     screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
   }
 
+  // A page zoomed or moved to a screen of another pixel density keeps its CSS size, and the browser
+  // need not tell it with a resize; the picture is placed again in the new device pixels all the same.
+  function watchPixelRatio() {
+    matchMedia("(resolution: " + devicePixelRatio + "dppx)").addEventListener("change", () => {
+      window.dispatchEvent(new Event("resize"));
+      watchPixelRatio();
+    }, { once: true });
+  }
+  watchPixelRatio();
+
   function showPicture(rgba, width, height) {
     if (picture.width !== width || picture.height !== height) {
       picture.width = width;

@@ -24,6 +24,7 @@ import threading
 import time
 import unittest
 
+import numpy
 from PIL import Image, ImageChops
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
@@ -255,6 +256,57 @@ def placement(driver):
         "const c = document.getElementById('screen'), a = document.getElementById('stage').getBoundingClientRect();"
         "return {width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight,"
         "        areaWidth: a.width, areaHeight: a.height, ratio: devicePixelRatio};")
+
+
+def page_geometry(driver):
+    """The canvas's and the picture area's rectangles on the page (CSS pixels) and the device pixel ratio."""
+    return driver.execute_script(
+        "const r = (id) => { const b = document.getElementById(id).getBoundingClientRect();"
+        "                    return [b.x, b.y, b.width, b.height]; };"
+        "return {canvas: r('screen'), area: r('stage'), ratio: devicePixelRatio};")
+
+
+def screenshot(driver):
+    """What the tab shows, in device pixels."""
+    return Image.open(io.BytesIO(driver.get_screenshot_as_png())).convert("RGB")
+
+
+def footprints(count, size):
+    """For each of `count` device pixels showing `size` mode pixels, the first and last mode pixel under it
+    or under its neighbours on either side: the mode pixels a smooth scaling may blend into it."""
+    p = numpy.arange(count)
+    first = numpy.floor((p - 1) * size / count).clip(0, size - 1).astype(int)
+    last = (numpy.ceil((p + 2) * size / count) - 1).clip(0, size - 1).astype(int)
+    return first, last
+
+
+def blend_bounds(picture, width, height):
+    """The least and greatest value of each colour the mode pixels near each device pixel have, for the
+    picture shown width x height device pixels large."""
+    source = numpy.asarray(picture, dtype=numpy.int16)
+    bounds = []
+    for reduce in (numpy.min, numpy.max):
+        first, last = footprints(width, picture.width)
+        columns = numpy.minimum(first[:, None] + numpy.arange((last - first).max() + 1), last[:, None])
+        across = reduce(source[:, columns, :], axis=2)
+        first, last = footprints(height, picture.height)
+        rows = numpy.minimum(first[:, None] + numpy.arange((last - first).max() + 1), last[:, None])
+        bounds.append(reduce(across[rows, :, :], axis=1))
+    return bounds
+
+
+def sharpness(shot, rect, picture):
+    """How the picture stands in a screenshot at rect (x, y, width, height in device pixels): the device
+    pixels inside a mode pixel (its neighbours on both sides within it too), how many of them differ from
+    it, and how many pixels at the edges between mode pixels are no blend of the mode pixels there. Even,
+    sharp pixels have each mode pixel's colour all through it and a blend only right at its edges; a
+    picture smoothed, moved or of uneven blocks has other colours inside."""
+    x, y, width, height = rect
+    shown = numpy.asarray(shot, dtype=numpy.int16)[y:y + height, x:x + width, :]
+    least, greatest = blend_bounds(picture, width, height)
+    inside = (least == greatest).all(axis=2)
+    wrong = ((shown < least - 2) | (shown > greatest + 2)).any(axis=2)
+    return int(inside.sum()), int((wrong & inside).sum()), int((wrong & ~inside).sum())
 
 
 # --- The renderer's processor time ---
@@ -539,6 +591,51 @@ class PageTest(unittest.TestCase):
         for canvas, css, size in ((p["width"], p["cssWidth"], 640), (p["height"], p["cssHeight"], 200)):
             self.assertEqual(canvas % size, 0, p)
             self.assertTrue(css * p["ratio"] <= canvas < css * p["ratio"] + size, p)
+
+    # Tab sizes (CSS pixels) and device pixel ratios: a laptop, a wide tab, a full HD screen, a screen of
+    # two device pixels per CSS pixel, and one of 1.25.
+    TABS = [(800, 600, 1), (1280, 720, 1), (1920, 1080, 1), (1024, 768, 2), (1366, 768, 1.25)]
+
+    def test_the_picture_stands_centred_on_black_with_even_sharp_pixels_in_every_tab(self):
+        d = self.driver
+        picture = menu_picture(delivered_record())
+        open_page(d)
+        press(d, "SPACE")
+        wait_for_picture(self, d, picture, "menu")
+        for width, height, ratio in self.TABS:
+            with self.subTest(tab="%dx%d at %g" % (width, height, ratio)):
+                d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+                # Placed again: the canvas as large on the page as the host made it, in the new pixels.
+                def settled():
+                    p, g = placement(d), page_geometry(d)
+                    return (g["ratio"] == ratio and g["area"][2] == width and
+                            (g["canvas"][2], g["canvas"][3]) == (p["cssWidth"], p["cssHeight"]) and (p, g))
+                p, g = wait_until(settled, "the picture was not placed again")
+                self.assertPlaced(p)
+                self.assertTrue(same_picture(picture, canvas_picture(d)), "the canvas lost the picture")
+
+                shot = screenshot(d)
+                self.assertEqual(shot.size, (round(width * ratio), round(height * ratio)))
+                (cx, cy, cw, ch), (ax, ay, aw, ah) = [[v * ratio for v in r] for r in (g["canvas"], g["area"])]
+                # Centred in its area, as large as a 4:3 rectangle there can be (whole 4 x 3 steps).
+                self.assertLessEqual(abs((cx - ax) - (ax + aw - cx - cw)), 1, g)
+                self.assertLessEqual(abs((cy - ay) - (ay + ah - cy - ch)), 1, g)
+                self.assertLess(min(aw - cw, ah - ch), 5, g)
+                rect = [round(v) for v in (cx, cy, cw, ch)]
+                # Black all around the picture.
+                around = numpy.asarray(shot)[int(ay):int(ay + ah), int(ax):int(ax + aw), :].copy()
+                around[rect[1] - int(ay):rect[1] + rect[3] - int(ay), rect[0] - int(ax):rect[0] + rect[2] - int(ax)] = 0
+                self.assertFalse(around.any(), "the page around the picture is not black")
+                inside, wrong_inside, wrong_edges = sharpness(shot, rect, picture)
+                print("\n%dx%d tab at %g device pixels per CSS pixel: the picture %dx%d device pixels at (%d, %d), "
+                      "from a canvas of %dx%d; %d pixels inside mode pixels, %d of them off, %d edge pixels off" %
+                      (width, height, ratio, rect[2], rect[3], rect[0], rect[1], p["width"], p["height"],
+                       inside, wrong_inside, wrong_edges))
+                if wrong_inside or wrong_edges:
+                    stem = os.path.join(WORK, "tab-%dx%d-%g" % (width, height, ratio))
+                    shot.save(stem + ".png")
+                    self.fail("the picture's pixels are not even and sharp: see " + stem + ".png")
 
     def test_the_waiting_main_menu_leaves_the_processor_alone(self):
         d = self.driver
