@@ -3,10 +3,12 @@
 game (settings with a name typed with ä and ö, a human throw that sets a record, the ceremony, "Lopetus"),
 the canvas against the headless runner's pictures of the same moments, the record still there after a
 reload, the record file's failures and the reset control, a hidden tab that stops the game's clock, the page
-taking no file from outside its own folder, and the renderer's processor time while the main menu waits
-(printed).
+taking no file from outside its own folder, the picture's place and sharpness in tabs of several sizes and
+pixel densities, scripts/web serving the page on a port, and the renderer's processor time while the main
+menu waits (printed).
 
-Usage: page_test.py --page DIR --runner VARTEMAANI_HEADLESS [--record vm.enk] [unittest options]
+Usage: page_test.py --page DIR --runner VARTEMAANI_HEADLESS [--record vm.enk] [--web-script scripts/web]
+       [unittest options]
 Chromium and ChromeDriver are found on the PATH, or named by VM_CHROMIUM and VM_CHROMEDRIVER. Where
 Chromium cannot start, every test is skipped with the reason."""
 
@@ -17,6 +19,7 @@ import http.server
 import io
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -89,6 +92,12 @@ def start_browser():
     driver_path = find_program("VM_CHROMEDRIVER", "chromedriver")
     if not chromium or not driver_path:
         raise unittest.SkipTest("Chromium cannot start here: chromium or chromedriver is not installed")
+    # ChromeDriver and Chromium find each other by the name localhost, which /etc/hosts gives (a bare root
+    # made by debootstrap has none).
+    try:
+        socket.getaddrinfo("localhost", None)
+    except OSError:
+        raise unittest.SkipTest("Chromium cannot start here: the name localhost is not found (no /etc/hosts)")
     profile = tempfile.mkdtemp(prefix="profile-", dir=WORK)
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
@@ -536,6 +545,36 @@ class PageTest(unittest.TestCase):
             self.assertTrue(path.startswith(PageServer.PREFIX), path)
         self.assertIn(PageServer.PREFIX + "vartemaani.wasm", SERVER.requests)
 
+    def test_scripts_web_serves_the_page_on_the_port_it_is_given_and_names_its_address(self):
+        if not ARGS.web_script:
+            self.skipTest("no --web-script given")
+        with socket.socket() as s:  # a port free right now
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        server = subprocess.Popen([ARGS.web_script, "--port", str(port)], stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, text=True, start_new_session=True)
+        def stop():
+            server.terminate()
+            server.wait(timeout=10)
+            server.stdout.close()
+        self.addCleanup(stop)
+        address = "http://127.0.0.1:%d/" % port
+        printed = []
+        for line in server.stdout:  # the script builds the page first: an up-to-date build is quick
+            printed.append(line)
+            if address in line:
+                break
+        self.assertIn("Serving the game on %s (Ctrl+C stops)\n" % address, printed, "".join(printed))
+        d = self.driver
+        d.get(address)
+        wait_until(lambda: game_started(d), "the game did not start from scripts/web's address")
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu")
+        resources = d.execute_script("return performance.getEntriesByType('resource').map((r) => r.name)")
+        self.assertIn(address + "vartemaani.wasm", resources)
+        for name in resources:
+            self.assertTrue(name.startswith(address), name)
+
     def test_the_game_has_the_focus_and_its_keys_never_move_the_page(self):
         d = self.driver
         open_page(d)
@@ -652,7 +691,9 @@ class PageTest(unittest.TestCase):
         used, all_used = cpu_seconds(renderers) - before[0], cpu_seconds(family) - before[1]
         print("\nrenderer CPU while the main menu waits: %.2f %% of one core (%d process(es), %.0f s); "
               "the whole browser's: %.2f %%" % (100 * used / seconds, len(renderers), seconds, 100 * all_used / seconds))
-        self.assertLess(used / seconds, 0.25)
+        # A busy loop takes the whole core; a page that wakes only for the clock's ticks and the keys takes
+        # a small fraction of this.
+        self.assertLess(used / seconds, 0.03)
 
 
 def main():
@@ -660,9 +701,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the folder of the page's static files")
     parser.add_argument("--runner", required=True, help="vartemaani-headless")
+    parser.add_argument("--web-script", help="scripts/web, to check that it serves the page on a port")
     parser.add_argument("--record", default=os.path.join(os.path.dirname(__file__), "../../../data/vm.enk"))
     ARGS, rest = parser.parse_known_args()
     ARGS.page, ARGS.runner, ARGS.record = map(os.path.abspath, (ARGS.page, ARGS.runner, ARGS.record))
+    ARGS.web_script = ARGS.web_script and os.path.abspath(ARGS.web_script)
     WORK = tempfile.mkdtemp(prefix="vm-page-test-")
     program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
     result = program.result
