@@ -17,7 +17,7 @@ const vmPage = (() => {
   picture.height = screen.height;
   const pictureContext = picture.getContext("2d");
 
-  const events = [];  // what the game reported: steps, throws, saved records, its end
+  const events = [];  // what the game reported (steps, throws, saved records, its end) and the picture's places
   let pausedMs = 0;
   let hiddenSince = document.hidden ? performance.now() : null;
   let sleeper = null;  // the game's current sleep: {resolve, wakeOnKey, milliseconds, timer}
@@ -46,6 +46,8 @@ const vmPage = (() => {
     screen.style.width = cssWidth + "px";
     screen.style.height = cssHeight + "px";
     draw();
+    logEvent({ event: "placed", width, height, cssWidth, cssHeight, ratio: devicePixelRatio,
+               areaWidth: stage.clientWidth, areaHeight: stage.clientHeight });
   }
 
   function draw() {

@@ -118,7 +118,7 @@ def start_browser():
 
 def game_started(driver):
     return driver.execute_script(
-        "return typeof vmPage === 'object' && typeof vmOldPage === 'undefined' && vmPage.events.length > 0")
+        "return typeof vmPage === 'object' && typeof vmOldPage === 'undefined' && vmPage.events.some((e) => e.event === 'step')")
 
 
 def open_page(driver):
@@ -643,13 +643,17 @@ class PageTest(unittest.TestCase):
         wait_for_picture(self, d, picture, "menu")
         for width, height, ratio in self.TABS:
             with self.subTest(tab="%dx%d at %g" % (width, height, ratio)):
+                placed_before = len(events(d, "placed"))
                 d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                   {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
-                # Placed again: the canvas as large on the page as the host made it, in the new pixels.
+                # Placed again by the host for the new area and pixels, and the page laid out so.
                 def settled():
+                    placed = events(d, "placed")[placed_before:]
                     p, g = placement(d), page_geometry(d)
-                    return (g["ratio"] == ratio and g["area"][2] == width and
-                            (g["canvas"][2], g["canvas"][3]) == (p["cssWidth"], p["cssHeight"]) and (p, g))
+                    return (placed and placed[-1]["ratio"] == ratio and placed[-1]["areaWidth"] == width and
+                            g["ratio"] == ratio and g["area"][2] == width and
+                            abs(g["canvas"][2] - p["cssWidth"]) < 1 and abs(g["canvas"][3] - p["cssHeight"]) < 1 and
+                            (p, g))
                 p, g = wait_until(settled, "the picture was not placed again")
                 self.assertPlaced(p)
                 self.assertTrue(same_picture(picture, canvas_picture(d)), "the canvas lost the picture")
