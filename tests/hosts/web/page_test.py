@@ -17,6 +17,7 @@ import base64
 import functools
 import http.server
 import io
+import json
 import os
 import shutil
 import socket
@@ -108,6 +109,7 @@ def start_browser():
         flags.append("--no-sandbox")
     for flag in flags:
         options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})  # every request the browser sends
     try:
         driver = webdriver.Chrome(service=Service(driver_path), options=options)
     except WebDriverException as e:
@@ -119,6 +121,22 @@ def start_browser():
 def game_started(driver):
     return driver.execute_script(
         "return typeof vmPage === 'object' && typeof vmOldPage === 'undefined' && vmPage.events.some((e) => e.event === 'step')")
+
+
+def requested_urls(driver, page):
+    """The address of every request sent for the page at address `page` (its own address included) since
+    the last call, from the browser's DevTools log; data URLs, which load nothing, left out, and so are the
+    requests of the browser's own pages (the new tab page before the first address)."""
+    urls = []
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message["method"] != "Network.requestWillBeSent":
+            continue
+        params = message["params"]
+        url = params["request"]["url"]
+        if params.get("documentURL", "").startswith(page) and not url.startswith("data:"):
+            urls.append(url)
+    return urls
 
 
 def open_page(driver):
@@ -344,24 +362,41 @@ def browser_processes(driver):
     return {pid: commands.get(pid, b"") for pid in family}
 
 
-def cpu_seconds(pids):
-    """The processor time the processes have used so far: the scheduler's nanoseconds where the system
-    keeps them, else the clock ticks of user and system time."""
-    total = 0.0
+def thread_cpu_seconds(pids):
+    """The processor time each thread of the processes has used so far, by process and thread: the
+    scheduler's nanoseconds where the system keeps them, else the clock ticks of user and system time."""
+    seconds = {}
     for pid in pids:
         try:
-            with open("/proc/%s/schedstat" % pid) as f:
-                total += int(f.read().split()[0]) / 1e9
-            continue
-        except (OSError, ValueError, IndexError):
-            pass
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime and stime
+            threads = os.listdir("/proc/%s/task" % pid)
         except OSError:
-            pass
-    return total
+            continue  # ended meanwhile
+        for tid in threads:
+            task = "/proc/%s/task/%s/" % (pid, tid)
+            try:
+                with open(task + "schedstat") as f:
+                    seconds[pid, tid] = int(f.read().split()[0]) / 1e9
+                continue
+            except (OSError, ValueError, IndexError):
+                pass
+            try:
+                with open(task + "stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                seconds[pid, tid] = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime, stime
+            except OSError:
+                pass
+    return seconds
+
+
+def cpu_used(pids, seconds):
+    """The processor time each process uses in the next `seconds`: what its threads used meanwhile, the
+    whole time of a thread started meanwhile (a thread or a process that ends meanwhile is not counted)."""
+    before = thread_cpu_seconds(pids)
+    time.sleep(seconds)
+    used = dict.fromkeys(pids, 0.0)
+    for (pid, tid), now in thread_cpu_seconds(pids).items():
+        used[pid] += now - before.get((pid, tid), 0.0)
+    return used
 
 
 # --- The scripted game: one plan of keys, played by the runner and in the page alike ---
@@ -537,13 +572,17 @@ class PageTest(unittest.TestCase):
         press(d, "DOWN", "DOWN", "DOWN", "SPACE")  # "Ohjeet": the game goes on where it was
         wait_for_step(d, "runInstructionsScreen")
 
-        # Every file the page loaded came from its own folder.
+        # Every request the browser sent went to the page's own folder, and every one reached it.
+        requested = requested_urls(d, SERVER.url)
+        for url in requested:
+            self.assertTrue(url.startswith(SERVER.url), url)
+        self.assertIn(SERVER.url + "vartemaani.wasm", requested)
+        self.assertIn(SERVER.url + "vm.enk", requested)
+        for path in SERVER.requests:
+            self.assertTrue(path.startswith(PageServer.PREFIX), path)
         resources = d.execute_script("return performance.getEntriesByType('resource').map((r) => r.name)")
         for name in resources + [d.current_url]:
             self.assertTrue(name.startswith(SERVER.url), name)
-        for path in SERVER.requests:
-            self.assertTrue(path.startswith(PageServer.PREFIX), path)
-        self.assertIn(PageServer.PREFIX + "vartemaani.wasm", SERVER.requests)
 
     def test_scripts_web_serves_the_page_on_the_port_it_is_given_and_names_its_address(self):
         if not ARGS.web_script:
@@ -570,10 +609,10 @@ class PageTest(unittest.TestCase):
         wait_until(lambda: game_started(d), "the game did not start from scripts/web's address")
         press(d, "SPACE")
         wait_for_step(d, "runMainMenu")
-        resources = d.execute_script("return performance.getEntriesByType('resource').map((r) => r.name)")
-        self.assertIn(address + "vartemaani.wasm", resources)
-        for name in resources:
-            self.assertTrue(name.startswith(address), name)
+        requested = requested_urls(d, address)
+        self.assertIn(address + "vartemaani.wasm", requested)
+        for url in requested:
+            self.assertTrue(url.startswith(address), url)
 
     def test_the_game_has_the_focus_and_its_keys_never_move_the_page(self):
         d = self.driver
@@ -690,9 +729,8 @@ class PageTest(unittest.TestCase):
         renderers = [pid for pid, command in family.items() if b"--type=renderer" in command]
         self.assertTrue(renderers, "no renderer process found")
         seconds = 3.0
-        before = cpu_seconds(renderers), cpu_seconds(family)
-        time.sleep(seconds)
-        used, all_used = cpu_seconds(renderers) - before[0], cpu_seconds(family) - before[1]
+        by_process = cpu_used(family, seconds)
+        used, all_used = sum(by_process[pid] for pid in renderers), sum(by_process.values())
         print("\nrenderer CPU while the main menu waits: %.2f %% of one core (%d process(es), %.0f s); "
               "the whole browser's: %.2f %%" % (100 * used / seconds, len(renderers), seconds, 100 * all_used / seconds))
         # A busy loop takes the whole core; a page that wakes only for the clock's ticks and the keys takes
