@@ -497,8 +497,9 @@ class PageTest(unittest.TestCase):
         times = {e["name"]: e["time"] / 1000 for e in events(d, "step")}
         run_up_ticks = (times["flightLoop"] - times["runUpLoop"]) / TICK
         flight_ticks = (times["finishThrow"] - times["flightLoop"]) / TICK
-        print("\nrun-up: %d frames in %.1f ticks, flight: %d frames in %.1f ticks" %
-              (throw["runFrames"], run_up_ticks, throw["flightFrames"], flight_ticks))
+        print("\nrun-up: %d frames in %.1f ticks (%.2f per 3 ticks), flight: %d frames in %.1f ticks (%.2f per tick)" %
+              (throw["runFrames"], run_up_ticks, 3 * throw["runFrames"] / run_up_ticks, throw["flightFrames"],
+               flight_ticks, throw["flightFrames"] / flight_ticks))
         # A tick's worth of frames may fall either side of each end of the measured times, and a busy
         # machine may wake the page a tick late now and then; a wait that overslept every time would
         # lose a third of the frames or more.
