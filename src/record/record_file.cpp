@@ -325,9 +325,11 @@ struct Temporary {
 };
 
 // Errors that say that this file system has no unnamed files, or cannot give one a name (no hard links).
+#if defined(__linux__) && defined(O_TMPFILE)
 bool noUnnamedFiles(int err) {
     return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
 }
+#endif
 bool cannotName(int err) {
     return err == EMLINK || err == EPERM || err == ENOENT || err == EXDEV || err == ENOSYS || err == EOPNOTSUPP ||
            err == EINVAL;
