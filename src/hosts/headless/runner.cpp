@@ -38,7 +38,7 @@ RunOutcome playGame(const RunnerOptions& options, Host& host, std::optional<uint
 RunOutcome playScript(const RunnerOptions& options, HeadlessHost& host, Trace& trace, RunnerResult& result) {
     if (options.record.empty()) return playGame(options, host, options.seed, trace, result);
     Replay replay;
-    replay.recordFile = recordFileAtStart(recordFilePath(options.dir));
+    replay.recordFile = recordFileAtStart(options.dir);
     replay.fixedSeed = options.seed;
     RecordingHost recorder(host, replay);
     const RunOutcome outcome = playGame(options, recorder, options.seed, trace, result);
