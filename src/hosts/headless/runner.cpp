@@ -57,7 +57,7 @@ RunOutcome playScript(const RunnerOptions& options, HeadlessHost& host, Trace& t
         return outcome;
     }
     Replay replay;
-    replay.recordFile = recordFileAtStart(recordFilePath(options.dir));
+    replay.recordFile = recordFileAtStart(options.dir);
     replay.fixedSeed = options.seed;
     RecordingHost recorder(host, replay);
     FrameWriter frames(recorder, options.frames, runTime);

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     Replay replay;
     std::optional<RecordingHost> recorder;
     if (!options.record.empty()) {
-        replay.recordFile = recordFileAtStart(recordFilePath("."));
+        replay.recordFile = recordFileAtStart(".");
         recorder.emplace(host, replay);
     }
     Host& gameHost = recorder ? static_cast<Host&>(*recorder) : host;

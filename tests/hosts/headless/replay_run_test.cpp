@@ -2,12 +2,16 @@
 // same trace, state, picture and record file; a replay whose game turns out otherwise is refused.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "hosts/common/replay.h"
+#include "record/record.h"
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
 
@@ -105,6 +109,46 @@ TEST(ReplayRun, AGameWithoutItsRecordFileReplaysToTheSameErrorLine) {
     EXPECT_EQ(again.errorLine, "Error 53 at pgm-ctr: 101");
     EXPECT_EQ(again.trace, played.run.trace);
     EXPECT_FALSE(std::filesystem::exists(dir / "vm.enk"));
+}
+
+TEST(ReplayRun, ARecordedGameKeepsOnlyWhatTheStartUpReads) {
+    // A pipe that nothing writes into or a device without end in the record file's place: the recorded
+    // game stops on its error line at once, and the replay keeps no record file. A file far longer than
+    // a record line is kept only as far as the start-up reads it, and replays to the same error line.
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* errorLine;
+        std::optional<size_t> kept;
+    } cases[] = {
+        {"a pipe", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+         "Error 75 at pgm-ctr: 107", std::nullopt},
+        {"a device", [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); },
+         "Error 75 at pgm-ctr: 107", std::nullopt},
+        {"64 MiB of zero bytes", [](const std::filesystem::path& f) {
+             writeFileText(f, "");
+             std::filesystem::resize_file(f, 64u << 20);  // sparse: it costs no disk
+         }, "Error 62 at pgm-ctr: 104", kRecordReadLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = freshDirectory() / "game.vmr";
+        RunnerOptions options;
+        options.dir = freshDirectory();
+        c.make(options.dir / "vm.enk");
+        options.record = file;
+        const RunnerResult played = runScript(kGame, options);
+        EXPECT_EQ(played.errorLine, c.errorLine);
+        const Replay replay = readBack(file);
+        ASSERT_EQ(replay.recordFile.has_value(), c.kept.has_value());
+        if (!c.kept) continue;
+        EXPECT_EQ(replay.recordFile->size(), *c.kept);
+        EXPECT_EQ(*replay.recordFile, std::string(*c.kept, '\0'));
+        const RunnerResult again = replayGame(replay, freshDirectory());
+        ASSERT_EQ(again.replayRefused, "");
+        EXPECT_EQ(again.errorLine, c.errorLine);
+        EXPECT_EQ(again.trace, played.trace);
+    }
 }
 
 TEST(ReplayRun, AGameThatTurnsOutOtherwiseIsRefusedAndWritesNothing) {
