@@ -17,6 +17,10 @@ std::filesystem::path recordFilePath(const std::filesystem::path& directory) {
     return directory / kRecordFileName;
 }
 
+std::optional<std::string> recordFileAtStart(const std::filesystem::path& directory) {
+    return recordFileBytes(recordFilePath(directory));
+}
+
 Step enterStep(Step step, Game& g) {
     switch (step) {
         case Step::StartUp: return runStartUp(g);

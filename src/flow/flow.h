@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "core/game.h"
@@ -20,6 +22,10 @@ struct RunOutcome {
 
 // The record file of a run in a directory (Game::directory): what its start-up reads and a new record replaces.
 std::filesystem::path recordFilePath(const std::filesystem::path& directory);
+// The bytes of that record file as the start-up will read them, for a replay's start: no more than the
+// start-up reads, of a plain file only, opened without waiting (a pipe or a device in its place gives
+// none at once). None where the start-up stops before it reads a field.
+std::optional<std::string> recordFileAtStart(const std::filesystem::path& directory);
 
 // Enters one step and returns the step that follows it.
 Step enterStep(Step step, Game& g);

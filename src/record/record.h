@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,6 +79,11 @@ enum RecordPlace : int {
 // No more of the record file is read than this: a record line is a few hundred bytes at most (a name of
 // up to 255 characters, three numbers). What lies beyond is never read, as if the file ended there.
 inline constexpr std::size_t kRecordReadLimit = 4096;
+
+// The bytes of the record file as loadRecord reads them: no more than kRecordReadLimit, of a plain file
+// only, opened without waiting. None where loadRecord stops before it reads a field (no such file, no
+// plain file, no permission to read it).
+std::optional<std::string> recordFileBytes(const std::filesystem::path& file);
 
 // The value that a number field's characters begin with (optional sign, digits, optional point and
 // digits, optional exponent with E, e, D or d): the single-precision number nearest to what they say,

@@ -64,18 +64,24 @@ int errorNumberOf(int err) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-// At most kRecordReadLimit bytes of the file, cut at the first byte 26. Only a plain file is read: it is
-// opened without waiting, so that a pipe in its place cannot hold the game up, and a pipe, a device or a
-// directory stops the run before anything is read from it.
-std::string readRecordBytes(const fs::path& file) {
+// Why the record file could not be read: the error number and the step.
+struct ReadFailure {
+    int errorNumber;
+    RecordPlace place;
+};
+
+// At most kRecordReadLimit bytes of the file, as they stand. Only a plain file is read: it is opened
+// without waiting, so that a pipe in its place cannot hold the game up, and a pipe, a device or a
+// directory is refused before anything is read from it.
+std::optional<ReadFailure> readPlainFile(const fs::path& file, std::string& bytes) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) stop(errno == ENOENT ? kErrFileNotFound : errorNumberOf(errno), kPlaceOpenForReading);
+    if (fd < 0) return ReadFailure{errno == ENOENT ? kErrFileNotFound : errorNumberOf(errno), kPlaceOpenForReading};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        stop(kErrPathFileAccess, kPlaceNotAPlainFile);
+        return ReadFailure{kErrPathFileAccess, kPlaceNotAPlainFile};
     }
-    std::string bytes(kRecordReadLimit, '\0');
+    bytes.assign(kRecordReadLimit, '\0');
     size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -83,13 +89,23 @@ std::string readRecordBytes(const fs::path& file) {
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            stop(errorNumberOf(err), kPlaceReadBytes);
+            return ReadFailure{errorNumberOf(err), kPlaceReadBytes};
         }
         if (n == 0) break;
         got += static_cast<size_t>(n);
     }
     ::close(fd);
     bytes.resize(got);
+    return std::nullopt;
+}
+
+// The bytes that the fields are read from: those of readPlainFile, cut at the first byte 26. A file that
+// cannot be read stops the run.
+std::string readRecordBytes(const fs::path& file) {
+    std::string bytes;
+    if (const std::optional<ReadFailure> failure = readPlainFile(file, bytes)) {
+        stop(failure->errorNumber, failure->place);
+    }
     const size_t end = bytes.find(kEndOfFile);
     if (end != std::string::npos) bytes.resize(end);
     return bytes;
@@ -308,10 +324,13 @@ struct Temporary {
     int err = 0;  // why it could not be made
 };
 
-// Errors that say that this file system has no unnamed files, or cannot give one a name (no hard links).
+#if defined(__linux__) && defined(O_TMPFILE)
+// Errors that say that this file system has no unnamed files.
 bool noUnnamedFiles(int err) {
     return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
 }
+#endif
+// Errors that say that this file system cannot give an unnamed file a name (no hard links).
 bool cannotName(int err) {
     return err == EMLINK || err == EPERM || err == ENOENT || err == EXDEV || err == ENOSYS || err == EOPNOTSUPP ||
            err == EINVAL;
@@ -514,6 +533,12 @@ std::string recordHolderName(const std::string& name) {
 std::string recordLine(const GameState& s) {
     return "\"" + s.recordHolder + "\"," + fileNumber(s.recordDistance) + "," +
            fileNumber(s.recordCheckA) + "," + fileNumber(s.recordCheckB) + "\r\n";
+}
+
+std::optional<std::string> recordFileBytes(const fs::path& file) {
+    std::string bytes;
+    if (readPlainFile(file, bytes)) return std::nullopt;
+    return bytes;
 }
 
 bool loadRecord(Game& g) {

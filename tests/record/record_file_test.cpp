@@ -313,6 +313,39 @@ TEST(LoadRecord, ReadsNoFurtherThanTheLimit) {
     EXPECT_EQ(g.state.recordHolder, std::string(kRecordReadLimit, '\0'));
 }
 
+TEST(RecordFileBytes, WhatTheStartUpReadsAsItStands) {
+    // The bytes a replay keeps of the record file at the start: what loadRecord reads, before the cut at
+    // byte 26, and nothing of a file that loadRecord refuses, however it is refused.
+    const std::string withEnd = "\"X\",1,-37,17\r\n\x1a after the end";
+    const std::string beyond = "\"" + std::string(kRecordReadLimit, 'a') + "\",1,0,0\r\n";
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::optional<std::string> bytes;
+    } cases[] = {
+        {"a plain file, byte 26 and all", [&](const fs::path& f) { writeFileText(f, withEnd); }, withEnd},
+        {"a longer one, up to the limit", [&](const fs::path& f) { writeFileText(f, beyond); },
+         beyond.substr(0, kRecordReadLimit)},
+        {"an empty one", [](const fs::path& f) { writeFileText(f, ""); }, std::string()},
+        {"a link to a plain file", [&](const fs::path& f) {
+             writeFileText(f.parent_path() / "real.enk", withEnd);
+             fs::create_symlink("real.enk", f);
+         }, withEnd},
+        {"none", [](const fs::path&) {}, std::nullopt},
+        {"a directory", [](const fs::path& f) { fs::create_directory(f); }, std::nullopt},
+        {"a pipe nothing writes into", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+         std::nullopt},
+        {"a device without end", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, std::nullopt},
+        {"a link that leads nowhere", [](const fs::path& f) { fs::create_symlink("gone.enk", f); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = freshDirectory();
+        c.make(dir / "vm.enk");
+        EXPECT_EQ(recordFileBytes(dir / "vm.enk"), c.bytes);
+    }
+}
+
 TEST(LoadRecord, ReadsFromTheGamesDirectoryNotTheProcesss) {
     const fs::path here = freshDirectory(), there = freshDirectory();
     writeFileText(here / "vm.enk", "\"here\",1,1,1\r\n");

@@ -1,9 +1,6 @@
 // The replay recorder: every call passed on to the real host, its answer written down.
 #include "hosts/common/recording_host.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/keyboard.h"
 
 template <typename Call>
@@ -51,10 +48,3 @@ void RecordingHost::idle(double clockDeadline) {
     appendCall(replay_, c);
 }
 
-std::optional<std::string> recordFileAtStart(const std::filesystem::path& recordFile) {
-    std::ifstream in(recordFile, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}

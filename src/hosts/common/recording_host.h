@@ -2,8 +2,6 @@
 // writes each call and its answer into a replay.
 #pragma once
 
-#include <filesystem>
-
 #include "hosts/common/replay.h"
 #include "platform/host.h"
 
@@ -26,6 +24,3 @@ private:
     Host& inner_;
     Replay& replay_;
 };
-
-// The bytes of the record file as the game will find them at its start, or none when there is none to read.
-std::optional<std::string> recordFileAtStart(const std::filesystem::path& recordFile);

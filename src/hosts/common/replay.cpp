@@ -22,6 +22,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "hosts/common/file_replace.h"
+
 #ifndef VM_GAME_VERSION
 #error "VM_GAME_VERSION must name the game's version"
 #endif
@@ -287,25 +289,7 @@ std::optional<Replay> decodeReplay(const std::string& bytes, std::string& refusa
 }
 
 bool writeReplayFile(const std::filesystem::path& file, const Replay& replay) {
-    const std::string bytes = encodeReplay(replay);
-    std::filesystem::path temporary = file;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (!ec) return true;
-    std::filesystem::remove(temporary, ec);
-    return false;
+    return replaceFile(file, encodeReplay(replay));
 }
 
 std::optional<Replay> readReplayFile(const std::filesystem::path& file, std::string& refusal) {

@@ -45,26 +45,7 @@ void HeadlessHost::checkTime() const {
 double HeadlessHost::clockSeconds() {
     advance(false);
     checkTime();
-    if (!options_.frames.empty()) writeFrameIfChanged();
     return now();
-}
-
-// The frame loops read the clock once a frame or more, after drawing the frame before: a picture that
-// changed since the last clock reading is a new frame. Each is written as DIR/frame-NNNNN.png, and the
-// frame list (for DIR/frames.txt) names it with the run time, in seconds, at which it was shown.
-void HeadlessHost::writeFrameIfChanged() {
-    if (!display_ || display_->version() == frameVersion_) return;
-    frameVersion_ = display_->version();
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(++framesWritten_));
-    if (!writePicture(*display_, options_.frames / name)) {
-        writeErrors_.push_back("cannot write " + (options_.frames / name).string());
-        options_.frames.clear();  // one error is enough: the directory is not there
-        return;
-    }
-    char line[64];
-    std::snprintf(line, sizeof line, "%s %.6f\n", name, elapsedSeconds());
-    frameList_ += line;
 }
 
 void HeadlessHost::keyboardRead(KeyQueue& queue, KeyRead kind) {

@@ -24,13 +24,10 @@ public:
     double elapsedSeconds() const;
     // Files of the script's snap and text commands that could not be written.
     const std::vector<std::string>& writeErrors() const { return writeErrors_; }
-    // With --frames: one line for each frame written, its file name and its run time in seconds.
-    const std::string& frameList() const { return frameList_; }
 
 private:
     void advance(bool tick);
     void writeSnapshot(const ScriptCommand& command);
-    void writeFrameIfChanged();
     void checkTime() const;
     void sleepVirtually(double deadline);
     double now() const;
@@ -46,7 +43,4 @@ private:
     RealTimeOfDay real_;
     std::chrono::steady_clock::time_point realStart_;
     std::vector<std::string> writeErrors_;
-    uint64_t framesWritten_ = 0;
-    uint64_t frameVersion_ = 0;  // the display's version at the last frame written
-    std::string frameList_;      // the lines of frames.txt
 };

@@ -21,6 +21,7 @@ namespace {
 const char* const kUsage =
     "usage: vartemaani-headless [options] SCRIPT\n"
     "       vartemaani-headless --replay FILE [--dir DIR] [--snap-end ...] [--text-end ...] [--trace ...] [--state ...]\n"
+    "                                     [--frames ...] [--shot-at ...]\n"
     "  --dir DIR             the run's current directory, where vm.enk lives (default: .)\n"
     "  --clock-start S       virtual clock start, seconds since midnight (default 43200)\n"
     "  --call-cost MS        virtual time of each clock reading and key poll, at least 0.01 (default 1)\n"
@@ -34,7 +35,10 @@ const char* const kUsage =
     "  --state FILE          the game state at the end, JSON\n"
     "  --record FILE         write the run's replay to FILE\n"
     "  --frames DIR          every picture shown at a clock reading, as DIR/frame-NNNNN.png, listed with\n"
-    "                        its run time in DIR/frames.txt (for animations)\n"
+    "                        its run time in DIR/frames.txt (for animations; a replay's from its first reading)\n"
+    "  --shot-at N:FILE.png  the picture at the game's Nth call to its host (past the last: at the end), as\n"
+    "                        the window's screenshot saves it; the window's --measure-log names its screenshots'\n"
+    "                        calls (may be given more than once)\n"
     "  --replay FILE         play the game recorded in FILE (by the window's --record) instead of a script;\n"
     "                        its record file is put in DIR (default: a temporary directory of its own)\n"
     "SCRIPT is a file of commands (key, type, idle, snap, shot, text), or - for standard input.\n";
@@ -165,6 +169,11 @@ bool takeOption(Arguments& a, RunnerOptions& o) {
         o.record = a.take();
     } else if (arg == "--frames") {
         o.frames = a.take();
+    } else if (arg == "--shot-at") {
+        const std::string v = a.take();
+        ShotAt shot;
+        if (!parseShotAt(v, shot)) usage("--shot-at needs CALL:FILE.png, not '" + visibleText(v) + "'");
+        o.shots.push_back(std::move(shot));
     } else {
         return false;
     }
@@ -178,10 +187,11 @@ struct Request {
     bool dirGiven = false;
 };
 
-// The options that shape a scripted run; a replay brings its own clock, keys and seed.
+// The options that shape a scripted run; a replay brings its own clock, keys and seed (and is a record
+// already). What a run writes of its game (pictures, frames, trace, state) a replay takes too.
 bool scriptOnly(const std::string& option) {
     for (const char* o : {"--clock-start", "--call-cost", "--real-clock", "--seed", "--random", "--max-seconds",
-                          "--record", "--frames"})
+                          "--record"})
         if (option == o) return true;
     return false;
 }

@@ -5,8 +5,10 @@
 #include "hosts/common/png_writer.h"
 #include "hosts/common/recording_host.h"
 #include "hosts/common/replaying_host.h"
+#include "hosts/headless/frame_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
+#include "hosts/headless/shot_taker.h"
 #include "hosts/headless/state_json.h"
 #include "hosts/headless/text_grid.h"
 #include "hosts/headless/trace.h"
@@ -21,27 +23,46 @@ std::string joinLines(const std::vector<std::string>& lines) {
 
 ReplayEnd replayEnd(const RunOutcome& outcome) { return {outcome.end, outcome.error}; }
 
-RunOutcome playGame(const RunnerOptions& options, Host& host, std::optional<uint64_t> seed, Trace& trace,
+// The game on the host; the frame writer is in front of the host (and of the replay recorder).
+RunOutcome playGame(const RunnerOptions& options, FrameWriter& frames, std::optional<uint64_t> seed, Trace& trace,
                     RunnerResult& result) {
+    // In front of everything else, so that its calls are the game's own, as the window counts them.
+    ShotTaker host(frames, options.shots);
     Game game(host, trace);
     game.directory = options.dir;
     if (seed) game.random.fixSeed(*seed);
     if (options.randomValues) game.random.replay(*options.randomValues);
     const RunOutcome outcome = runGame(game);
     host.shutdown();
+    result.shots = std::move(host.taken());
     result.state = game.state;
     result.display = game.display;
     return outcome;
 }
 
+// The frames' list beside them, and the frames that could not be written among the run's write errors.
+void keepFrames(const RunnerOptions& options, const FrameWriter& frames, RunnerResult& result) {
+    result.writeErrors.insert(result.writeErrors.end(), frames.writeErrors().begin(), frames.writeErrors().end());
+    if (!options.frames.empty() && !writeTextFile(options.frames / "frames.txt", frames.frameList()))
+        result.writeErrors.push_back("cannot write " + (options.frames / "frames.txt").string());
+}
+
 // The script played on the headless host, recorded into a replay when the options ask for one.
 RunOutcome playScript(const RunnerOptions& options, HeadlessHost& host, Trace& trace, RunnerResult& result) {
-    if (options.record.empty()) return playGame(options, host, options.seed, trace, result);
+    const FrameWriter::RunTime runTime = [&host](double) { return host.elapsedSeconds(); };
+    if (options.record.empty()) {
+        FrameWriter frames(host, options.frames, runTime);
+        const RunOutcome outcome = playGame(options, frames, options.seed, trace, result);
+        keepFrames(options, frames, result);
+        return outcome;
+    }
     Replay replay;
-    replay.recordFile = recordFileAtStart(recordFilePath(options.dir));
+    replay.recordFile = recordFileAtStart(options.dir);
     replay.fixedSeed = options.seed;
     RecordingHost recorder(host, replay);
-    const RunOutcome outcome = playGame(options, recorder, options.seed, trace, result);
+    FrameWriter frames(recorder, options.frames, runTime);
+    const RunOutcome outcome = playGame(options, frames, options.seed, trace, result);
+    keepFrames(options, frames, result);
     replay.end = replayEnd(outcome);
     if (!writeReplayFile(options.record, replay)) result.writeErrors.push_back("cannot write " + options.record.string());
     return outcome;
@@ -62,6 +83,7 @@ void writeEndFiles(const RunnerOptions& options, RunnerResult& result) {
     if (!options.textEnd.empty()) note(writeTextGrid(result.display, options.textEnd), options.textEnd);
     if (!options.trace.empty()) note(writeTextFile(options.trace, joinLines(result.trace)), options.trace);
     if (!options.state.empty()) note(writeTextFile(options.state, stateJson(result.state) + "\n"), options.state);
+    for (const TakenShot& shot : result.shots) note(writeScreenshot(shot.file, shot.argb, shot.size), shot.file);
 }
 
 // Puts the record file the recorded game started with into the run's directory; false when it cannot.
@@ -82,11 +104,14 @@ RunOutcome playReplay(const RunnerOptions& options, Trace& trace, RunnerResult& 
         return {};
     }
     ReplayingHost host(replay);
+    FrameWriter frames(host, options.frames, ReadingsRunTime());
     try {
-        const RunOutcome outcome = playGame(options, host, replay.fixedSeed, trace, result);
+        const RunOutcome outcome = playGame(options, frames, replay.fixedSeed, trace, result);
         host.checkEnd(replayEnd(outcome));
+        keepFrames(options, frames, result);
         return outcome;
     } catch (const ReplayMismatch& m) {
+        frames.discard();  // not the game recorded: nothing of it is kept
         result.replayRefused = m.what();
         return {};
     }
@@ -121,8 +146,6 @@ RunnerResult runHeadless(const RunnerOptions& options) {
     Trace trace;
     result.outcome = playScript(options, host, trace, result);
     result.writeErrors.insert(result.writeErrors.begin(), host.writeErrors().begin(), host.writeErrors().end());
-    if (!options.frames.empty() && !writeTextFile(options.frames / "frames.txt", host.frameList()))
-        result.writeErrors.push_back("cannot write " + (options.frames / "frames.txt").string());
     finishRun(options, trace, result);
     return result;
 }

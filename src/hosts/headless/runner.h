@@ -11,6 +11,7 @@
 #include "flow/flow.h"
 #include "core/game_state.h"
 #include "hosts/common/replay.h"
+#include "hosts/headless/shot_taker.h"
 #include "platform/display.h"
 
 struct RunnerOptions {
@@ -26,6 +27,7 @@ struct RunnerOptions {
     std::filesystem::path snapEnd, textEnd, trace, state;  // empty: not written
     std::filesystem::path record;            // --record: the replay of the run, written at its end
     std::filesystem::path frames;            // --frames: every changed picture at a clock reading, for animations
+    std::vector<ShotAt> shots;               // --shot-at: pictures at chosen calls of the game to its host
     std::optional<Replay> replay;            // --replay FILE, read: the game played from it, not from the script
 };
 
@@ -39,6 +41,7 @@ struct RunnerResult {
                                         // (when there are any, the game was not started)
     std::filesystem::path dir;          // the run's directory, as RunnerOptions::dir gave it
     std::vector<std::string> writeErrors;  // pictures, text grids and files of the run that could not be written
+    std::vector<TakenShot> shots;  // the pictures of --shot-at, written with the other files of the run
     std::string replayRefused;  // why the game played from a replay is not the game recorded (no files written)
 };
 

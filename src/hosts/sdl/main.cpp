@@ -33,7 +33,8 @@ const char* const kUsage =
     "                  the last game's replay is kept there as last-game.vmr (the desktop menu starts this)\n"
     "  --measure-log FILE  a line for each step entered (real and processor time) and each finished throw\n"
     "                      (whether the machine kept the game's pace, the ticks the window lost by waking\n"
-    "                      late), for scripts/measure-window\n";
+    "                      late), for scripts/measure-window, and for each picture saved the game's call\n"
+    "                      to its host it was taken in (vartemaani-headless --replay with --shot-at)\n";
 
 struct WindowOptions {
     fs::path record;  // the replay to write, or empty
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     Replay replay;
     std::optional<RecordingHost> recorder;
     if (!options.record.empty()) {
-        replay.recordFile = recordFileAtStart(recordFilePath("."));
+        replay.recordFile = recordFileAtStart(".");
         recorder.emplace(host, replay);
     }
     Host& gameHost = recorder ? static_cast<Host&>(*recorder) : host;
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
     }
     // The game outlives the host's shutdown, which shows its last picture.
     WindowEvents events(host, measureLog);
+    host.setScreenshotListener([&events](const fs::path& file, uint64_t call) { events.onScreenshot(file, call); });
     auto game = std::make_unique<Game>(gameHost, events);
     RunOutcome outcome{};
     try {

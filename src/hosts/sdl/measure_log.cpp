@@ -34,3 +34,10 @@ void MeasureLog::onThrow(const ThrowReport& r) {
     std::fflush(log_);
     lostTicksBefore_ = host_.lostTicks();
 }
+
+void MeasureLog::onScreenshot(const std::filesystem::path& file, uint64_t call) {
+    if (!log_) return;
+    std::fprintf(log_, "{\"screenshot\":\"%s\",\"hostCall\":%llu}\n", file.filename().c_str(),
+                 static_cast<unsigned long long>(call));
+    std::fflush(log_);
+}

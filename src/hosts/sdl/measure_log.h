@@ -2,7 +2,9 @@
 // and at each finished throw, for scripts/measure-window to turn into figures.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/events.h"
 #include "hosts/sdl/sdl_host.h"
@@ -19,6 +21,9 @@ public:
     // {"player":..,"round":..,"distance":..,"slow":..,"lostTicks":..,"renderer":..}: lostTicks are the clock
     // ticks the window lost by waking late since the previous throw.
     void onThrow(const ThrowReport& report) override;
+
+    // {"screenshot":FILE,"hostCall":N}: a screenshot saved, and the game's call to its host it was taken in.
+    void onScreenshot(const std::filesystem::path& file, uint64_t call);
 
 private:
     const SdlHost& host_;

@@ -221,6 +221,7 @@ void SdlHost::setIcon() {
 // --- The calls of the game ---
 
 void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
+    ++calls_;
     pumpEvents();
     stopIfAsked();
     while (!typed_.empty()) {
@@ -230,12 +231,14 @@ void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
 }
 
 double SdlHost::clockSeconds() {
+    ++calls_;
     if (nowNanos() - lastPumpNanos_ >= kPumpNanos) pumpEvents();
     stopIfAsked();
     return timeOfDay_.secondsSinceMidnight();
 }
 
 void SdlHost::idle(double clockDeadline) {
+    ++calls_;
     // When to wake: at the tick that brings the clock's reading to the deadline, and at the latest at the
     // next tick, since a reading can only change then; a pure key wait wakes now and then for housekeeping.
     int64_t wakeAt = nowNanos() + kHousekeepingNanos;
@@ -272,6 +275,7 @@ void SdlHost::idle(double clockDeadline) {
 }
 
 void SdlHost::shutdown() {
+    ended_ = true;
     if (!window_) return;
     pumpEvents();
     present();
@@ -381,7 +385,9 @@ void SdlHost::saveScreenshot() {
     const std::filesystem::path folder = std::filesystem::current_path(ec);
     // The launching terminal shows the text mode: a message there would spoil it.
     const bool quiet = terminal_ && display_->mode() == ScreenMode::Text;
-    screenshots_.save(std::move(argb), pictureSize(display_->mode()), ec ? "." : folder, !quiet);
+    const std::filesystem::path file =
+        screenshots_.save(std::move(argb), pictureSize(display_->mode()), ec ? "." : folder, !quiet);
+    if (!file.empty() && screenshotListener_) screenshotListener_(file, ended_ ? calls_ + 1 : calls_);
 }
 
 // The window's size in its settings, unless it is in full screen (which keeps the size to go back to).

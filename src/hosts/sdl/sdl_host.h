@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     long long lostTicks() const { return lostTicks_; }
     // The real time of day (CLOCK_REALTIME, nanoseconds) when a graphics picture was first shown; 0 before.
     long long firstPictureNanos() const { return firstPictureNanos_; }
+
+    // Called with each screenshot's file and the game's call to its host it was taken in (the first is 1;
+    // one past the last once the game has ended): the runner's --shot-at of the replay gives the same picture.
+    using ScreenshotListener = std::function<void(const std::filesystem::path& file, uint64_t call)>;
+    void setScreenshotListener(ScreenshotListener listener) { screenshotListener_ = std::move(listener); }
 
     // The window's pixels as the renderer draws the current picture, read back before they would be shown:
     // 0xAARRGGBB, width x height of them (the renderer's output). False when the renderer cannot read.
@@ -90,6 +96,9 @@ private:
     WindowSettings settings_;
     std::filesystem::path settingsFile_;
     ScreenshotSaver screenshots_;
+    ScreenshotListener screenshotListener_;
+    uint64_t calls_ = 0;  // the game's calls to the host so far, the one under way among them
+    bool ended_ = false;  // the game has ended: the host is shut down
 
     RealTimeOfDay timeOfDay_;
     std::deque<std::string> typed_;  // keystrokes taken from the window, not yet in the game's queue

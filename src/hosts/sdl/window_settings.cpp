@@ -1,14 +1,13 @@
 // The window's own settings file: reading it forgivingly, writing it whole.
 #include "hosts/sdl/window_settings.h"
 
-#include <unistd.h>
-
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "hosts/common/file_replace.h"
 
 namespace {
 
@@ -106,19 +105,5 @@ bool saveWindowSettings(const std::filesystem::path& file, const WindowSettings&
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) return false;
-    const std::filesystem::path temporary = file.string() + ".new-" + std::to_string(getpid());
-    const std::string text = formatWindowSettings(settings);
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !written) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return replaceFile(file, formatWindowSettings(settings));
 }

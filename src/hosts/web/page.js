@@ -17,7 +17,7 @@ const vmPage = (() => {
   picture.height = screen.height;
   const pictureContext = picture.getContext("2d");
 
-  const events = [];  // what the game reported: steps, throws, saved records, its end
+  const events = [];  // what the game reported (steps, throws, saved records, its end) and the picture's places
   let pausedMs = 0;
   let hiddenSince = document.hidden ? performance.now() : null;
   let sleeper = null;  // the game's current sleep: {resolve, wakeOnKey, milliseconds, timer}
@@ -46,12 +46,24 @@ const vmPage = (() => {
     screen.style.width = cssWidth + "px";
     screen.style.height = cssHeight + "px";
     draw();
+    logEvent({ event: "placed", width, height, cssWidth, cssHeight, ratio: devicePixelRatio,
+               areaWidth: stage.clientWidth, areaHeight: stage.clientHeight });
   }
 
   function draw() {
     screenContext.imageSmoothingEnabled = false;
     screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
   }
+
+  // A page zoomed or moved to a screen of another pixel density keeps its CSS size, and the browser
+  // need not tell it with a resize; the picture is placed again in the new device pixels all the same.
+  function watchPixelRatio() {
+    matchMedia("(resolution: " + devicePixelRatio + "dppx)").addEventListener("change", () => {
+      window.dispatchEvent(new Event("resize"));
+      watchPixelRatio();
+    }, { once: true });
+  }
+  watchPixelRatio();
 
   function showPicture(rgba, width, height) {
     if (picture.width !== width || picture.height !== height) {

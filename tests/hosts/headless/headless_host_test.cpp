@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/game.h"
+#include "hosts/headless/frame_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/cp437.h"
 #include "support/headless_fixture.h"
@@ -276,7 +277,8 @@ TEST(Frames, EachPictureChangedSinceTheLastClockReadingIsWrittenWithItsRunTime) 
     RunnerOptions o;
     o.callCostMs = 250;
     o.frames = freshDirectory();
-    HeadlessHost host = makeHost("", o);
+    HeadlessHost inner = makeHost("", o);
+    FrameWriter host(inner, o.frames, [&inner](double) { return inner.elapsedSeconds(); });
     Display display;
     host.attachDisplay(display);
     host.clockSeconds();  // the picture the game starts with
@@ -295,12 +297,16 @@ TEST(Frames, EachPictureChangedSinceTheLastClockReadingIsWrittenWithItsRunTime) 
     EXPECT_EQ(std::count(before.rgb.begin(), before.rgb.end(), 0xFFFF55u), 0);
     EXPECT_GT(std::count(after.rgb.begin(), after.rgb.end(), 0xFFFF55u), 20) << "the text is in the later frame";
     EXPECT_TRUE(host.writeErrors().empty());
+    host.discard();  // a replay refused keeps nothing
+    EXPECT_FALSE(std::filesystem::exists(o.frames / "frame-00001.png"));
+    EXPECT_EQ(host.frameList(), "");
 }
 
 TEST(Frames, AFolderThatIsNotThereIsOneErrorAndTheRunGoesOn) {
     RunnerOptions o;
     o.frames = "/nonexistent-dir/frames";
-    HeadlessHost host = makeHost("", o);
+    HeadlessHost inner = makeHost("", o);
+    FrameWriter host(inner, o.frames, [&inner](double) { return inner.elapsedSeconds(); });
     Display display;
     host.attachDisplay(display);
     for (int colour = 1; colour <= 3; ++colour) {
@@ -311,4 +317,12 @@ TEST(Frames, AFolderThatIsNotThereIsOneErrorAndTheRunGoesOn) {
     ASSERT_EQ(host.writeErrors().size(), 1u);
     EXPECT_EQ(host.writeErrors()[0], "cannot write /nonexistent-dir/frames/frame-00001.png");
     EXPECT_EQ(host.frameList(), "");
+}
+
+TEST(Frames, ARecordedGamesRunTimeCountsFromItsFirstReadingAcrossMidnight) {
+    ReadingsRunTime runTime;
+    const struct {
+        double reading, runTime;
+    } readings[] = {{86399.5, 0}, {86399.75, 0.25}, {0.25, 0.75}, {10, 10.5}};
+    for (const auto& r : readings) EXPECT_DOUBLE_EQ(runTime(r.reading), r.runTime) << r.reading;
 }

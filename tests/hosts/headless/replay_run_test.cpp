@@ -2,11 +2,16 @@
 // same trace, state, picture and record file; a replay whose game turns out otherwise is refused.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <sstream>
 
 #include "hosts/common/replay.h"
+#include "record/record.h"
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
 
@@ -106,6 +111,46 @@ TEST(ReplayRun, AGameWithoutItsRecordFileReplaysToTheSameErrorLine) {
     EXPECT_FALSE(std::filesystem::exists(dir / "vm.enk"));
 }
 
+TEST(ReplayRun, ARecordedGameKeepsOnlyWhatTheStartUpReads) {
+    // A pipe that nothing writes into or a device without end in the record file's place: the recorded
+    // game stops on its error line at once, and the replay keeps no record file. A file far longer than
+    // a record line is kept only as far as the start-up reads it, and replays to the same error line.
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* errorLine;
+        std::optional<size_t> kept;
+    } cases[] = {
+        {"a pipe", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+         "Error 75 at pgm-ctr: 107", std::nullopt},
+        {"a device", [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); },
+         "Error 75 at pgm-ctr: 107", std::nullopt},
+        {"64 MiB of zero bytes", [](const std::filesystem::path& f) {
+             writeFileText(f, "");
+             std::filesystem::resize_file(f, 64u << 20);  // sparse: it costs no disk
+         }, "Error 62 at pgm-ctr: 104", kRecordReadLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = freshDirectory() / "game.vmr";
+        RunnerOptions options;
+        options.dir = freshDirectory();
+        c.make(options.dir / "vm.enk");
+        options.record = file;
+        const RunnerResult played = runScript(kGame, options);
+        EXPECT_EQ(played.errorLine, c.errorLine);
+        const Replay replay = readBack(file);
+        ASSERT_EQ(replay.recordFile.has_value(), c.kept.has_value());
+        if (!c.kept) continue;
+        EXPECT_EQ(replay.recordFile->size(), *c.kept);
+        EXPECT_EQ(*replay.recordFile, std::string(*c.kept, '\0'));
+        const RunnerResult again = replayGame(replay, freshDirectory());
+        ASSERT_EQ(again.replayRefused, "");
+        EXPECT_EQ(again.errorLine, c.errorLine);
+        EXPECT_EQ(again.trace, played.trace);
+    }
+}
+
 TEST(ReplayRun, AGameThatTurnsOutOtherwiseIsRefusedAndWritesNothing) {
     const std::filesystem::path file = freshDirectory() / "game.vmr";
     recordGame(file, std::nullopt, kSmallRecord);
@@ -123,12 +168,17 @@ TEST(ReplayRun, AGameThatTurnsOutOtherwiseIsRefusedAndWritesNothing) {
         options.replay = *r;
         options.trace = out / "trace.jsonl";
         options.snapEnd = out / "end.png";
+        options.frames = out / "frames";
+        options.shots = {{1, out / "first.png"}};
+        std::filesystem::create_directory(options.frames);
         const RunnerResult again = runHeadless(options);
         EXPECT_NE(again.replayRefused, "");
         EXPECT_TRUE(again.replayRefused.starts_with("call ")) << again.replayRefused;
         EXPECT_EQ(runnerExitStatus(again), 2);
         EXPECT_FALSE(std::filesystem::exists(options.trace));
         EXPECT_FALSE(std::filesystem::exists(options.snapEnd));
+        EXPECT_FALSE(std::filesystem::exists(out / "first.png"));
+        EXPECT_TRUE(std::filesystem::is_empty(options.frames)) << "the frames played before the refusal are kept";
     }
 }
 
@@ -154,14 +204,37 @@ std::pair<int, std::string> runProgram(const std::filesystem::path& cwd, const s
 TEST(ReplayRun, TheProgramRecordsReplaysAndRefuses) {
     const std::filesystem::path dir = recordDirectory();
     writeFileText(dir / "game.script", kGame);
-    auto [status, err] = runProgram(dir, "--dir . --record game.vmr --trace played.jsonl --snap-end played.png game.script");
+    std::filesystem::create_directory(dir / "played-frames");
+    std::filesystem::create_directory(dir / "again-frames");
+    auto [status, err] = runProgram(
+        dir, "--dir . --record game.vmr --trace played.jsonl --snap-end played.png --frames played-frames game.script");
     ASSERT_EQ(status, 0) << err;
-    // Played again in a temporary directory of its own: the same trace and the same last picture.
-    std::tie(status, err) = runProgram(dir, "--replay game.vmr --trace again.jsonl --snap-end again.png --state s.json");
+    // Played again in a temporary directory of its own: the same trace, the same last picture and the
+    // same frames, their run times counted from the first clock reading.
+    std::tie(status, err) = runProgram(
+        dir, "--replay game.vmr --trace again.jsonl --snap-end again.png --state s.json --frames again-frames");
     ASSERT_EQ(status, 0) << err;
     EXPECT_EQ(readFileText(dir / "again.jsonl"), readFileText(dir / "played.jsonl"));
     EXPECT_EQ(readFileText(dir / "again.png"), readFileText(dir / "played.png"));
     EXPECT_TRUE(parseJson(readFileText(dir / "s.json"))["playerCount"].number == 2);
+    std::istringstream played(readFileText(dir / "played-frames" / "frames.txt"));
+    std::istringstream again(readFileText(dir / "again-frames" / "frames.txt"));
+    std::string playedName, againName;
+    double playedTime = 0, againTime = 0, firstReading = -1;
+    int frames = 0;
+    while (played >> playedName >> playedTime) {
+        ASSERT_TRUE(again >> againName >> againTime) << "the replay has fewer frames than " << frames + 1;
+        EXPECT_EQ(againName, playedName);
+        if (firstReading < 0) firstReading = playedTime - againTime;  // the script's run time at it
+        EXPECT_NEAR(againTime, playedTime - firstReading, 1e-5) << playedName;
+        EXPECT_EQ(readFileText(dir / "again-frames" / againName), readFileText(dir / "played-frames" / playedName))
+            << playedName;
+        ++frames;
+    }
+    EXPECT_FALSE(again >> againName) << "the replay has more frames";
+    EXPECT_GT(frames, 10);
+    EXPECT_GE(firstReading, 0);
+    EXPECT_LT(firstReading, 0.1);
 
     const std::string bytes = readFileText(dir / "game.vmr");
     writeFileText(dir / "cut.vmr", bytes.substr(0, bytes.size() / 2));
@@ -182,7 +255,8 @@ TEST(ReplayRun, TheProgramRecordsReplaysAndRefuses) {
         {"--replay game.vmr game.script", 2, "a replay is played without a script"},
         {"--replay game.vmr --seed 3", 2, "--seed is for a scripted run"},
         {"--replay game.vmr --clock-start 5", 2, "--clock-start is for a scripted run"},
-        {"--replay game.vmr --frames frames", 2, "--frames is for a scripted run"},
+        {"--replay game.vmr --record again.vmr", 2, "--record is for a scripted run"},
+        {"--replay game.vmr --shot-at 0:first.png", 2, "--shot-at needs CALL:FILE.png, not '0:first.png'"},
     };
     for (const auto& c : cases) {
         std::tie(status, err) = runProgram(dir, c.args);

@@ -3,8 +3,9 @@
 # player, one round), one throw, the ceremony and "Lopetus". The window's F12 and Print Screen pictures of
 # the main menu and of the turn start equal the runner's pictures of the same moments; F10 changes the
 # scaling without reaching the game and the window remembers it; the game sleeps while it waits for a key.
-# Then a missing record file: with no terminal, the window stays on the error line until a key. SIGINT,
-# SIGTERM and SIGHUP end the game with 128 + their number.
+# The window's replay of that game, played on the runner, gives the same throw and the pictures the
+# window showed. Then a missing record file: with no terminal, the window stays on the error line until
+# a key. SIGINT, SIGTERM and SIGHUP end the game with 128 + their number.
 # Usage: window_smoke.sh GAME HEADLESS RECORD_FILE
 set -euo pipefail
 
@@ -20,9 +21,9 @@ start_game() {
     # Under the sanitizers, leak checking stays off for the window: the system's X, D-Bus and GL
     # libraries keep allocations to the end, and the game's own code is leak-checked by the other tests.
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" XDG_CONFIG_HOME="$PWD/config" \
-        "$game" --measure-log game.log >game.out 2>game.err &
+        "$game" --measure-log game.log "$@" >game.out 2>game.err &
     pid=$!
-    wid=$(timeout 20 xdotool search --sync --name 'Vartemaani' | head -n 1)
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Vartemaani' | head -n 1)
     [[ -n $wid ]] || fail "the window did not open"
 }
 
@@ -31,24 +32,36 @@ keys() {
     for k in "$@"; do xdotool key --window "$wid" "$k"; sleep 0.15; done
 }
 
-# Waits (at most 20 s) until the game has entered the step (its name as the log writes it).
-wait_step() {
-    for _ in $(seq 200); do grep -q "\"step\":\"$1\"" game.log 2>/dev/null && return 0; sleep 0.1; done
-    fail "the game did not come to $1"
+# Waits (at most 20 s) until the window's log has COUNT lines (default 1) with the text.
+wait_line() {
+    local count=${2:-1}
+    for _ in $(seq 400); do
+        (( $(grep -cF "$1" game.log 2>/dev/null || true) >= count )) && return 0
+        sleep 0.05
+    done
+    fail "the window's log never said $1 ($count times)"
 }
 
-shots=0
+# Waits until the game has entered the step (its name as the log writes it) COUNT times (default 1).
+wait_step() { wait_line "\"step\":\"$1\"" "${2:-1}"; }
+
+shots=0 shot=""
+# Takes a picture with F12, its file in $shot.
+take_picture() {
+    shots=$((shots + 1))
+    shot=$(printf 'vartemaani-%04d.png' "$shots")
+    xdotool key --window "$wid" "${1:-F12}"
+    # The file is named at once and written on a thread: done when standard error says so.
+    for _ in $(seq 50); do grep -q "saved as $shot" game.err && break; sleep 0.1; done
+    grep -q "saved as $shot" game.err || fail "${1:-F12} saved no picture"
+}
+
 # Takes pictures with the key until one equals the runner's FILE, for at most 20 seconds: a picture is
 # that of the moment the window reads the key, which may come before the screen is drawn.
 expect_picture() {
-    local key=$1 expected=$2 shot
+    local key=$1 expected=$2
     for tries in $(seq 40); do
-        shots=$((shots + 1))
-        shot=$(printf 'vartemaani-%04d.png' "$shots")
-        xdotool key --window "$wid" "$key"
-        # The file is named at once and written on a thread: done when standard error says so.
-        for _ in $(seq 50); do grep -q "saved as $shot" game.err && break; sleep 0.1; done
-        grep -q "saved as $shot" game.err || fail "$key saved no picture"
+        take_picture "$key"
         cmp -s "$shot" "$expected" && { echo "$key: the window showed $expected (attempt $tries)"; return 0; }
         sleep 0.4
     done
@@ -57,10 +70,10 @@ expect_picture() {
 
 run_in_x() {
     cd "$work/game"
-    start_game
+    start_game --record game.vmr
     # The window's class is the game's, by which a desktop finds its menu entry and icon.
     xdotool search --class '^vartemaani$' | grep -qx "$wid" || fail "the window's class is not vartemaani"
-    sleep 1
+    wait_step runWarningScreen
     keys space                      # past the warning screen
     wait_step runMainMenu
     expect_picture Print ../menu.png
@@ -102,11 +115,15 @@ run_in_x() {
     wait_step finishThrow
     grep -q '"distance":' game.log || fail "no throw was made"
     sleep 0.5
+    take_picture
+    local result_shot=$shot
     keys space                      # past the result: the ceremony
     wait_step runFinalResults
     sleep 0.5
+    take_picture
+    local ceremony_shot=$shot
     keys space                      # back to the main menu
-    sleep 0.5
+    wait_step runMainMenu 3         # (after the start and after the settings)
     keys Down Down Down Down
     # "Lopetus": the game may close its window between the key's press and its release.
     xdotool key --window "$wid" space 2>/dev/null || true
@@ -121,6 +138,31 @@ run_in_x() {
         'runSettingsScreen.*showCompetitionScreen.*runUpLoop.*flightLoop.*finishThrow.*runFinalResults.*runMainMenu' ||
         fail "the game did not go through the settings, a throw and the ceremony"
     echo "a whole game played: $(grep -o '"distance":[0-9.]*' game.log)"
+
+    # The replay on the runner: the same throw to the hundredth, the same end, and at each of the window's
+    # screenshots (the game's call to its host it was taken in, from the window's log) the very same picture.
+    local shot_at=() name call
+    while read -r name call; do
+        [[ -f $name ]] && shot_at+=(--shot-at "$call:replay-$name")
+    done < <(sed -nE 's/^\{"screenshot":"([^"]+)","hostCall":([0-9]+)\}$/\1 \2/p' game.log)
+    (( ${#shot_at[@]} >= 2 * 5 )) || fail "the window's log does not name its screenshots' moments"
+    "$headless" --replay game.vmr --trace replay.jsonl "${shot_at[@]}" >/dev/null ||
+        fail "the runner did not play the window's replay"
+    # (the window's log writes the distance in hundredths, the trace every digit of the float)
+    local window replayed
+    window=$(grep -o '"distance":[0-9.]*,"slow":[a-z]*,"runFrames":[0-9]*,"flightFrames":[0-9]*' game.log)
+    replayed=$(grep '"event":"throw"' replay.jsonl |
+        sed -E 's/.*"distance":([0-9.]+),.*"slow":([a-z]+),.*"runFrames":([0-9]+),"flightFrames":([0-9]+).*/\1 \2 \3 \4/' |
+        awk '{printf "\"distance\":%.2f,\"slow\":%s,\"runFrames\":%d,\"flightFrames\":%d\n", $1, $2, $3, $4}')
+    [[ -n $window && $window == "$replayed" ]] || fail "the replay's throw ($replayed) is not the window's ($window)"
+    tail -n 1 replay.jsonl | grep -q '"reason":"quit"' || fail "the replay did not end on Lopetus"
+    local compared=0
+    for name in vartemaani-*.png; do
+        cmp -s "$name" "replay-$name" || fail "the replay's picture at the window's $name differs"
+        compared=$((compared + 1))
+    done
+    [[ -f replay-$result_shot && -f replay-$ceremony_shot ]] || fail "the replay gave no result or ceremony picture"
+    echo "the replay: the same throw, and the window's $compared pictures at the same moments"
 
     # No record file, no terminal: the window stays on the error line until a key.
     cd "$work/missing"
@@ -162,7 +204,7 @@ end_by_signal() {
 }
 
 if [[ "${1:-}" == "--in-x" ]]; then
-    game=$2 work=$3
+    game=$2 headless=$3 work=$4
     run_in_x
     exit 0
 fi
@@ -199,5 +241,5 @@ shot $work/turn.png
 EOF
 "$headless" --dir "$work/runner" "$work/runner/script"
 for p in menu settings turn; do [[ -s $work/$p.png ]] || { echo "the runner made no $p.png"; exit 1; }; done
-xvfb-run -a -s "-screen 0 1280x960x24" bash "$0" --in-x "$game" "$work"
+xvfb-run -a -s "-screen 0 1280x960x24" bash "$0" --in-x "$game" "$headless" "$work"
 echo "window smoke test passed"

@@ -3,10 +3,12 @@
 game (settings with a name typed with ä and ö, a human throw that sets a record, the ceremony, "Lopetus"),
 the canvas against the headless runner's pictures of the same moments, the record still there after a
 reload, the record file's failures and the reset control, a hidden tab that stops the game's clock, the page
-taking no file from outside its own folder, and the renderer's processor time while the main menu waits
-(printed).
+taking no file from outside its own folder, the picture's place and sharpness in tabs of several sizes and
+pixel densities, scripts/web serving the page on a port, and the renderer's processor time while the main
+menu waits (printed).
 
-Usage: page_test.py --page DIR --runner VARTEMAANI_HEADLESS [--record vm.enk] [unittest options]
+Usage: page_test.py --page DIR --runner VARTEMAANI_HEADLESS [--record vm.enk] [--web-script scripts/web]
+       [unittest options]
 Chromium and ChromeDriver are found on the PATH, or named by VM_CHROMIUM and VM_CHROMEDRIVER. Where
 Chromium cannot start, every test is skipped with the reason."""
 
@@ -15,8 +17,10 @@ import base64
 import functools
 import http.server
 import io
+import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -24,6 +28,7 @@ import threading
 import time
 import unittest
 
+import numpy
 from PIL import Image, ImageChops
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
@@ -88,6 +93,12 @@ def start_browser():
     driver_path = find_program("VM_CHROMEDRIVER", "chromedriver")
     if not chromium or not driver_path:
         raise unittest.SkipTest("Chromium cannot start here: chromium or chromedriver is not installed")
+    # ChromeDriver and Chromium find each other by the name localhost, which /etc/hosts gives (a bare root
+    # made by debootstrap has none).
+    try:
+        socket.getaddrinfo("localhost", None)
+    except OSError:
+        raise unittest.SkipTest("Chromium cannot start here: the name localhost is not found (no /etc/hosts)")
     profile = tempfile.mkdtemp(prefix="profile-", dir=WORK)
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
@@ -98,6 +109,7 @@ def start_browser():
         flags.append("--no-sandbox")
     for flag in flags:
         options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})  # every request the browser sends
     try:
         driver = webdriver.Chrome(service=Service(driver_path), options=options)
     except WebDriverException as e:
@@ -108,7 +120,23 @@ def start_browser():
 
 def game_started(driver):
     return driver.execute_script(
-        "return typeof vmPage === 'object' && typeof vmOldPage === 'undefined' && vmPage.events.length > 0")
+        "return typeof vmPage === 'object' && typeof vmOldPage === 'undefined' && vmPage.events.some((e) => e.event === 'step')")
+
+
+def requested_urls(driver, page):
+    """The address of every request sent for the page at address `page` (its own address included) since
+    the last call, from the browser's DevTools log; data URLs, which load nothing, left out, and so are the
+    requests of the browser's own pages (the new tab page before the first address)."""
+    urls = []
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message["method"] != "Network.requestWillBeSent":
+            continue
+        params = message["params"]
+        url = params["request"]["url"]
+        if params.get("documentURL", "").startswith(page) and not url.startswith("data:"):
+            urls.append(url)
+    return urls
 
 
 def open_page(driver):
@@ -257,11 +285,63 @@ def placement(driver):
         "        areaWidth: a.width, areaHeight: a.height, ratio: devicePixelRatio};")
 
 
+def page_geometry(driver):
+    """The canvas's and the picture area's rectangles on the page (CSS pixels) and the device pixel ratio."""
+    return driver.execute_script(
+        "const r = (id) => { const b = document.getElementById(id).getBoundingClientRect();"
+        "                    return [b.x, b.y, b.width, b.height]; };"
+        "return {canvas: r('screen'), area: r('stage'), ratio: devicePixelRatio};")
+
+
+def screenshot(driver):
+    """What the tab shows, in device pixels."""
+    return Image.open(io.BytesIO(driver.get_screenshot_as_png())).convert("RGB")
+
+
+def footprints(count, size):
+    """For each of `count` device pixels showing `size` mode pixels, the first and last mode pixel under it
+    or under its neighbours on either side: the mode pixels a smooth scaling may blend into it."""
+    p = numpy.arange(count)
+    first = numpy.floor((p - 1) * size / count).clip(0, size - 1).astype(int)
+    last = (numpy.ceil((p + 2) * size / count) - 1).clip(0, size - 1).astype(int)
+    return first, last
+
+
+def blend_bounds(picture, width, height):
+    """The least and greatest value of each colour the mode pixels near each device pixel have, for the
+    picture shown width x height device pixels large."""
+    source = numpy.asarray(picture, dtype=numpy.int16)
+    bounds = []
+    for reduce in (numpy.min, numpy.max):
+        first, last = footprints(width, picture.width)
+        columns = numpy.minimum(first[:, None] + numpy.arange((last - first).max() + 1), last[:, None])
+        across = reduce(source[:, columns, :], axis=2)
+        first, last = footprints(height, picture.height)
+        rows = numpy.minimum(first[:, None] + numpy.arange((last - first).max() + 1), last[:, None])
+        bounds.append(reduce(across[rows, :, :], axis=1))
+    return bounds
+
+
+def sharpness(shot, rect, picture):
+    """How the picture stands in a screenshot at rect (x, y, width, height in device pixels): the device
+    pixels inside a mode pixel (its neighbours on both sides within it too), how many of them differ from
+    it, and how many pixels at the edges between mode pixels are no blend of the mode pixels there. Even,
+    sharp pixels have each mode pixel's colour all through it and a blend only right at its edges; a
+    picture smoothed, moved or of uneven blocks has other colours inside."""
+    x, y, width, height = rect
+    shown = numpy.asarray(shot, dtype=numpy.int16)[y:y + height, x:x + width, :]
+    least, greatest = blend_bounds(picture, width, height)
+    inside = (least == greatest).all(axis=2)
+    wrong = ((shown < least - 2) | (shown > greatest + 2)).any(axis=2)
+    return int(inside.sum()), int((wrong & inside).sum()), int((wrong & ~inside).sum())
+
+
 # --- The renderer's processor time ---
 
 
-def renderer_processes(driver):
-    """The renderer processes among the descendants of the driver's ChromeDriver."""
+def browser_processes(driver):
+    """The descendants of the driver's ChromeDriver (the browser and its children) with their command
+    lines, which Chromium rewrites for its children (blanks for NULs)."""
     parents, commands = {}, {}
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
@@ -270,7 +350,7 @@ def renderer_processes(driver):
             with open("/proc/%s/stat" % pid) as f:
                 parents[pid] = f.read().rsplit(")", 1)[1].split()[1]
             with open("/proc/%s/cmdline" % pid, "rb") as f:
-                commands[pid] = f.read()  # Chromium rewrites its children's command lines, blanks for NULs
+                commands[pid] = f.read()
         except OSError:
             continue
     family = {str(driver.service.process.pid)}
@@ -279,19 +359,44 @@ def renderer_processes(driver):
         children = {pid for pid, parent in parents.items() if parent in family} - family
         family |= children
         grown = bool(children)
-    return [pid for pid in family if b"--type=renderer" in commands.get(pid, b"")]
+    return {pid: commands.get(pid, b"") for pid in family}
 
 
-def cpu_ticks(pids):
-    total = 0
+def thread_cpu_seconds(pids):
+    """The processor time each thread of the processes has used so far, by process and thread: the
+    scheduler's nanoseconds where the system keeps them, else the clock ticks of user and system time."""
+    seconds = {}
     for pid in pids:
         try:
-            with open("/proc/%s/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime and stime
+            threads = os.listdir("/proc/%s/task" % pid)
         except OSError:
-            pass
-    return total
+            continue  # ended meanwhile
+        for tid in threads:
+            task = "/proc/%s/task/%s/" % (pid, tid)
+            try:
+                with open(task + "schedstat") as f:
+                    seconds[pid, tid] = int(f.read().split()[0]) / 1e9
+                continue
+            except (OSError, ValueError, IndexError):
+                pass
+            try:
+                with open(task + "stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                seconds[pid, tid] = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime, stime
+            except OSError:
+                pass
+    return seconds
+
+
+def cpu_used(pids, seconds):
+    """The processor time each process uses in the next `seconds`: what its threads used meanwhile, the
+    whole time of a thread started meanwhile (a thread or a process that ends meanwhile is not counted)."""
+    before = thread_cpu_seconds(pids)
+    time.sleep(seconds)
+    used = dict.fromkeys(pids, 0.0)
+    for (pid, tid), now in thread_cpu_seconds(pids).items():
+        used[pid] += now - before.get((pid, tid), 0.0)
+    return used
 
 
 # --- The scripted game: one plan of keys, played by the runner and in the page alike ---
@@ -392,8 +497,9 @@ class PageTest(unittest.TestCase):
         times = {e["name"]: e["time"] / 1000 for e in events(d, "step")}
         run_up_ticks = (times["flightLoop"] - times["runUpLoop"]) / TICK
         flight_ticks = (times["finishThrow"] - times["flightLoop"]) / TICK
-        print("\nrun-up: %d frames in %.1f ticks, flight: %d frames in %.1f ticks" %
-              (throw["runFrames"], run_up_ticks, throw["flightFrames"], flight_ticks))
+        print("\nrun-up: %d frames in %.1f ticks (%.2f per 3 ticks), flight: %d frames in %.1f ticks (%.2f per tick)" %
+              (throw["runFrames"], run_up_ticks, 3 * throw["runFrames"] / run_up_ticks, throw["flightFrames"],
+               flight_ticks, throw["flightFrames"] / flight_ticks))
         # A tick's worth of frames may fall either side of each end of the measured times, and a busy
         # machine may wake the page a tick late now and then; a wait that overslept every time would
         # lose a third of the frames or more.
@@ -467,13 +573,47 @@ class PageTest(unittest.TestCase):
         press(d, "DOWN", "DOWN", "DOWN", "SPACE")  # "Ohjeet": the game goes on where it was
         wait_for_step(d, "runInstructionsScreen")
 
-        # Every file the page loaded came from its own folder.
+        # Every request the browser sent went to the page's own folder, and every one reached it.
+        requested = requested_urls(d, SERVER.url)
+        for url in requested:
+            self.assertTrue(url.startswith(SERVER.url), url)
+        self.assertIn(SERVER.url + "vartemaani.wasm", requested)
+        self.assertIn(SERVER.url + "vm.enk", requested)
+        for path in SERVER.requests:
+            self.assertTrue(path.startswith(PageServer.PREFIX), path)
         resources = d.execute_script("return performance.getEntriesByType('resource').map((r) => r.name)")
         for name in resources + [d.current_url]:
             self.assertTrue(name.startswith(SERVER.url), name)
-        for path in SERVER.requests:
-            self.assertTrue(path.startswith(PageServer.PREFIX), path)
-        self.assertIn(PageServer.PREFIX + "vartemaani.wasm", SERVER.requests)
+
+    def test_scripts_web_serves_the_page_on_the_port_it_is_given_and_names_its_address(self):
+        if not ARGS.web_script:
+            self.skipTest("no --web-script given")
+        with socket.socket() as s:  # a port free right now
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        server = subprocess.Popen([ARGS.web_script, "--port", str(port)], stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, text=True, start_new_session=True)
+        def stop():
+            server.terminate()
+            server.wait(timeout=10)
+            server.stdout.close()
+        self.addCleanup(stop)
+        address = "http://127.0.0.1:%d/" % port
+        printed = []
+        for line in server.stdout:  # the script builds the page first: an up-to-date build is quick
+            printed.append(line)
+            if address in line:
+                break
+        self.assertIn("Serving the game on %s (Ctrl+C stops)\n" % address, printed, "".join(printed))
+        d = self.driver
+        d.get(address)
+        wait_until(lambda: game_started(d), "the game did not start from scripts/web's address")
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu")
+        requested = requested_urls(d, address)
+        self.assertIn(address + "vartemaani.wasm", requested)
+        for url in requested:
+            self.assertTrue(url.startswith(address), url)
 
     def test_the_game_has_the_focus_and_its_keys_never_move_the_page(self):
         d = self.driver
@@ -531,22 +671,72 @@ class PageTest(unittest.TestCase):
             self.assertEqual(canvas % size, 0, p)
             self.assertTrue(css * p["ratio"] <= canvas < css * p["ratio"] + size, p)
 
+    # Tab sizes (CSS pixels) and device pixel ratios: a laptop, a wide tab, a full HD screen, a screen of
+    # two device pixels per CSS pixel, and one of 1.25.
+    TABS = [(800, 600, 1), (1280, 720, 1), (1920, 1080, 1), (1024, 768, 2), (1366, 768, 1.25)]
+
+    def test_the_picture_stands_centred_on_black_with_even_sharp_pixels_in_every_tab(self):
+        d = self.driver
+        picture = menu_picture(delivered_record())
+        open_page(d)
+        press(d, "SPACE")
+        wait_for_picture(self, d, picture, "menu")
+        for width, height, ratio in self.TABS:
+            with self.subTest(tab="%dx%d at %g" % (width, height, ratio)):
+                placed_before = len(events(d, "placed"))
+                d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+                # Placed again by the host for the new area and pixels, and the page laid out so.
+                def settled():
+                    placed = events(d, "placed")[placed_before:]
+                    p, g = placement(d), page_geometry(d)
+                    return (placed and placed[-1]["ratio"] == ratio and placed[-1]["areaWidth"] == width and
+                            g["ratio"] == ratio and g["area"][2] == width and
+                            abs(g["canvas"][2] - p["cssWidth"]) < 1 and abs(g["canvas"][3] - p["cssHeight"]) < 1 and
+                            (p, g))
+                p, g = wait_until(settled, "the picture was not placed again")
+                self.assertPlaced(p)
+                self.assertTrue(same_picture(picture, canvas_picture(d)), "the canvas lost the picture")
+
+                shot = screenshot(d)
+                self.assertEqual(shot.size, (round(width * ratio), round(height * ratio)))
+                (cx, cy, cw, ch), (ax, ay, aw, ah) = [[v * ratio for v in r] for r in (g["canvas"], g["area"])]
+                # Centred in its area, as large as a 4:3 rectangle there can be (whole 4 x 3 steps).
+                self.assertLessEqual(abs((cx - ax) - (ax + aw - cx - cw)), 1, g)
+                self.assertLessEqual(abs((cy - ay) - (ay + ah - cy - ch)), 1, g)
+                self.assertLess(min(aw - cw, ah - ch), 5, g)
+                rect = [round(v) for v in (cx, cy, cw, ch)]
+                # Black all around the picture.
+                around = numpy.asarray(shot)[int(ay):int(ay + ah), int(ax):int(ax + aw), :].copy()
+                around[rect[1] - int(ay):rect[1] + rect[3] - int(ay), rect[0] - int(ax):rect[0] + rect[2] - int(ax)] = 0
+                self.assertFalse(around.any(), "the page around the picture is not black")
+                inside, wrong_inside, wrong_edges = sharpness(shot, rect, picture)
+                print("\n%dx%d tab at %g device pixels per CSS pixel: the picture %dx%d device pixels at (%d, %d), "
+                      "from a canvas of %dx%d; %d pixels inside mode pixels, %d of them off, %d edge pixels off" %
+                      (width, height, ratio, rect[2], rect[3], rect[0], rect[1], p["width"], p["height"],
+                       inside, wrong_inside, wrong_edges))
+                if wrong_inside or wrong_edges:
+                    stem = os.path.join(WORK, "tab-%dx%d-%g" % (width, height, ratio))
+                    shot.save(stem + ".png")
+                    self.fail("the picture's pixels are not even and sharp: see " + stem + ".png")
+
     def test_the_waiting_main_menu_leaves_the_processor_alone(self):
         d = self.driver
         open_page(d)
         press(d, "SPACE")
         wait_for_step(d, "runMainMenu")
         time.sleep(0.5)
-        pids = renderer_processes(d)
-        self.assertTrue(pids, "no renderer process found")
+        family = browser_processes(d)
+        renderers = [pid for pid, command in family.items() if b"--type=renderer" in command]
+        self.assertTrue(renderers, "no renderer process found")
         seconds = 3.0
-        before = cpu_ticks(pids)
-        time.sleep(seconds)
-        used = (cpu_ticks(pids) - before) / os.sysconf("SC_CLK_TCK")
-        print("\nrenderer CPU while the main menu waits: %.1f %% of one core (%d process(es), %.0f s)" %
-              (100 * used / seconds, len(pids), seconds))
-        # A busy loop would take the whole core; a sleeping page takes next to nothing.
-        self.assertLess(used / seconds, 0.25)
+        by_process = cpu_used(family, seconds)
+        used, all_used = sum(by_process[pid] for pid in renderers), sum(by_process.values())
+        print("\nrenderer CPU while the main menu waits: %.2f %% of one core (%d process(es), %.0f s); "
+              "the whole browser's: %.2f %%" % (100 * used / seconds, len(renderers), seconds, 100 * all_used / seconds))
+        # A busy loop takes the whole core; a page that wakes only for the clock's ticks and the keys takes
+        # a small fraction of this.
+        self.assertLess(used / seconds, 0.03)
 
 
 def main():
@@ -554,9 +744,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the folder of the page's static files")
     parser.add_argument("--runner", required=True, help="vartemaani-headless")
+    parser.add_argument("--web-script", help="scripts/web, to check that it serves the page on a port")
     parser.add_argument("--record", default=os.path.join(os.path.dirname(__file__), "../../../data/vm.enk"))
     ARGS, rest = parser.parse_known_args()
     ARGS.page, ARGS.runner, ARGS.record = map(os.path.abspath, (ARGS.page, ARGS.runner, ARGS.record))
+    ARGS.web_script = ARGS.web_script and os.path.abspath(ARGS.web_script)
     WORK = tempfile.mkdtemp(prefix="vm-page-test-")
     program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
     result = program.result
