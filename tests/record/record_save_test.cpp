@@ -43,6 +43,16 @@ struct SaveFixture : ::testing::Test {
         g.state.recordDistance = distance;
     }
     std::string fileBytes() const { return readFileText(g.directory / "vm.enk"); }
+    // Saves the record, which must stop the run with this error at this place.
+    void expectSaveStops(int errorNumber, int place) {
+        try {
+            saveRecord(g);
+            ADD_FAILURE() << "the save must stop the run";
+        } catch (const FatalError& e) {
+            EXPECT_EQ(e.errorNumber, errorNumber);
+            EXPECT_EQ(e.place, place);
+        }
+    }
 };
 
 TEST_F(SaveFixture, WritesExactlyTheLine) {
@@ -294,38 +304,20 @@ TEST_F(SaveFixture, FailuresStopTheRunWithTheirNumberAndPlace) {
         c.make(g.directory / "vm.enk");
         const auto before = directoryEntries(g.directory);
         setRecord("Ukko Heittonen", 80);
-        try {
-            saveRecord(g);
-            ADD_FAILURE() << "the save must stop the run";
-        } catch (const FatalError& e) {
-            EXPECT_EQ(e.errorNumber, c.errorNumber);
-            EXPECT_EQ(e.place, c.place);
-        }
+        expectSaveStops(c.errorNumber, c.place);
         EXPECT_EQ(directoryEntries(g.directory), before) << "nothing is left beside it";
     }
     EXPECT_TRUE(host.recordsSaved.empty());
 
     g.directory = g.directory / "gone";  // a directory that does not exist
-    try {
-        saveRecord(g);
-        ADD_FAILURE() << "the save must stop the run";
-    } catch (const FatalError& e) {
-        EXPECT_EQ(e.errorNumber, 76);
-        EXPECT_EQ(e.place, kPlaceCreateTemporary);
-    }
+    expectSaveStops(76, kPlaceCreateTemporary);
 }
 
 TEST_F(SaveFixture, AValueBeyondSinglePrecisionIsNeverWritten) {
     // Value B of this distance is about 5.3e38: written as "Inf", it would read back as 0.
     writeFileText(g.directory / "vm.enk", "\"Vanha\",60,19,1061\r\n");
     setRecord("Ukko Heittonen", 3e38f);
-    try {
-        saveRecord(g);
-        ADD_FAILURE() << "the save must stop the run";
-    } catch (const FatalError& e) {
-        EXPECT_EQ(e.errorNumber, 6);
-        EXPECT_EQ(e.place, kPlaceIntegrityValues);
-    }
+    expectSaveStops(6, kPlaceIntegrityValues);
     EXPECT_EQ(fileBytes(), "\"Vanha\",60,19,1061\r\n");
     EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
 }
