@@ -19,7 +19,12 @@ double HeadlessHost::elapsedSeconds() const {
     if (options_.realClock) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart_).count();
     }
-    return static_cast<double>(calls_) * callSeconds_ + static_cast<double>(ticks_) * kTickSeconds;
+    return virtualElapsed(calls_);
+}
+
+// The virtual clock's run time once the game has made `calls` reads, with the line waits' ticks so far.
+double HeadlessHost::virtualElapsed(long long calls) const {
+    return static_cast<double>(calls) * callSeconds_ + static_cast<double>(ticks_) * kTickSeconds;
 }
 
 double HeadlessHost::now() const {
@@ -102,7 +107,7 @@ void HeadlessHost::sleepVirtually(double deadline) {
     // runner's options refuse) the clock would never come to one.
     if (!(deadline < kSecondsPerDay) || !(callSeconds_ > 0)) return;
     const auto endsWait = [&](long long calls) {
-        const double elapsed = static_cast<double>(calls) * callSeconds_ + static_cast<double>(ticks_) * kTickSeconds;
+        const double elapsed = virtualElapsed(calls);
         if (elapsed >= options_.maxSeconds) return true;
         const double t = options_.clockStart + elapsed;
         return !(t >= 0 && t < kSecondsPerDay) || tickReading(t) >= deadline;

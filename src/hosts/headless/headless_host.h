@@ -30,6 +30,7 @@ private:
     void writeSnapshot(const ScriptCommand& command);
     void checkTime() const;
     void sleepVirtually(double deadline);
+    double virtualElapsed(long long calls) const;
     double now() const;
 
     RunnerOptions options_;
