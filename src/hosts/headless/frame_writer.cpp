@@ -17,8 +17,9 @@ void FrameWriter::attachDisplay(const Display& display) {
 // changed since the last clock reading is a new frame. Each is written as DIR/frame-NNNNN.png.
 double FrameWriter::clockSeconds() {
     const double reading = inner_.clockSeconds();
-    const double runTime = runTime_(reading);  // at every reading: the run's start is its first
-    if (dir_.empty() || !display_ || display_->version() == frameVersion_) return reading;
+    if (dir_.empty()) return reading;
+    const double runTime = runTime_(reading);  // at every reading while writing: the run starts at its first
+    if (!display_ || display_->version() == frameVersion_) return reading;
     frameVersion_ = display_->version();
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(++framesWritten_));
