@@ -2,7 +2,6 @@
 #include "hosts/headless/headless_host.h"
 
 #include <cmath>
-#include <cstdio>
 #include <thread>
 
 #include "hosts/common/png_writer.h"

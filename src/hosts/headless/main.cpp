@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -220,7 +219,6 @@ RunnerOptions parseArguments(int argc, char** argv, Request& request) {
     if (!request.replayFile.empty()) {
         if (!request.scriptFile.empty()) usage("a replay is played without a script: " + visibleText(request.scriptFile));
         if (!scriptOption.empty()) usage(scriptOption + " is for a scripted run; a replay brings its own");
-        if (options.randomValues) usage("--random is for a scripted run; a replay brings its own");
     } else if (request.scriptFile.empty()) {
         usage("no script given");
     }

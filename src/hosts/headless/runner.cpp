@@ -2,6 +2,8 @@
 // what the run asked for (the end picture and text grid, the trace, the final state).
 #include "hosts/headless/runner.h"
 
+#include <optional>
+
 #include "hosts/common/png_writer.h"
 #include "hosts/common/recording_host.h"
 #include "hosts/common/replaying_host.h"
@@ -50,21 +52,21 @@ void keepFrames(const RunnerOptions& options, const FrameWriter& frames, RunnerR
 // The script played on the headless host, recorded into a replay when the options ask for one.
 RunOutcome playScript(const RunnerOptions& options, HeadlessHost& host, Trace& trace, RunnerResult& result) {
     const FrameWriter::RunTime runTime = [&host](double) { return host.elapsedSeconds(); };
-    if (options.record.empty()) {
-        FrameWriter frames(host, options.frames, runTime);
-        const RunOutcome outcome = playGame(options, frames, options.seed, trace, result);
-        keepFrames(options, frames, result);
-        return outcome;
-    }
     Replay replay;
-    replay.recordFile = recordFileAtStart(options.dir);
-    replay.fixedSeed = options.seed;
-    RecordingHost recorder(host, replay);
-    FrameWriter frames(recorder, options.frames, runTime);
+    std::optional<RecordingHost> recorder;
+    if (!options.record.empty()) {
+        replay.recordFile = recordFileAtStart(options.dir);
+        replay.fixedSeed = options.seed;
+        recorder.emplace(host, replay);
+    }
+    FrameWriter frames(recorder ? static_cast<Host&>(*recorder) : host, options.frames, runTime);
     const RunOutcome outcome = playGame(options, frames, options.seed, trace, result);
     keepFrames(options, frames, result);
-    replay.end = replayEnd(outcome);
-    if (!writeReplayFile(options.record, replay)) result.writeErrors.push_back("cannot write " + options.record.string());
+    if (recorder) {
+        replay.end = replayEnd(outcome);
+        if (!writeReplayFile(options.record, replay))
+            result.writeErrors.push_back("cannot write " + options.record.string());
+    }
     return outcome;
 }
 
