@@ -1,6 +1,7 @@
 // The real time of day: the local time read once, then advanced by the monotonic clock.
 #include "hosts/common/time_of_day.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -9,10 +10,7 @@
 
 namespace {
 
-int64_t monotonicNanos() {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
+constexpr double kTickMargin = 0.0002;  // wake this long after a tick, so that the tick has passed
 
 double localSecondsSinceMidnight() {
     using namespace std::chrono;
@@ -25,6 +23,18 @@ double localSecondsSinceMidnight() {
 }
 
 }  // namespace
+
+long long clockNanos(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+ClockWake clockWake(double now, double deadline) {
+    const double nextTick = std::floor(now / kTickSeconds) + 1;  // floor: the ticks passed so far
+    const double tick = std::max(std::ceil(deadline / kTickSeconds), nextTick);
+    return {tick, std::max(0.0, tick * kTickSeconds - now + kTickMargin)};
+}
 
 RealTimeOfDay::RealTimeOfDay() : startOfDay_(localSecondsSinceMidnight()), startNanos_(monotonicNanos()) {}
 

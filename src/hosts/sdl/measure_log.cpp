@@ -1,17 +1,7 @@
 // The window's measuring log, one JSON line an event.
 #include "hosts/sdl/measure_log.h"
 
-#include <time.h>
-
-namespace {
-
-long long nanosOf(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
-}
-
-}  // namespace
+#include "hosts/common/time_of_day.h"
 
 void MeasureLog::onStep(Step step) {
     if (!log_) return;
@@ -19,8 +9,8 @@ void MeasureLog::onStep(Step step) {
         std::fprintf(log_, "{\"firstPictureNs\":%lld}\n", host_.firstPictureNanos());
         firstPictureWritten_ = true;
     }
-    std::fprintf(log_, "{\"step\":\"%s\",\"wallNs\":%lld,\"cpuNs\":%lld}\n", stepName(step), nanosOf(CLOCK_REALTIME),
-                 nanosOf(CLOCK_PROCESS_CPUTIME_ID));
+    std::fprintf(log_, "{\"step\":\"%s\",\"wallNs\":%lld,\"cpuNs\":%lld}\n", stepName(step), clockNanos(CLOCK_REALTIME),
+                 clockNanos(CLOCK_PROCESS_CPUTIME_ID));
     std::fflush(log_);
 }
 

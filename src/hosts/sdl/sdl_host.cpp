@@ -44,14 +44,8 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
 
-int64_t nowNanos() {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 constexpr int64_t kPumpNanos = 1'000'000;       // the clock pumps window events at most once a millisecond
 constexpr int64_t kHousekeepingNanos = 100'000'000;  // a key wait wakes this often to look for signals
-constexpr double kTickMargin = 0.0002;           // wake this long after a tick, so that the tick has passed
 constexpr const char* kTitle = "Vartemaani - 99";
 constexpr const char* kClassName = "vartemaani";
 
@@ -81,12 +75,6 @@ std::string glRendererName(SDL_Renderer* renderer) {
     constexpr unsigned kGlRenderer = 0x1F01;
     const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
     return name ? reinterpret_cast<const char*>(name) : "";
-}
-
-long long realTimeNanos() {
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
 
 bool isModifierKey(SDL_Keycode key) {
@@ -232,7 +220,7 @@ void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
 
 double SdlHost::clockSeconds() {
     ++calls_;
-    if (nowNanos() - lastPumpNanos_ >= kPumpNanos) pumpEvents();
+    if (monotonicNanos() - lastPumpNanos_ >= kPumpNanos) pumpEvents();
     stopIfAsked();
     return timeOfDay_.secondsSinceMidnight();
 }
@@ -241,15 +229,13 @@ void SdlHost::idle(double clockDeadline) {
     ++calls_;
     // When to wake: at the tick that brings the clock's reading to the deadline, and at the latest at the
     // next tick, since a reading can only change then; a pure key wait wakes now and then for housekeeping.
-    int64_t wakeAt = nowNanos() + kHousekeepingNanos;
+    int64_t wakeAt = monotonicNanos() + kHousekeepingNanos;
     const bool waitsForKey = !std::isfinite(clockDeadline);
     double tick = 0;
     if (!waitsForKey) {
-        const double now = timeOfDay_.secondsSinceMidnight();
-        const double nextTick = std::floor(now / kTickSeconds) + 1;  // floor: the ticks passed so far
-        tick = std::max(std::ceil(clockDeadline / kTickSeconds), nextTick);
-        const double seconds = tick * kTickSeconds - now + kTickMargin;
-        wakeAt = std::min(wakeAt, nowNanos() + static_cast<int64_t>(std::max(0.0, seconds) * 1e9));
+        const ClockWake wake = clockWake(timeOfDay_.secondsSinceMidnight(), clockDeadline);
+        tick = wake.tick;
+        wakeAt = std::min(wakeAt, monotonicNanos() + static_cast<int64_t>(wake.seconds * 1e9));
     }
 
     for (;;) {
@@ -259,7 +245,7 @@ void SdlHost::idle(double clockDeadline) {
         // A key wait ends at once on input. A clock wait goes on: its keys wait for the game's next
         // poll, as they waited in a PC's queue (returning for them would only spin until the tick).
         if (waitsForKey && !typed_.empty()) return;
-        const int64_t now = nowNanos();
+        const int64_t now = monotonicNanos();
         if (now >= wakeAt) break;
         int64_t until = wakeAt;
         if (display_ && policy_.pending(display_->version())) until = std::min(until, policy_.nextAllowed());
@@ -304,7 +290,7 @@ void SdlHost::holdLastPicture() {
 // --- Events ---
 
 void SdlHost::pumpEvents() {
-    lastPumpNanos_ = nowNanos();
+    lastPumpNanos_ = monotonicNanos();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
 }
@@ -410,7 +396,7 @@ void SdlHost::tell(const std::string& message) const {
 // --- Showing the picture ---
 
 void SdlHost::showIfDue() {
-    if (display_ && policy_.showAtWait(display_->version(), nowNanos())) present();
+    if (display_ && policy_.showAtWait(display_->version(), monotonicNanos())) present();
 }
 
 // A frame loop redraws its figures every frame, often onto the very same pixels (an athlete standing
@@ -431,8 +417,8 @@ void SdlHost::present() {
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
     drawPicture(outputWidth, outputHeight);
     SDL_RenderPresent(renderer_);
-    policy_.shown(version, nowNanos());
-    if (!firstPictureNanos_ && display_->mode() != ScreenMode::Text) firstPictureNanos_ = realTimeNanos();
+    policy_.shown(version, monotonicNanos());
+    if (!firstPictureNanos_ && display_->mode() != ScreenMode::Text) firstPictureNanos_ = clockNanos(CLOCK_REALTIME);
 
     shownMode_ = display_->mode();
     if (shownMode_ != ScreenMode::Text)

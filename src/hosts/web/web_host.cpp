@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr double kTickMargin = 0.0002;  // wake this long after a tick, so that the tick has passed
-
 // The page's side of the host lives in page.js (the object vmPage).
 
 // Shows the picture, width x height pixels of 4 bytes (red, green, blue, alpha), on the canvas.
@@ -120,14 +118,8 @@ void WebHost::idle(double clockDeadline) {
         if (typed_.empty()) pageSleep(-1, 1);
         return;
     }
-    // Wake at the tick that brings the clock's reading to the deadline, and at the latest at the next
-    // tick, since a reading can only change then. Keys typed meanwhile wait for the game's next poll, as
-    // they waited in a PC's queue.
-    const double now = clockSeconds();
-    const double nextTick = std::floor(now / kTickSeconds) + 1;  // floor: the ticks passed so far
-    const double tick = std::max(std::ceil(clockDeadline / kTickSeconds), nextTick);
-    const double seconds = tick * kTickSeconds - now + kTickMargin;
-    pageSleep(std::max(0.0, seconds) * 1000.0, 0);
+    // Keys typed meanwhile wait for the game's next poll, as they waited in a PC's queue.
+    pageSleep(clockWake(clockSeconds(), clockDeadline).seconds * 1000.0, 0);
 }
 
 void WebHost::shutdown() { present(); }
