@@ -15,10 +15,15 @@ namespace {
 constexpr const char* kFolderName = "vartemaani";
 }  // namespace
 
-fs::path dataFolder(const char* xdgDataHome, const char* home) {
-    if (xdgDataHome && fs::path(xdgDataHome).is_absolute()) return fs::path(xdgDataHome) / kFolderName;
-    if (home && *home) return fs::path(home) / ".local" / "share" / kFolderName;
+fs::path xdgBaseFolder(const char* xdgHome, const char* home, const char* fallback) {
+    if (xdgHome && fs::path(xdgHome).is_absolute()) return xdgHome;
+    if (home && *home) return fs::path(home) / fallback;
     return {};
+}
+
+fs::path dataFolder(const char* xdgDataHome, const char* home) {
+    const fs::path base = xdgBaseFolder(xdgDataHome, home, ".local/share");
+    return base.empty() ? base : base / kFolderName;
 }
 
 fs::path deliveredRecordFile(const fs::path& program) {

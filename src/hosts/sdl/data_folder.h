@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <string>
 
+// A base folder of the XDG rules: xdgHome (such as $XDG_CONFIG_HOME) when it is an absolute path, otherwise
+// home/fallback (such as ~/.config); empty when neither gives a folder.
+std::filesystem::path xdgBaseFolder(const char* xdgHome, const char* home, const char* fallback);
+
 // $XDG_DATA_HOME/vartemaani, or ~/.local/share/vartemaani when XDG_DATA_HOME is unset, empty or not an
 // absolute path (as the XDG base directory rules say). Empty when neither gives a folder.
 std::filesystem::path dataFolder(const char* xdgDataHome, const char* home);

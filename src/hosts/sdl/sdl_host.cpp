@@ -369,10 +369,8 @@ void SdlHost::saveScreenshot() {
     renderPicture(*display_, argb);
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::current_path(ec);
-    // The launching terminal shows the text mode: a message there would spoil it.
-    const bool quiet = terminal_ && display_->mode() == ScreenMode::Text;
-    const std::filesystem::path file =
-        screenshots_.save(std::move(argb), pictureSize(display_->mode()), ec ? "." : folder, !quiet);
+    const std::filesystem::path file = screenshots_.save(std::move(argb), pictureSize(display_->mode()),
+                                                         ec ? "." : folder, !terminalShowsTextMode());
     if (!file.empty() && screenshotListener_) screenshotListener_(file, ended_ ? calls_ + 1 : calls_);
 }
 
@@ -388,8 +386,11 @@ void SdlHost::rememberWindowSize() {
     }
 }
 
+// The launching terminal shows the text mode: a message there would spoil it.
+bool SdlHost::terminalShowsTextMode() const { return terminal_ && display_ && display_->mode() == ScreenMode::Text; }
+
 void SdlHost::tell(const std::string& message) const {
-    if (terminal_ && display_ && display_->mode() == ScreenMode::Text) return;  // it would spoil the text mode
+    if (terminalShowsTextMode()) return;
     std::fprintf(stderr, "vartemaani: %s\n", message.c_str());
 }
 

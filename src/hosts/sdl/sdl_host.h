@@ -76,6 +76,7 @@ private:
     void cycleScaling();
     void saveScreenshot();
     void rememberWindowSize();
+    bool terminalShowsTextMode() const;
     void tell(const std::string& message) const;
     // Showing the picture
     void showIfDue();

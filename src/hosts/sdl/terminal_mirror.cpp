@@ -29,6 +29,9 @@ void moveTo(std::string& out, int row, int column) {
     out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
+// The cell at index i of the game's grid, a blank one beyond its end.
+TextCell cellAt(const std::vector<TextCell>& cells, size_t i) { return i < cells.size() ? cells[i] : TextCell{}; }
+
 }  // namespace
 
 std::string TerminalMirror::update(const std::vector<TextCell>& cells, int columns, int rows, int cursorRow,
@@ -59,8 +62,7 @@ void TerminalMirror::writeRow(std::string& out, const std::vector<TextCell>& cel
                               int& colour) {
     auto changed = [&](int c) {
         const size_t i = static_cast<size_t>(r) * columns_ + c;
-        const TextCell& now = i < cells.size() ? cells[i] : TextCell{};
-        return !looksAlike(now, shown_[i]);
+        return !looksAlike(cellAt(cells, i), shown_[i]);
     };
     // A short gap of unchanged cells is written over rather than jumped, as a word's blank is shorter
     // than a cursor move.
@@ -83,7 +85,7 @@ void TerminalMirror::writeRow(std::string& out, const std::vector<TextCell>& cel
 
 void TerminalMirror::writeCell(std::string& out, const std::vector<TextCell>& cells, int r, int c, int& colour) {
     const size_t i = static_cast<size_t>(r) * columns_ + c;
-    const TextCell cell = i < cells.size() ? cells[i] : TextCell{};
+    const TextCell cell = cellAt(cells, i);
     if (isBlank(cell)) {
         if (colour < 0) {
             out += ansiColour(7);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "hosts/common/file_replace.h"
+#include "hosts/sdl/data_folder.h"
 
 namespace {
 
@@ -76,16 +77,8 @@ std::string formatWindowSettings(const WindowSettings& s) {
 }
 
 std::filesystem::path windowSettingsFile() {
-    std::filesystem::path base;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config && std::filesystem::path(config).is_absolute()) {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) return {};
-        base = std::filesystem::path(home) / ".config";
-    }
-    return base / "vartemaani" / "window.conf";
+    const std::filesystem::path base = xdgBaseFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
+    return base.empty() ? base : base / "vartemaani" / "window.conf";
 }
 
 WindowSettings loadWindowSettings(const std::filesystem::path& file) {
