@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int kErrFileNotFound = 53;
-constexpr int kErrInputPastEnd = 62;
-
 // The folder as an absolute path without a trailing "." or separator.
 std::string folderName(const std::filesystem::path& directory) {
     std::error_code ec;

@@ -40,6 +40,20 @@ double recordValueB(float distance);
 // as the end of the file. Called when the record is set.
 std::string recordHolderName(const std::string& name);
 
+// The error numbers of the run-stopping error line when the record file fails, those of the PC BASIC
+// of the game's era.
+enum RecordError : int {
+    kErrOverflow = 6,            // an integrity value beyond single precision
+    kErrFileNotFound = 53,
+    kErrDeviceIo = 57,           // any failure not named here
+    kErrFileAlreadyExists = 58,  // something appeared at the temporary name during the save
+    kErrDiskFull = 61,
+    kErrInputPastEnd = 62,       // the file ends before all four fields
+    kErrPermissionDenied = 70,
+    kErrPathFileAccess = 75,     // no plain file, or links that lead on for ever
+    kErrPathNotFound = 76,
+};
+
 // The places named after " at pgm-ctr:" when the record file fails. A player reports them, so each one
 // keeps its number for good; a new failing step gets a new number.
 //   101 opening the file for reading         201 creating the temporary file beside the record file

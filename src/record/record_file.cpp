@@ -28,17 +28,6 @@ namespace {
 constexpr char kEndOfFile = 26;      // a byte 26 ends the file wherever it stands
 constexpr size_t kNumberFieldMax = 255;
 
-// The error numbers of the run-stopping error line.
-constexpr int kErrOverflow = 6;
-constexpr int kErrFileNotFound = 53;
-constexpr int kErrDeviceIo = 57;
-constexpr int kErrFileAlreadyExists = 58;
-constexpr int kErrDiskFull = 61;
-constexpr int kErrInputPastEnd = 62;
-constexpr int kErrPermissionDenied = 70;
-constexpr int kErrPathFileAccess = 75;
-constexpr int kErrPathNotFound = 76;
-
 // The error number for a failed file operation.
 int errorNumberOf(int err) {
     switch (err) {
@@ -251,13 +240,11 @@ std::string fileNumber(float v) {
     return t;
 }
 
-// Writes all of the bytes from `offset` on, going on after a short write.
-bool writeAll(int fd, const std::string& bytes, off_t offset = -1) {
+// Writes all of the bytes, going on after a short write.
+bool writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
-                                     : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                                offset + static_cast<off_t>(done));
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -416,7 +403,7 @@ void writeInPlace(const fs::path& file, const std::string& line) {
     };
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail(kPlaceOpenInPlace, EISDIR);
-    if (!writeAll(fd, line, 0)) fail(kPlaceWriteInPlace, errno);
+    if (!writeAll(fd, line)) fail(kPlaceWriteInPlace, errno);  // from the start: the file was just opened
     if (::ftruncate(fd, static_cast<off_t>(line.size())) != 0) fail(kPlaceWriteInPlace, errno);
     if (::fsync(fd) != 0) fail(kPlaceFlushInPlace, errno);
     if (::close(fd) != 0) stop(errorNumberOf(errno), kPlaceFlushInPlace);
