@@ -6,26 +6,20 @@
 #include "platform/cp437.h"
 #include "screens/title_panel.h"
 
-namespace {
-
-constexpr int kTextColumn = 7;  // the column of the main menu's items
-
-}  // namespace
-
 Step runInstructionsScreen(Game& g) {
     static const std::string kHeader = cp437("  OHJEET");
     static const PlacedText kLines[] = {
-        {9, kTextColumn, 4, cp437("Vauhdinotto:")},
-        {10, kTextColumn, 15, cp437("V: Rämpytä vuorotellen")},
-        {11, kTextColumn, 15, cp437("   A- ja S-näppäimiä")},
-        {12, kTextColumn, 15, cp437("O: Rämpytä vuorotellen")},
-        {13, kTextColumn, 15, cp437("   J- ja K-näppäimiä")},
-        {15, kTextColumn, 4, cp437("Kulmanotto:")},
-        {16, kTextColumn, 15, cp437("V: Paina nuolivasemmalle")},
-        {17, kTextColumn, 15, cp437("O: Paina A")},
-        {19, kTextColumn, 4, cp437("Heitto:")},
-        {20, kTextColumn, 15, cp437("V: Paina nuolioikealle")},
-        {21, kTextColumn, 15, cp437("O: Paina S")},
+        {9, kContentsColumn, 4, cp437("Vauhdinotto:")},
+        {10, kContentsColumn, 15, cp437("V: Rämpytä vuorotellen")},
+        {11, kContentsColumn, 15, cp437("   A- ja S-näppäimiä")},
+        {12, kContentsColumn, 15, cp437("O: Rämpytä vuorotellen")},
+        {13, kContentsColumn, 15, cp437("   J- ja K-näppäimiä")},
+        {15, kContentsColumn, 4, cp437("Kulmanotto:")},
+        {16, kContentsColumn, 15, cp437("V: Paina nuolivasemmalle")},
+        {17, kContentsColumn, 15, cp437("O: Paina A")},
+        {19, kContentsColumn, 4, cp437("Heitto:")},
+        {20, kContentsColumn, 15, cp437("V: Paina nuolioikealle")},
+        {21, kContentsColumn, 15, cp437("O: Paina S")},
     };
     Display& d = g.display;
 

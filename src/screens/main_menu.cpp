@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kItemColumn = 7;
 constexpr int kFirstItemRow = 9;  // item c stands at row 8 + c
 
 const std::string& itemText(int item) {
@@ -20,7 +19,7 @@ const std::string& itemText(int item) {
 }
 
 void printItem(Display& d, int item, int colour) {
-    printLineAt(d, kFirstItemRow + item - 1, kItemColumn, colour, itemText(item));
+    printLineAt(d, kFirstItemRow + item - 1, kContentsColumn, colour, itemText(item));
 }
 
 // The items with the cursor's one in red, the players taking part, the number of rounds and the record.
@@ -39,12 +38,12 @@ void redrawMainMenuItems(Game& g) {
     for (int item = 1; item <= 5; ++item) printItem(d, item, 15);
     if (s.cursor >= 1 && s.cursor <= 5) printItem(d, static_cast<int>(s.cursor), 4);
 
-    printLineAt(d, 15, kItemColumn, 7, kCurrentPlayers);
+    printLineAt(d, 15, kContentsColumn, 7, kCurrentPlayers);
     for (int k = 1; k <= 4; ++k) {
-        if (k <= s.playerCount) printLineAt(d, 15 + k, kItemColumn, 4, s.player(k).name);
+        if (k <= s.playerCount) printLineAt(d, 15 + k, kContentsColumn, 4, s.player(k).name);
     }
 
-    d.moveCursor(21, kItemColumn);
+    d.moveCursor(21, kContentsColumn);
     d.setColour(14);
     d.printText(kRounds);
     d.printNumber(static_cast<double>(s.roundSetting) - 1);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kColumn = 7;         // item texts and player names
 constexpr int kMarkColumn = 25;    // hand letter, computer marker and the answers of the questions
 constexpr int kQuestionRow = 18;
 
@@ -45,16 +44,16 @@ void drawSettings(Game& g) {
     if (s.cursor == static_cast<double>(s.playerCount) + 3) s.cursor = 1;
     if (s.cursor == 0) s.cursor = static_cast<double>(s.playerCount) + 2;
 
-    printLineAt(d, 9, kColumn, 15, kCountItem);
-    printLineAt(d, 10, kColumn, 15, kBack);
-    if (s.cursor == 1) printLineAt(d, 9, kColumn, 4, kCountItem);
-    if (s.cursor == 2) printLineAt(d, 10, kColumn, 4, kBack);
+    printLineAt(d, 9, kContentsColumn, 15, kCountItem);
+    printLineAt(d, 10, kContentsColumn, 15, kBack);
+    if (s.cursor == 1) printLineAt(d, 9, kContentsColumn, 4, kCountItem);
+    if (s.cursor == 2) printLineAt(d, 10, kContentsColumn, 4, kBack);
 
-    printLineAt(d, 12, kColumn, 7, kCurrentPlayers);
+    printLineAt(d, 12, kContentsColumn, 7, kCurrentPlayers);
     // On the player rows the highlight is the other way round: the chosen player white, the others red.
     for (int k = 1; k <= 4; ++k) {
         const int colour = s.cursor == k + 2 ? 15 : 4;
-        if (k <= s.playerCount) printLineAt(d, playerRow(k), kColumn, colour, s.player(k).name);
+        if (k <= s.playerCount) printLineAt(d, playerRow(k), kContentsColumn, colour, s.player(k).name);
     }
     for (int k = 1; k <= 4; ++k) {
         if (k > s.playerCount) continue;
@@ -71,7 +70,7 @@ void drawSettings(Game& g) {
         d.endLine();
     }
 
-    d.moveCursor(20, kColumn);
+    d.moveCursor(20, kContentsColumn);
     d.setColour(14);
     d.printText(kCountLine);
     d.printNumber(s.playerCount);
@@ -81,7 +80,7 @@ void drawSettings(Game& g) {
 // SPACE on player k's row: the name is typed over the erased name field, from column 7.
 Step enterName(Game& g, int k) {
     Display& d = g.display;
-    d.moveCursor(playerRow(k), kColumn);
+    d.moveCursor(playerRow(k), kContentsColumn);
     d.printText(std::string(16, ' '));  // in the white the key loop has set
     d.endLine();
     d.moveCursor(playerRow(k), 5);      // "? " takes columns 5 and 6
@@ -103,16 +102,16 @@ Step askQuestions(Game& g) {
     const int row = playerRow(k);
 
     s.nameEdited = 0;
-    printLineAt(d, kQuestionRow, kColumn, 15, kControlQuestion);
+    printLineAt(d, kQuestionRow, kContentsColumn, 15, kControlQuestion);
     printLineAt(d, row, kMarkColumn, 4, "K/I");
     if (readAnswer(g, "ik") == 'i') {
         s.player(k).control = kHuman;
-        printLineAt(d, kQuestionRow, kColumn, 15, kHandQuestion);
+        printLineAt(d, kQuestionRow, kContentsColumn, 15, kHandQuestion);
         printLineAt(d, row, kMarkColumn, 4, "V/O");
         s.player(k).hand = readAnswer(g, "vo") == 'v' ? kLayoutV : kLayoutO;
     } else {
         s.player(k).control = kComputer;
-        printLineAt(d, kQuestionRow, kColumn, 15, kLevelQuestion);
+        printLineAt(d, kQuestionRow, kContentsColumn, 15, kLevelQuestion);
         printLineAt(d, row, kMarkColumn, 4, "1-3");
         s.player(k).difficulty = static_cast<float>(readAnswer(g, "123") - '0');
     }

@@ -13,6 +13,9 @@ void drawTitlePanel(Game& g);
 void drawTitlePanelWithHeader(Game& g, std::string_view cp437Header);
 // The brown frame around the callers' header and contents, for a caller whose texts run over its edge.
 void drawContentsFrame(Display& d);
+// The column where the texts inside the brown frame begin: menu items, player names, instructions.
+inline constexpr int kContentsColumn = 7;
+
 // "ME:  ", the holder, the distance as a number and "m." at row 21, column 37 in colour 15.
 void printRecordLine(Game& g);
 
