@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/host.h"
 
@@ -11,6 +12,16 @@ std::string keys::scan(int scanCode) {
     std::string s(2, '\0');
     s[1] = static_cast<char>(scanCode);
     return s;
+}
+
+std::vector<std::string> keyStringsForText(std::string_view utf8) {
+    std::vector<std::string> strings;
+    for (char c : cp437(utf8)) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127) continue;
+        strings.emplace_back(1, c);
+    }
+    return strings;
 }
 
 bool KeyQueue::push(std::string keyString) {

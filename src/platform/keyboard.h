@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class Clock;
 class Display;
@@ -32,6 +34,10 @@ inline const std::string kDown = scan(scanCodes::kDown);
 inline const std::string kLeft = scan(scanCodes::kLeft);
 inline const std::string kRight = scan(scanCodes::kRight);
 }  // namespace keys
+
+// The key strings of typed text (UTF-8), as a PC keyboard gives them: one code page 437 character each;
+// characters the code page has no code for, and control characters, give none.
+std::vector<std::string> keyStringsForText(std::string_view utf8);
 
 // Keystrokes in the order typed. Like a PC's buffer it holds 15; a keystroke beyond that is dropped.
 class KeyQueue {

@@ -1,7 +1,6 @@
 // Window key events to PC key strings.
 #include "hosts/sdl/key_map.h"
 
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -80,14 +79,4 @@ KeyPress mapKeyDown(SDL_Keycode key, uint16_t modifiers, bool textFollows) {
         press.keyString = keys::scan(keypad);
     }
     return press;
-}
-
-std::vector<std::string> keyStringsForText(std::string_view utf8) {
-    std::vector<std::string> strings;
-    for (char c : cp437(utf8)) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) continue;
-        strings.emplace_back(1, c);
-    }
-    return strings;
 }

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 // What a key press asks of the window itself rather than of the game.
 // Alt+Enter switches full screen; Print Screen and F12 save a picture; F10 goes to the next way of scaling.
@@ -22,7 +20,3 @@ struct KeyPress {
 // same keystroke follows it. Keys that type text give nothing here: their text input event carries their
 // character (with the shift state and the player's own layout), so each keystroke is queued once.
 KeyPress mapKeyDown(SDL_Keycode key, uint16_t modifiers, bool textFollows);
-
-// The key strings of a text input event (UTF-8): one code page 437 character each; characters the code
-// page has no code for, and control characters, give none.
-std::vector<std::string> keyStringsForText(std::string_view utf8);

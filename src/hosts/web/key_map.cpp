@@ -1,7 +1,6 @@
 // The page's keydown events to the PC's key strings: characters in code page 437, named keys to scan codes.
 #include "hosts/web/key_map.h"
 
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -43,16 +42,6 @@ bool isOneCharacter(std::string_view utf8) {
     return utf8.size() == length;
 }
 
-// The code page 437 key string of a typed character; none for a character the code page lacks and for
-// control characters.
-std::string characterKeyString(std::string_view utf8) {
-    const std::string c = cp437(utf8);
-    if (c.size() != 1) return {};
-    const auto code = static_cast<unsigned char>(c[0]);
-    if (code < 32 || code == 127) return {};
-    return c;
-}
-
 }  // namespace
 
 PageKey mapDomKeyDown(const DomKeyDown& e) {
@@ -67,7 +56,8 @@ PageKey mapDomKeyDown(const DomKeyDown& e) {
         return out;
     }
     if (isOneCharacter(e.key)) {
-        if (!shortcut) out.keyString = characterKeyString(e.key);
+        const std::vector<std::string> typed = keyStringsForText(e.key);
+        if (!shortcut && typed.size() == 1) out.keyString = typed[0];
         return out;
     }
     if (e.key == "Escape") {

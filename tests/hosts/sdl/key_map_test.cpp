@@ -86,23 +86,3 @@ TEST(SdlKeyMap, WindowActions) {
     }
 }
 
-TEST(SdlKeyMap, TextInput) {
-    using Strings = std::vector<std::string>;
-    EXPECT_EQ(keyStringsForText("a"), Strings{"a"});
-    EXPECT_EQ(keyStringsForText("A"), Strings{"A"});
-    EXPECT_EQ(keyStringsForText(" "), Strings{" "});
-    EXPECT_EQ(keyStringsForText("k"), Strings{"k"});
-    // The Finnish letters to their code page 437 codes.
-    EXPECT_EQ(keyStringsForText("ä"), Strings{"\x84"});
-    EXPECT_EQ(keyStringsForText("ö"), Strings{"\x94"});
-    EXPECT_EQ(keyStringsForText("å"), Strings{"\x86"});
-    EXPECT_EQ(keyStringsForText("Ä"), Strings{"\x8e"});
-    EXPECT_EQ(keyStringsForText("Ö"), Strings{"\x99"});
-    EXPECT_EQ(keyStringsForText("Å"), Strings{"\x8f"});
-    // A composed text gives one keystroke per character, in order.
-    EXPECT_EQ(keyStringsForText("äb"), (Strings{"\x84", "b"}));
-    // Characters the code page has no code for, and control characters, give none.
-    EXPECT_EQ(keyStringsForText("€"), Strings{});
-    EXPECT_EQ(keyStringsForText("\x7f"), Strings{});
-    EXPECT_EQ(keyStringsForText("\x1b"), Strings{});
-}

@@ -5,6 +5,7 @@
 
 #include "hosts/sdl/key_map.h"
 #include "hosts/web/key_map.h"
+#include "platform/keyboard.h"
 
 namespace {
 
