@@ -158,11 +158,9 @@ BlockSize fourToThreeBlocks(PictureSize p) {
 // --- The scaler ---
 
 void PictureScaler::prepare(PictureSize picture, const ScaleLayout& layout) {
-    if (prepared_ && picture.width == picture_.width && picture.height == picture_.height && layout == layout_)
-        return;
+    if (picture.width == picture_.width && picture.height == picture_.height && layout == layout_) return;
     picture_ = picture;
     layout_ = layout;
-    prepared_ = true;
     // One axis: `out` output pixels from `in` source pixels, each source pixel first a block of `block`.
     auto taps = [&](int in, int out, int block) {
         std::vector<Tap> t(static_cast<size_t>(out));
@@ -213,15 +211,15 @@ void PictureScaler::scale(const std::vector<uint32_t>& argb, PictureSize picture
     if (layout.width <= 0 || layout.height <= 0 || argb.size() != static_cast<size_t>(picture.width) * picture.height)
         return;
     prepare(picture, layout);
-    lineARow_ = lineBRow_ = -1;  // a new picture: nothing scaled across yet
+    int lineARow = -1, lineBRow = -1;  // which source rows lineA_ and lineB_ hold: none yet of this picture
     // The source row scaled across, from the two kept lines; `keep` names a row that must stay.
     auto line = [&](int row, int keep) -> const uint32_t* {
-        if (row == lineARow_) return lineA_.data();
-        if (row == lineBRow_) return lineB_.data();
-        const bool intoA = lineARow_ != keep;
+        if (row == lineARow) return lineA_.data();
+        if (row == lineBRow) return lineB_.data();
+        const bool intoA = lineARow != keep;
         std::vector<uint32_t>& slot = intoA ? lineA_ : lineB_;
         scaleRow(&argb[static_cast<size_t>(row) * picture.width], slot.data());
-        (intoA ? lineARow_ : lineBRow_) = row;
+        (intoA ? lineARow : lineBRow) = row;
         return slot.data();
     };
     const size_t bytes = static_cast<size_t>(layout.width) * sizeof(uint32_t);

@@ -67,9 +67,7 @@ private:
     void scaleRow(const uint32_t* in, uint32_t* out) const;
 
     PictureSize picture_{0, 0};
-    ScaleLayout layout_{};
-    bool prepared_ = false;
+    ScaleLayout layout_{};  // of no width until the first picture: every scaled layout has one
     std::vector<Tap> columns_, rows_;
-    std::vector<uint32_t> lineA_, lineB_;  // the two source rows last scaled across, and which they were
-    int lineARow_ = -1, lineBRow_ = -1;
+    std::vector<uint32_t> lineA_, lineB_;  // the two source rows last scaled across
 };
