@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -237,16 +239,23 @@ void readReplay(const std::string& replayFile, RunnerOptions& options) {
     }
 }
 
-// A fresh directory for a replay given no --dir, removed when the run is over.
+// A fresh directory for a replay given no --dir, removed when the run is over: a name of the system's
+// temporary folder that nothing stands at yet, taken by making the directory.
 struct TemporaryDirectory {
     std::filesystem::path path;
     TemporaryDirectory() {
-        std::string name = (std::filesystem::temp_directory_path() / "vartemaani-replay-XXXXXX").string();
-        if (!mkdtemp(name.data())) {
-            std::cerr << "vartemaani-headless: cannot make a directory for the replay in /tmp\n";
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && !ec && path.empty(); ++attempt) {
+            char name[40];
+            std::snprintf(name, sizeof name, "vartemaani-replay-%08x", static_cast<unsigned>(random()));
+            if (std::filesystem::create_directory(folder / name, ec)) path = folder / name;
+        }
+        if (path.empty()) {
+            std::cerr << "vartemaani-headless: cannot make a directory for the replay in " << folder.string() << "\n";
             std::exit(1);
         }
-        path = name;
     }
     ~TemporaryDirectory() {
         std::error_code ec;
