@@ -56,24 +56,30 @@ struct SaveFixture : ::testing::Test {
 };
 
 TEST_F(SaveFixture, WritesExactlyTheLine) {
-    setRecord("Ukko Heittonen", 85.23f);
-    g.state.recordCheckA = 999;  // recomputed by the save
-    saveRecord(g);
-    EXPECT_EQ(fileBytes(), "\"Ukko Heittonen\",85.2300033569336,34,1507\r\n");
-    EXPECT_EQ(g.state.recordCheckA, 34);
-    EXPECT_EQ(g.state.recordCheckB, 1507);
-    ASSERT_EQ(host.recordsSaved.size(), 1u);
-    EXPECT_EQ(host.recordsSaved[0].first, "Ukko Heittonen");
-    EXPECT_EQ(host.recordsSaved[0].second, 85.23f);
-
-    setRecord("X", 12.5f);  // a negative value A keeps its "-"
-    saveRecord(g);
-    EXPECT_EQ(fileBytes(), "\"X\",12.5,-26,221\r\n");
-    setRecord("", 0.01f);  // below 1 the 15 digits need the exponent form
-    saveRecord(g);
-    EXPECT_EQ(fileBytes(), "\"\",9.99999977648258E-3,-37,0\r\n");
+    const struct {
+        const char* holder;
+        float distance;
+        const char* line;
+    } cases[] = {
+        {"Ukko Heittonen", 85.23f, "\"Ukko Heittonen\",85.2300033569336,34,1507\r\n"},
+        {"X", 12.5f, "\"X\",12.5,-26,221\r\n"},                       // a negative value A keeps its "-"
+        {"", 0.01f, "\"\",9.99999977648258E-3,-37,0\r\n"},            // below 1 the 15 digits need the exponent form
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove(g.directory / "vm.enk");
+        setRecord(c.holder, c.distance);
+        g.state.recordCheckA = 999;  // recomputed by the save
+        saveRecord(g);
+        EXPECT_EQ(fileBytes(), c.line);
+        EXPECT_EQ(g.state.recordCheckA, static_cast<float>(recordValueA(c.holder, c.distance)));
+        EXPECT_EQ(g.state.recordCheckB, static_cast<float>(recordValueB(c.distance)));
+        ASSERT_FALSE(host.recordsSaved.empty());
+        EXPECT_EQ(host.recordsSaved.back().first, c.holder);
+        EXPECT_EQ(host.recordsSaved.back().second, c.distance);
+        EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
+    }
     EXPECT_EQ(host.recordsSaved.size(), 3u);
-    EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
 }
 
 TEST_F(SaveFixture, TheDeliveredFileIsWhatTheSaveWritesAndPasses) {
@@ -94,6 +100,7 @@ TEST_F(SaveFixture, EverySavedRecordLoadsBackAndPasses) {
     for (float d : distances) {
         for (const std::string& name : names) {
             SCOPED_TRACE(testing::Message() << "distance " << d << " name '" << toUtf8(name) << "'");
+            fs::remove(g.directory / "vm.enk");  // a save writes only over a record it beats
             setRecord(name, d);
             saveRecord(g);
             const GameState saved = g.state;
@@ -165,7 +172,7 @@ TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
 
     // Stopped with the new line flushed but not yet named: nothing but the old record is there.
     setRecord("Rolf Lanzer", 90.75f);
-    saveRecordTo(g, SaveReach::TemporaryWritten);
+    saveRecordTo(g, disk::ReplaceReach::TemporaryWritten);
     EXPECT_EQ(fileBytes(), old);
     EXPECT_EQ(host.recordsSaved.size(), 1u) << "a save cut short is not reported as saved";
     if (makesUnnamedFiles(g.directory)) {
@@ -176,7 +183,7 @@ TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
 
     // Stopped between the naming and the rename: the temporary name holds the new line. The next start
     // reads the old record and clears the leftover away.
-    saveRecordTo(g, SaveReach::TemporaryNamed);
+    saveRecordTo(g, disk::ReplaceReach::TemporaryNamed);
     EXPECT_EQ(fileBytes(), old);
     EXPECT_EQ(directoryEntries(g.directory), (std::vector<std::string>{"vm.enk", temporary}));
     EXPECT_EQ(readFileText(g.directory / temporary), newLine);
@@ -189,7 +196,7 @@ TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
 
     // A whole save afterwards replaces it, keeps the file's permissions and leaves nothing beside it,
     // also when it comes right after one cut short.
-    saveRecordTo(g, SaveReach::TemporaryNamed);
+    saveRecordTo(g, disk::ReplaceReach::TemporaryNamed);
     saveRecord(g);
     EXPECT_EQ(fileBytes(), newLine);
     EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
@@ -311,6 +318,66 @@ TEST_F(SaveFixture, FailuresStopTheRunWithTheirNumberAndPlace) {
 
     g.directory = g.directory / "gone";  // a directory that does not exist
     expectSaveStops(76, kPlaceCreateTemporary);
+}
+
+TEST_F(SaveFixture, TwoGamesOnOneFolderKeepTheLongerRecord) {
+    // Both games load the delivered record (74.12 m); this one saves 84.11 m, then the other one, which
+    // still holds 74.12 m as the standing record, saves its 77.88 m.
+    fs::copy_file(deliveredRecordFile(), g.directory / "vm.enk");
+    FakeHost otherHost;
+    Game other(otherHost, otherHost);
+    other.directory = g.directory;
+    ASSERT_TRUE(loadRecord(g));
+    ASSERT_TRUE(loadRecord(other));
+    setRecord("Anna", 84.11f);
+    saveRecord(g);
+    const std::string annasLine = fileBytes();
+
+    other.state.recordHolder = "Bob";
+    other.state.recordDistance = 77.88f;
+    saveRecord(other);
+    EXPECT_EQ(fileBytes(), annasLine) << "the longer record stays";
+    EXPECT_TRUE(otherHost.recordsSaved.empty()) << "nothing was saved";
+    // The other game goes on with the file's record, as if it had loaded it.
+    EXPECT_EQ(other.state.recordHolder, "Anna");
+    EXPECT_EQ(other.state.recordDistance, 84.11f);
+    EXPECT_EQ(other.state.recordCheckA, g.state.recordCheckA);
+    EXPECT_EQ(other.state.recordCheckB, g.state.recordCheckB);
+
+    // A throw equal to the file's record does not replace it either; one beyond it does.
+    other.state.recordHolder = "Bob";
+    other.state.recordDistance = 84.11f;
+    saveRecord(other);
+    EXPECT_EQ(fileBytes(), annasLine);
+    EXPECT_EQ(other.state.recordHolder, "Anna");
+    other.state.recordHolder = "Bob";
+    other.state.recordDistance = 84.12f;
+    saveRecord(other);
+    EXPECT_EQ(fileBytes().substr(0, 13), "\"Bob\",84.1200");
+    EXPECT_EQ(otherHost.recordsSaved.size(), 1u);
+    EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
+}
+
+TEST_F(SaveFixture, AFileHoldingNoStandingRecordIsReplaced) {
+    // What the file holds at the save when it is no record that stands: each is replaced by the new one,
+    // however long a distance it names.
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"an edited record", "\"Huijari\",99,1,1\r\n"},
+        {"a file cut short", "\"Huijari\",99"},
+        {"an empty file", ""},
+        {"an unreadable number", "\"Huijari\",x,0,0\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFileText(g.directory / "vm.enk", c.bytes);
+        setRecord("Ukko Heittonen", 80.5f);
+        saveRecord(g);
+        EXPECT_EQ(fileBytes(), "\"Ukko Heittonen\",80.5,29,1424\r\n");
+        EXPECT_EQ(g.state.recordHolder, "Ukko Heittonen");
+    }
 }
 
 TEST_F(SaveFixture, AValueBeyondSinglePrecisionIsNeverWritten) {
