@@ -1,6 +1,5 @@
 // Saving the record file: the exact line, a whole record at every moment, links, permissions, leftovers.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
 #include "record/record.h"
+#include "support/as_player.h"
 #include "support/fake_host.h"
 #include "support/test_files.h"
 
@@ -395,11 +395,9 @@ struct StopOutcome {
     int errorNumber = 0, place = 0;
 };
 
-// Runs `body` (a load or a save) as a player whom permission bits bind: in this process, or, when the
-// tests run as root (whom they do not bind), in a child process with the ids of the user nobody.
-constexpr uid_t kNobody = 65534;
-StopOutcome asPlayer(const std::function<void()>& body) {
-    auto run = [&body] {
+// A load or a save, as seen from the player's process that made it.
+StopOutcome stopOf(const std::function<void()>& body) {
+    return asPlayer([&body] {
         StopOutcome out;
         try {
             body();
@@ -407,27 +405,7 @@ StopOutcome asPlayer(const std::function<void()>& body) {
             out = {true, e.errorNumber, e.place};
         }
         return out;
-    };
-    if (::geteuid() != 0) return run();
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("no pipe");
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("no fork");
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
-        const StopOutcome out = run();
-        ::_exit(::write(pipeFds[1], &out, sizeof out) == sizeof out ? 0 : 4);
-    }
-    ::close(pipeFds[1]);
-    StopOutcome out;
-    const ssize_t got = ::read(pipeFds[0], &out, sizeof out);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (got != sizeof out || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("the player's process did not report back (status " + std::to_string(status) + ")");
-    }
-    return out;
+    });
 }
 
 struct PermissionFixture : SaveFixture {
@@ -447,7 +425,7 @@ struct PermissionFixture : SaveFixture {
         ASSERT_EQ(::chmod(g.directory.c_str(), folder), 0);
     }
     StopOutcome saveAsPlayer() {
-        return asPlayer([this] { saveRecord(g); });
+        return stopOf([this] { saveRecord(g); });
     }
     void TearDown() override { ::chmod(g.directory.c_str(), 0700); }
     // Longer than the new line, so that a save in place must cut the file.
@@ -502,7 +480,7 @@ TEST_F(PermissionFixture, AReplacedFileKeepsItsPermissionBits) {
 
 TEST_F(PermissionFixture, ARecordFileThatMayNotBeReadStopsTheLoad) {
     setPermissions(0755, 0);
-    const StopOutcome out = asPlayer([this] { loadRecord(g); });
+    const StopOutcome out = stopOf([this] { loadRecord(g); });
     EXPECT_TRUE(out.stopped);
     EXPECT_EQ(out.errorNumber, 70);
     EXPECT_EQ(out.place, kPlaceOpenForReading);
