@@ -2,7 +2,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -34,7 +36,6 @@ Fault faultOf(DWORD err) {
         case ERROR_BAD_FILE_TYPE: return Fault::NotAccessible;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-        case ERROR_DISK_QUOTA_EXCEEDED:
         case ERROR_FILE_TOO_LARGE: return Fault::DiskFull;
         default: return Fault::DeviceIo;
     }
@@ -304,46 +305,45 @@ void removeStaleTemporaries(const fs::path& name) {
 
 void FileLock::release() {
     if (handle_ == kNone) return;
-    CloseHandle(reinterpret_cast<HANDLE>(handle_));  // closing lets go of the lock
+    const HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
     handle_ = kNone;
 }
 
 namespace {
 
-// Windows' locks bar the locked bytes to every other handle, reads included: the lock is taken on one
-// byte far beyond the end of any record file, so that it keeps out other locks and nothing else.
-constexpr DWORD kLockOffsetHigh = 0x7fffffff, kLockOffset = 0xfffffffe;
-
-bool sameFile(HANDLE held, const fs::path& name) {
-    Handle named(openExisting(name, 0));
-    BY_HANDLE_FILE_INFORMATION a{}, b{};
-    if (!named.ok() || !GetFileInformationByHandle(held, &a) || !GetFileInformationByHandle(named.get(), &b))
-        return false;
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
+// The lock's name for the file a name leads to: Windows' names are the same in any case, and a named
+// object's name holds no backslash, so the file's whole path goes into a hash.
+std::wstring lockName(const fs::path& file) {
+    std::wstring path = file.wstring();
+    CharLowerBuffW(path.data(), static_cast<DWORD>(path.size()));
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the UTF-16 units
+    for (const wchar_t unit : path) {
+        hash = (hash ^ static_cast<std::uint16_t>(unit)) * 1099511628211ull;
+    }
+    wchar_t name[64];
+    swprintf(name, 64, L"Local\\vartemaani-lock-%016llx", static_cast<unsigned long long>(hash));
+    return name;
 }
 
 }  // namespace
 
-// A replace puts a new file in the old one's place, and a program that waited on the old file would hold
-// a lock on a file no longer there: the lock counts only once the file locked is the one at the name,
-// else it is taken again.
+// The lock is a named mutex of the player's session, named after the file that the name leads to. On
+// Windows a file that is open anywhere cannot be replaced, so the lock cannot be held on the file itself;
+// the mutex leaves nothing on the disk, and a killed program's mutex passes on as abandoned.
 FileLock lockFile(const fs::path& name) {
-    constexpr int kMostTries = 1000;  // a replace in every other program between each two tries
-    for (int i = 0; i < kMostTries; ++i) {
-        HANDLE h = openExisting(name, GENERIC_READ);
-        if (h == INVALID_HANDLE_VALUE) return {};
-        OVERLAPPED at{};
-        at.Offset = kLockOffset;
-        at.OffsetHigh = kLockOffsetHigh;
-        if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
-            CloseHandle(h);
-            return {};
-        }
-        if (sameFile(h, name)) return FileLock(reinterpret_cast<std::intptr_t>(h));
-        CloseHandle(h);
+    Failure ignored;
+    const std::optional<fs::path> file = followLinks(name, ignored);
+    if (!file || GetFileAttributesW(file->c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, lockName(*file).c_str());
+    if (!mutex) return {};
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return {};
     }
-    return {};
+    return FileLock(reinterpret_cast<std::intptr_t>(mutex));
 }
 
 fs::path dataFolder() { return applicationData(); }
