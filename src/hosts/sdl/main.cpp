@@ -14,6 +14,7 @@
 #include "flow/flow.h"
 #include "hosts/common/recording_host.h"
 #include "hosts/sdl/data_folder.h"
+#include "hosts/sdl/host_system.h"
 #include "hosts/sdl/measure_log.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/window_command.h"
@@ -39,13 +40,6 @@ void anchorFiles(WindowCommand& command) {
     if (!command.measureLog.empty()) command.measureLog = fs::absolute(command.measureLog);
 }
 
-// The installed program's own file, for the delivered record file beside it.
-fs::path programFile(const char* argv0) {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::absolute(argv0) : self;
-}
-
 // Moves into the player's data folder, made ready on the first start; says on standard error what failed
 // (the game then runs where it stands, and shows its own error line if it finds no record file).
 void enterDataFolder(const char* argv0, WindowCommand& options) {
@@ -69,6 +63,9 @@ void enterDataFolder(const char* argv0, WindowCommand& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    const bool fromConsole = attachLaunchingConsole();
+#endif
     WindowCommand options = parseWindowCommand(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help || options.version) {
         std::fputs(options.help ? kWindowUsage : "vartemaani " VM_GAME_VERSION "\n", stdout);
@@ -79,6 +76,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     anchorFiles(options);
+#ifdef _WIN32
+    // Started from the Start menu or by a double click, the game runs in the player's data folder.
+    if (!fromConsole) options.dataFolder = true;
+#endif
     if (options.dataFolder) enterDataFolder(argv[0], options);
 
     SdlHost host;
@@ -95,9 +96,9 @@ int main(int argc, char** argv) {
         recorder.emplace(host, replay);
     }
     Host& gameHost = recorder ? static_cast<Host&>(*recorder) : host;
-    FILE* measureLog = options.measureLog.empty() ? nullptr : std::fopen(options.measureLog.c_str(), "w");
+    FILE* measureLog = options.measureLog.empty() ? nullptr : std::fopen(options.measureLog.string().c_str(), "w");
     if (!options.measureLog.empty() && !measureLog) {
-        std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.c_str());
+        std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.string().c_str());
         return 2;
     }
     // The game outlives the host's shutdown, which shows its last picture.
