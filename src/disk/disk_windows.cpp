@@ -69,17 +69,17 @@ private:
     HANDLE h_;
 };
 
+// Opens what stands at the name; a folder too (backup semantics), so that it can be told apart.
 HANDLE openExisting(const fs::path& file, DWORD access) {
-    return CreateFileW(file.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(file.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-bool isFolder(const fs::path& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+// A file on a disk: not a folder, a console, a pipe or another device.
+bool isPlainFile(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
-
-// A file on a disk, not a console, a pipe or another device.
-bool isPlainFile(HANDLE h) { return GetFileType(h) == FILE_TYPE_DISK; }
 
 bool writeAll(HANDLE h, std::string_view bytes) {
     size_t done = 0;
@@ -240,16 +240,13 @@ std::string describe(const Failure& failure) {
 
 SmallFile readSmallFile(const fs::path& file, std::size_t limit) {
     SmallFile result;
-    if (isFolder(file)) {
-        result.failure = failed(ERROR_BAD_FILE_TYPE, Step::NotPlainFile);
-        return result;
-    }
     Handle h(openExisting(file, GENERIC_READ));
     if (!h.ok()) {
         result.failure = lastFailure(Step::Open);
         return result;
     }
-    // A console, a pipe or a device is refused before anything is read, so that it never holds the game.
+    // A folder, a console, a pipe or a device is refused before anything is read, so that it never holds
+    // the game up.
     if (!isPlainFile(h.get())) {
         result.failure = failed(ERROR_BAD_FILE_TYPE, Step::NotPlainFile);
         return result;
@@ -271,10 +268,13 @@ Failure replaceFile(const fs::path& name, std::string_view bytes, ReplaceOptions
     const std::optional<fs::path> file = followLinks(name, failure);
     if (!file) return failure;
 
-    // The file replaced must be a plain file that may be written (a read-only file may not).
-    const bool exists = GetFileAttributesW(file->c_str()) != INVALID_FILE_ATTRIBUTES;
+    // The file replaced must be a plain file that may be written: a read-only file may not, whoever
+    // the player is.
+    const DWORD attributes = GetFileAttributesW(file->c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && options.existing == Existing::Keep) return {};
-    if (exists && isFolder(*file)) return failed(ERROR_BAD_FILE_TYPE, Step::CheckTarget);
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return failed(ERROR_BAD_FILE_TYPE, Step::CheckTarget);
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return failed(ERROR_ACCESS_DENIED, Step::CheckTarget);
     if (exists) {
         Handle target(openExisting(*file, FILE_WRITE_DATA));
         if (!target.ok()) return lastFailure(Step::CheckTarget);
