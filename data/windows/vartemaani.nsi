@@ -5,7 +5,8 @@
 ;
 ; makensis -DVERSION=1.3 -DFILES=<folder of the zip's files> -DOUTFILE=<installer.exe> vartemaani.nsi
 
-Unicode true
+; A 64-bit installer for the 64-bit game.
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !define NAME "Vartemaani - 99"
