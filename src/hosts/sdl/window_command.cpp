@@ -20,7 +20,7 @@ const char* const kWindowUsage =
     "                      to its host it was taken in (vartemaani-headless --replay with --shot-at)\n"
     "  --version       the program's version\n"
     "  --help, -h      this text\n"
-    "Every option's value may also be written --option=VALUE.\n";
+    "Every value may also be given as --OPTION=VALUE.\n";
 
 WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
     WindowCommand c;
