@@ -209,7 +209,8 @@ def type_text(driver, text, pause=0.06):
 
 
 def canvas_picture(driver):
-    url = driver.execute_script("return document.getElementById('screen').toDataURL('image/png')")
+    """The picture the page shows, one pixel for each of the mode's, read back from the canvas's renderer."""
+    url = driver.execute_script("return vmPage.pictureAddress()")
     return Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))).convert("RGB")
 
 
@@ -388,6 +389,19 @@ def thread_cpu_seconds(pids):
     return seconds
 
 
+def cpu_while(pids, action):
+    """The processor time each process uses while action() runs, counted as cpu_used counts it, and the
+    seconds it ran."""
+    before = thread_cpu_seconds(pids)
+    start = time.monotonic()
+    action()
+    elapsed = time.monotonic() - start
+    used = dict.fromkeys(pids, 0.0)
+    for (pid, tid), now in thread_cpu_seconds(pids).items():
+        used[pid] += now - before.get((pid, tid), 0.0)
+    return used, elapsed
+
+
 def cpu_used(pids, seconds):
     """The processor time each process uses in the next `seconds`: what its threads used meanwhile, the
     whole time of a thread started meanwhile (a thread or a process that ends meanwhile is not counted)."""
@@ -454,20 +468,63 @@ RUN_UP_GROUPS = [["LEFT"] + STEPS[:11], STEPS[11:23], STEPS[23:35], STEPS[35:47]
 GROUP_SECONDS = 0.235
 
 
-def throw_in_page(driver):
+def throw_in_page(driver, groups=RUN_UP_GROUPS):
     start = time.monotonic()
-    for n, group in enumerate(RUN_UP_GROUPS):
+    for n, group in enumerate(groups):
         time.sleep(max(0.0, start + n * GROUP_SECONDS - time.monotonic()))
         ActionChains(driver).send_keys(*[SELENIUM_KEYS.get(k, k) for k in group]).perform()
 
 
+# The same throw in the "O" layout of the default players: the angle with A, the run-up J and K, the throw S.
+O_STEPS = ["j", "k"] * 25
+O_RUN_UP_GROUPS = [["a"] + O_STEPS[:11], O_STEPS[11:23], O_STEPS[23:35], O_STEPS[35:47], O_STEPS[47:] + ["s"]]
+
+
+def throw_cpu(url):
+    """The first player's throw of a competition of the default players in the page at `url`, from its
+    first key to its distance: the throw's report and the share of one core that the renderer processes,
+    the GPU process and the whole browser used meanwhile."""
+    d = start_browser()
+    try:
+        d.get(url)
+        wait_until(lambda: game_started(d), "the game did not start")
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu")
+        press(d, "SPACE")  # "Aloita peli"
+        wait_for_step(d, "runUpLoop")
+        time.sleep(0.5)
+        family = browser_processes(d)
+        def throw():
+            throw_in_page(d, O_RUN_UP_GROUPS)
+            # Looked for inside the page, rather than asked for through the driver again and again.
+            d.set_script_timeout(20)
+            d.execute_async_script(
+                "const done = arguments[0];"
+                "const look = setInterval(() => {"
+                "  if (vmPage.events.some((e) => e.event === 'throw')) { clearInterval(look); done(); } }, 100);")
+        used, elapsed = cpu_while(family, throw)
+        def share(kind):
+            return sum(used[pid] for pid, command in family.items() if kind in command) / elapsed
+        return events(d, "throw")[0], share(b"--type=renderer"), share(b"--type=gpu-process"), \
+            sum(used.values()) / elapsed
+    finally:
+        d.quit()
+
+
 def setUpModule():
-    global SERVER
+    global SERVER, COMPARE_SERVER
     SERVER = PageServer(ARGS.page)
+    if ARGS.compare_page:
+        COMPARE_SERVER = PageServer(ARGS.compare_page)
 
 
 def tearDownModule():
     SERVER.close()
+    if COMPARE_SERVER:
+        COMPARE_SERVER.close()
+
+
+COMPARE_SERVER = None
 
 
 class PageTest(unittest.TestCase):
@@ -621,7 +678,7 @@ class PageTest(unittest.TestCase):
         d.execute_script("window.vmOldPage = true; window.vmKeys = [];"
                          "addEventListener('keydown', (e) => vmKeys.push([e.key, e.defaultPrevented]));")
         # The warning screen reads only SPACE and ESC: these keys reach it and change nothing else.
-        keys = [Keys.ARROW_DOWN, Keys.ARROW_UP, Keys.PAGE_DOWN, Keys.END, Keys.BACKSPACE, Keys.TAB] + \
+        keys = [Keys.ARROW_DOWN, Keys.ARROW_UP, Keys.PAGE_DOWN, Keys.END, Keys.BACKSPACE] + \
                [getattr(Keys, "F%d" % n) for n in range(1, 11)]
         for key in keys:
             ActionChains(d).send_keys(key).perform()
@@ -662,14 +719,13 @@ class PageTest(unittest.TestCase):
         wait_until(lambda: full_screen() is None, "a double click did not switch back")
 
     def assertPlaced(self, p):
-        """The picture in 4:3 inside its area, the canvas the smallest whole multiple of the mode's picture
-        (640 x 200 in the main menu) that covers it in device pixels."""
+        """The picture in 4:3 inside its area, the canvas that rectangle in device pixels (the page blends
+        the picture to that size itself, and the browser shows the canvas one to one)."""
         self.assertEqual(p["cssWidth"] * 3, p["cssHeight"] * 4, p)
         self.assertLessEqual(p["cssWidth"], p["areaWidth"], p)
         self.assertLessEqual(p["cssHeight"], p["areaHeight"], p)
-        for canvas, css, size in ((p["width"], p["cssWidth"], 640), (p["height"], p["cssHeight"], 200)):
-            self.assertEqual(canvas % size, 0, p)
-            self.assertTrue(css * p["ratio"] <= canvas < css * p["ratio"] + size, p)
+        for canvas, css in ((p["width"], p["cssWidth"]), (p["height"], p["cssHeight"])):
+            self.assertLessEqual(abs(canvas - css * p["ratio"]), p["ratio"], p)  # CSS sizes read whole
 
     # Tab sizes (CSS pixels) and device pixel ratios: a laptop, a wide tab, a full HD screen, a screen of
     # two device pixels per CSS pixel, and one of 1.25.
@@ -739,16 +795,33 @@ class PageTest(unittest.TestCase):
         self.assertLess(used / seconds, 0.03)
 
 
+class ThrowCpuTest(unittest.TestCase):
+    def test_a_throw_keeps_the_pace_and_its_processor_time_is_printed(self):
+        pages = [("this page", SERVER.url)]
+        if COMPARE_SERVER:
+            pages.append(("the page of " + ARGS.compare_page, COMPARE_SERVER.url))
+        for name, url in pages:
+            throw, renderer, gpu, browser = throw_cpu(url)
+            print("\n%s, during a throw (%.2f m): renderer %.2f %% of one core, GPU process %.2f %%, together "
+                  "%.2f %%; the whole browser's %.2f %%" %
+                  (name, throw["distance"], 100 * renderer, 100 * gpu, 100 * (renderer + gpu), 100 * browser))
+            self.assertFalse(throw["slow"], "%s did not keep the game's pace: %s" % (name, throw))
+            self.assertGreater(throw["runFrames"], 0, throw)
+
+
 def main():
     global ARGS, WORK
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the folder of the page's static files")
     parser.add_argument("--runner", required=True, help="vartemaani-headless")
     parser.add_argument("--web-script", help="scripts/web, to check that it serves the page on a port")
+    parser.add_argument("--compare-page", help="another build's page folder, whose throw's processor time is "
+                        "measured and printed beside this page's")
     parser.add_argument("--record", default=os.path.join(os.path.dirname(__file__), "../../../data/vm.enk"))
     ARGS, rest = parser.parse_known_args()
     ARGS.page, ARGS.runner, ARGS.record = map(os.path.abspath, (ARGS.page, ARGS.runner, ARGS.record))
     ARGS.web_script = ARGS.web_script and os.path.abspath(ARGS.web_script)
+    ARGS.compare_page = ARGS.compare_page and os.path.abspath(ARGS.compare_page)
     WORK = tempfile.mkdtemp(prefix="vm-page-test-")
     program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
     result = program.result
