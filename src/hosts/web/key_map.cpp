@@ -1,6 +1,7 @@
 // The page's keydown events to the PC's key strings: characters in code page 437, named keys to scan codes.
 #include "hosts/web/key_map.h"
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -36,10 +37,7 @@ int scanCodeOf(std::string_view name) {
 
 // True when the text is one Unicode character (UTF-8): the key types it. A key's name is longer.
 bool isOneCharacter(std::string_view utf8) {
-    if (utf8.empty()) return false;
-    const auto lead = static_cast<unsigned char>(utf8[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    return utf8.size() == length;
+    return !utf8.empty() && decodeUtf8(utf8, 0).length == utf8.size();
 }
 
 }  // namespace
