@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/disk.h"
 #include "flow/error_report.h"
 #include "flow/flow.h"
 #include "hosts/common/recording_host.h"
@@ -48,7 +49,7 @@ fs::path programFile(const char* argv0) {
 // Moves into the player's data folder, made ready on the first start; says on standard error what failed
 // (the game then runs where it stands, and shows its own error line if it finds no record file).
 void enterDataFolder(const char* argv0, WindowCommand& options) {
-    const fs::path folder = dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const fs::path folder = disk::dataFolder();
     if (folder.empty()) {
         std::fprintf(stderr, "vartemaani: neither XDG_DATA_HOME nor HOME names a data folder\n");
         return;
@@ -65,6 +66,22 @@ void enterDataFolder(const char* argv0, WindowCommand& options) {
     if (options.record.empty()) options.record = folder / kLastGameReplay;
 }
 
+// --reset-record: the delivered record file put back where the game would run; the program's status.
+int resetRecordFile(const char* argv0, const WindowCommand& options) {
+    const fs::path folder = options.dataFolder ? disk::dataFolder() : fs::path(".");
+    std::error_code ec;
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    std::string error = folder.empty() ? "neither XDG_DATA_HOME nor HOME names a data folder" : "";
+    if (folder.empty() || !resetRecord(folder, deliveredRecordFile(programFile(argv0)), error)) {
+        std::fprintf(stderr, "vartemaani: %s\n", error.c_str());
+        return 1;
+    }
+    const fs::path record = fs::absolute(recordFilePath(folder)).lexically_normal();
+    std::printf("vartemaani: the delivered record is back in %s; the file that stood there, if any, is %s%s\n",
+                record.c_str(), record.c_str(), kRecordBackupSuffix);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +94,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vartemaani: %s\n%s", options.refusal.c_str(), kWindowUsage);
         return 2;
     }
+    if (options.resetRecord) return resetRecordFile(argv[0], options);
     anchorFiles(options);
     if (options.dataFolder) enterDataFolder(argv[0], options);
 

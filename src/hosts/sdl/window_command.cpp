@@ -4,7 +4,9 @@
 #include "hosts/common/command_line.h"
 
 const char* const kWindowUsage =
-    "usage: vartemaani [--record FILE] [--data-folder] [--measure-log FILE] [--version]\n"
+    "usage: vartemaani [--record FILE] [--data-folder] [--measure-log FILE]\n"
+    "       vartemaani [--data-folder] --reset-record\n"
+    "       vartemaani --version\n"
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
     "nearest neighbour); F12 or Print Screen: a picture in the current directory. The window keeps its\n"
@@ -18,9 +20,12 @@ const char* const kWindowUsage =
     "                      (whether the machine kept the game's pace, the ticks the window lost by waking\n"
     "                      late), for scripts/measure-window, and for each picture saved the game's call\n"
     "                      to its host it was taken in (vartemaani-headless --replay with --shot-at)\n"
+    "  --reset-record  put the delivered record file back in the current directory (with --data-folder: in\n"
+    "                  the data folder) instead of playing; the record file that stood there is kept as\n"
+    "                  vm.enk.bak\n"
     "  --version       the program's version\n"
     "  --help, -h      this text\n"
-    "Every option's value may also be written --option=VALUE.\n";
+    "Every value may also be given as --OPTION=VALUE.\n";
 
 WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
     WindowCommand c;
@@ -35,6 +40,8 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
             if (const auto v = line.value()) c.record = *v;
         } else if (name == "--measure-log") {
             if (const auto v = line.value()) c.measureLog = *v;
+        } else if (name == "--reset-record") {
+            c.resetRecord = line.flag();
         } else if (name == "--data-folder") {
             c.dataFolder = line.flag();
         } else {

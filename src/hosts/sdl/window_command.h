@@ -15,6 +15,7 @@ struct WindowCommand {
     std::filesystem::path measureLog;  // --measure-log FILE: the measuring log to write, or empty
     bool help = false;                 // --help or -h: print the usage and do nothing else
     bool version = false;              // --version: print the program's version and do nothing else
+    bool resetRecord = false;          // --reset-record: put the delivered record back, and do nothing else
     std::string refusal;               // why the command line is refused (the usage follows), or empty
 };
 
