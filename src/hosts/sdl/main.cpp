@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/disk.h"
 #include "flow/error_report.h"
 #include "flow/flow.h"
 #include "hosts/common/recording_host.h"
@@ -76,7 +77,7 @@ fs::path programFile(const char* argv0) {
 // Moves into the player's data folder, made ready on the first start; says on standard error what failed
 // (the game then runs where it stands, and shows its own error line if it finds no record file).
 void enterDataFolder(const char* argv0, WindowCommand& options) {
-    const fs::path folder = dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const fs::path folder = disk::dataFolder();
     if (folder.empty()) {
         std::fprintf(stderr, "vartemaani: neither XDG_DATA_HOME nor HOME names a data folder\n");
         return;
@@ -95,7 +96,7 @@ void enterDataFolder(const char* argv0, WindowCommand& options) {
 
 // --reset-record: the delivered record file put back where the game would run; the program's status.
 int resetRecordFile(const char* argv0, const WindowCommand& options) {
-    const fs::path folder = options.dataFolder ? dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : ".";
+    const fs::path folder = options.dataFolder ? disk::dataFolder() : fs::path(".");
     std::error_code ec;
     if (!folder.empty()) fs::create_directories(folder, ec);
     std::string error = folder.empty() ? "neither XDG_DATA_HOME nor HOME names a data folder" : "";
