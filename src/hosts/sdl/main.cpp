@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
 
     SdlHost host;
     std::string error;
-    if (!host.open(error)) {
+    if (!host.open(error, options.fullScreen)) {
         std::fprintf(stderr, "vartemaani: no display to open a window on (%s)\n", error.c_str());
         return 1;
     }
