@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "hosts/sdl/window_icon.h"
@@ -117,8 +118,20 @@ void GameWindow::rememberPlace() {
     if (!window_ || isFullScreen(window_) || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
     const int display = SDL_GetWindowDisplayIndex(window_);
     if (display < 0 || display > WindowSettings::kMaxDisplay) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    // On X a window manager puts the frame, not the picture, where a new window is asked to be: the
+    // place kept is the frame's, or the window would creep down and right by its border at every start.
+    int top = 0, left = 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::string_view(driver) == "x11";
+    if (x11 && SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+        x -= left;
+        y -= top;
+    }
     settings_.display = display;
-    SDL_GetWindowPosition(window_, &settings_.x, &settings_.y);
+    settings_.x = x;
+    settings_.y = y;
 }
 
 bool GameWindow::inFullScreen() const { return window_ && isFullScreen(window_); }

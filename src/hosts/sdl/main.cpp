@@ -54,7 +54,8 @@ private:
             return false;
         std::string error;
         if (resetRecord(directory_, reset_.delivered, error)) return true;
-        showPlayerMessage(nullptr, {"Vartemaani - 99", "Ennätystä ei voitu palauttaa / The record was not put back:\n" + error});
+        showPlayerMessage(nullptr, {"Vartemaani - 99",
+                                    "Ennätystä ei voitu palauttaa / The record was not put back:\n" + error});
         return false;
     }
     const RecordReset& reset_;

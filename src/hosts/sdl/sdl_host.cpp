@@ -203,7 +203,8 @@ void SdlHost::setPause(WindowPause::Reason reason, bool on) {
 void SdlHost::showCursorIfMoved() {
     const bool shown = cursorShown(window_.inFullScreen(), monotonicNanos() - lastMotionNanos_);
     if (shown == cursorShown_) return;
-    if (SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE) < 0) failures_.report("showing the mouse cursor (SDL_ShowCursor)");
+    if (SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE) < 0)
+        failures_.report("showing the mouse cursor (SDL_ShowCursor)");
     cursorShown_ = shown;
 }
 

@@ -5,7 +5,8 @@
 # again; minimising the window during a computer athlete's run-up freezes it on the same frame (no call of
 # the game to its host passes, its clock stands still, the title says "(tauko)") and restoring it goes on,
 # the throw not flagged slow; the Pause key does the same; the cursor hides after two still seconds and
-# in full screen (read by XFixes).
+# in full screen (read by XFixes); the window opens where it was left, and centred when that place is on
+# no screen.
 # Usage: window_player.sh GAME DESKTOP_ENTRY RECORD_FILE CURSOR_SHOWN_PY
 set -euo pipefail
 game=$(realpath "$1") entry=$(realpath "$2") delivered=$(realpath "$3") cursor_shown=$(realpath "$4")
@@ -204,3 +205,25 @@ kill -TERM "$pid"
 wait "$pid" || true
 pid=""
 echo "the cursor: hidden after two still seconds and back on a move; hidden in full screen"
+
+# The place: moved, the window opens there again; on a display there is not, centred.
+setting() { sed -n "s/^$1=//p" config/vartemaani/window.conf; }
+run_and_stop() {
+    start_game
+    sleep 0.5
+    [[ $# -eq 0 ]] || xdotool windowmove "$wid" "$@"
+    sleep 0.5
+    kill -TERM "$pid"
+    wait "$pid" || true
+    pid=""
+}
+run_and_stop 100 80
+moved_x=$(setting x) moved_y=$(setting y)
+[[ $(setting display) == 0 && -n $moved_x && $moved_x -lt 200 ]] || fail "the moved window's place was not kept: $(cat config/vartemaani/window.conf)"
+run_and_stop
+[[ $(setting x) == "$moved_x" && $(setting y) == "$moved_y" ]] ||
+    fail "the window did not open where it was left ($moved_x, $moved_y): $(setting x), $(setting y)"
+sed -i 's/^display=0$/display=3/' config/vartemaani/window.conf
+run_and_stop
+[[ $(setting display) == 0 && $(setting x) -gt 250 ]] || fail "a place on a display that is gone was taken: $(setting x)"
+echo "the place: kept at ($moved_x, $moved_y) and opened there again; centred when its display was gone"
