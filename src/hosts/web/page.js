@@ -72,13 +72,11 @@ const vmPage = (() => {
   }
   watchPixelRatio();
 
-  // The rows of the runs (first row, row count, ...) of the picture at `address` in the game's memory.
-  function showRows(heap, address, width, height, runs) {
+  // `count` rows from row `first` of the picture at `address` in the game's memory.
+  function showRows(heap, address, width, height, first, count) {
     if (width !== pictureWidth || height !== pictureHeight) return;  // placed first, always
-    for (let i = 0; i < runs.length; i += 2) {
-      const start = address + runs[i] * width * 4;
-      renderer.putRows(heap.subarray(start, start + runs[i + 1] * width * 4), runs[i], runs[i + 1]);
-    }
+    const start = address + first * width * 4;
+    renderer.putRows(heap.subarray(start, start + count * width * 4), first, count);
     renderer.draw();
     vmStatus.loaded();
   }

@@ -16,10 +16,10 @@ namespace {
 
 // The page's side of the host lives in page.js (the object vmPage).
 
-// Puts the rows of the runs (pairs of first row and row count) of the picture, width x height pixels of 4
-// bytes (red, green, blue, alpha), on the canvas.
-EM_JS(void, pageShowRows, (const uint32_t* rgba, int width, int height, const RowRun* runs, int runCount), {
-    vmPage.showRows(HEAPU8, rgba, width, height, HEAP32.subarray(runs >> 2, (runs >> 2) + 2 * runCount));
+// Puts `count` rows from row `first` of the picture, width x height pixels of 4 bytes (red, green, blue,
+// alpha), on the canvas.
+EM_JS(void, pageShowRows, (const uint32_t* rgba, int width, int height, int first, int count), {
+    vmPage.showRows(HEAPU8, rgba, width, height, first, count);
 });
 
 // The text the game's text and menu screens show now, for the page's screen-reader line.
@@ -136,14 +136,13 @@ void WebHost::present() {
     mirrorText();
     // A frame loop redraws its figures every frame, often onto the very same pixels: only the rows that
     // differ from the picture on the canvas go to it.
-    const std::vector<RowRun>& runs = picture_.update(*display_);
+    const RowSpan rows = picture_.update(*display_);
     const PictureSize size = picture_.size();
     if (size.width != shownSize_.width || size.height != shownSize_.height) {
         shownSize_ = size;
         placePicture();
     }
-    if (!runs.empty())
-        pageShowRows(picture_.pixels(), size.width, size.height, runs.data(), static_cast<int>(runs.size()));
+    if (!rows.empty()) pageShowRows(picture_.pixels(), size.width, size.height, rows.begin, rows.end - rows.begin);
 }
 
 void WebHost::mirrorText() {

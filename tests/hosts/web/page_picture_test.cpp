@@ -23,33 +23,34 @@ TEST(PagePicture, OnlyTheRowsThatChangedSinceTheLastPictureAreGiven) {
     struct Case {
         const char* what;
         std::function<void(Display&)> draw;
-        std::vector<RowRun> expected;
+        RowSpan expected;
     };
     const std::vector<Case> cases = {
         {"nothing drawn", [](Display&) {}, {}},
-        {"one pixel", [](Display& d) { d.drawLine(10, 7, 10, 7, 14); }, {{7, 1}}},
+        {"one pixel", [](Display& d) { d.drawLine(10, 7, 10, 7, 14); }, {7, 8}},
         {"the same colour again", [](Display& d) { d.drawLine(10, 7, 10, 7, 14); }, {}},
-        {"two places", [](Display& d) {
+        {"two places: the rows from the first to the last", [](Display& d) {
              d.fillBox(0, 3, 5, 4, 2);
-             d.drawLine(600, 470, 600, 479, 9);
-         }, {{3, 2}, {470, 10}}},
-        {"a new mode", [](Display& d) { d.setScreenMode(ScreenMode::Menu640x200); }, {{0, 200}}},
+             d.drawLine(600, 470, 600, 478, 9);
+         }, {3, 479}},
+        {"a new mode", [](Display& d) { d.setScreenMode(ScreenMode::Menu640x200); }, {0, 200}},
         {"a full block printed in the second text row", [](Display& d) {
              d.moveCursor(2, 1);
              d.printText("\xDB");
-         }, {{8, 8}}},
-        {"the text mode", [](Display& d) { d.setScreenMode(ScreenMode::Text); }, {{0, 400}}},
+         }, {8, 16}},
+        {"the text mode", [](Display& d) { d.setScreenMode(ScreenMode::Text); }, {0, 400}},
         {"the text mode unchanged", [](Display&) {}, {}},
-        {"text in the text mode: the whole picture", [](Display& d) { d.printText("B"); }, {{0, 400}}},
+        {"a full block in the text mode's first row", [](Display& d) { d.printText("\xDB"); }, {0, 16}},
     };
     Display display;
     display.setScreenMode(ScreenMode::Field640x480);
     PagePicture picture;
-    EXPECT_EQ(picture.update(display), (std::vector<RowRun>{{0, 480}}));  // the first picture whole
+    EXPECT_EQ(picture.update(display), (RowSpan{0, 480}));  // the first picture whole
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.draw(display);
-        EXPECT_EQ(picture.update(display), c.expected);
+        const RowSpan rows = picture.update(display);
+        EXPECT_EQ(rows.empty() ? RowSpan{} : rows, c.expected);
     }
 }
 
