@@ -211,7 +211,18 @@ const vmPage = (() => {
         }
       }
       Module.removeRunDependency("record");
+      if (!error) keepStorageOfAnOwnRecord();
     });
+  }
+
+  // A record of the player's own from an earlier visit is worth keeping as much as a new one.
+  async function keepStorageOfAnOwnRecord() {
+    try {
+      const stored = fileSystem().readFile(RECORD_FILE), delivered = await deliveredRecord();
+      if (stored.length !== delivered.length || stored.some((byte, i) => byte !== delivered[i])) askToKeepStorage();
+    } catch (e) {
+      console.error("vartemaani: " + e.message);
+    }
   }
 
   async function storeRecord(holder, distance) {
@@ -241,6 +252,10 @@ const vmPage = (() => {
   document.getElementById("reset").addEventListener("click", async () => {
     if (!window.confirm("Palautetaanko alkuperäinen ennätys? Nykyinen ennätys häviää.")) {
       focusGame();
+      return;
+    }
+    if (!window.Module || !Module.FS) {  // the game never loaded: there is no storage to reach yet
+      location.reload();
       return;
     }
     const FS = fileSystem();
