@@ -1,6 +1,8 @@
 // The page's copy of the picture, updated by the rows that changed, and the screen's printed text.
 #include "hosts/web/page_picture.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace {
@@ -16,14 +18,31 @@ Palette canvasPalette() {
 
 PagePicture::PagePicture() : palette_(canvasPalette()) {}
 
+void PagePicture::place(PictureSize picture, const ScaleLayout& layout) {
+    size_ = picture;
+    layout_ = layout;
+    canvas_.assign(static_cast<size_t>(std::max(0, layout.width)) * std::max(0, layout.height), palette_[0]);
+    whole_ = true;
+}
+
 RowSpan PagePicture::update(const Display& display) {
-    size_ = pictureSize(display.mode());
+    const PictureSize size = pictureSize(display.mode());
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
-    rgba_.resize(indices.size());
-    const RowSpan rows = shown_.update(display.mode(), size_, indices);
-    const size_t end = static_cast<size_t>(rows.end) * size_.width;
-    for (size_t i = static_cast<size_t>(rows.begin) * size_.width; i < end; ++i) rgba_[i] = palette_[indices[i]];
-    return rows;
+    RowSpan rows = shown_.update(display.mode(), size, indices);
+    if (size.width != size_.width || size.height != size_.height || layout_.width <= 0) {
+        shown_.forget();  // not placed for this picture yet: all of it once it is
+        return {};
+    }
+    mode_.resize(indices.size());
+    if (whole_) rows = {0, size.height};
+    whole_ = false;
+    const size_t end = static_cast<size_t>(std::max(rows.begin, rows.end)) * size.width;
+    for (size_t i = static_cast<size_t>(rows.begin) * size.width; i < end; ++i) mode_[i] = palette_[indices[i]];
+    const RowSpan shown = scaler_.outputRows(size, layout_, rows);
+    if (shown.empty()) return {};
+    scaler_.scale(indices, size, layout_, palette_, shown, &canvas_[static_cast<size_t>(shown.begin) * layout_.width],
+                  layout_.width);
+    return shown;
 }
 
 std::string screenText(const Display& display) {
