@@ -73,9 +73,11 @@ void BM_WindowRunUpFrame(benchmark::State& state, Scaling scaling) {
         stride = !stride;
         display.fillBox(300, 330, 302, 336, stride ? 15 : 2);
         const std::vector<uint8_t>& indices = pictureIndices(display, text);
-        const RowSpan rows = scaler.outputRows(size, layout, shown.update(display.mode(), size, indices));
-        scaler.scale(indices, size, layout, palette, rows, window.data() + static_cast<size_t>(rows.begin) * kWindowWidth,
-                     kWindowWidth);
+        for (const RowSpan& band : shown.update(display.mode(), size, indices)) {
+            const RowSpan rows = scaler.outputRows(size, layout, band);
+            scaler.scale(indices, size, layout, palette, rows,
+                         window.data() + static_cast<size_t>(rows.begin) * kWindowWidth, kWindowWidth);
+        }
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }

@@ -158,7 +158,7 @@ bool WindowPresenter::show(const Display& display, Scaling scaling) {
 bool WindowPresenter::draw(const Display& display, Scaling scaling) {
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
     const PictureSize size = pictureSize(display.mode());
-    const RowSpan changed = shown_.update(display.mode(), size, indices);
+    const ChangedRows changed = shown_.update(display.mode(), size, indices);
     int width = 0, height = 0;
     if (!outputSize(width, height)) {
         whole_ = true;  // the rows taken as shown were not: all of it next time
@@ -174,13 +174,24 @@ bool WindowPresenter::draw(const Display& display, Scaling scaling) {
     layout_ = layout;
     outputWidth_ = width;
     outputHeight_ = height;
-    const RowSpan rows = whole_ ? RowSpan{0, layout.height} : scaler_.outputRows(size, layout, changed);
-    Target target;
-    if (!beginRows(rows, target)) return false;
-    if (target.pixels) scaler_.scale(indices, size, layout, palette_, rows, target.pixels, target.pitch);
-    endRows();
-    sentBegin_ = rows.begin;
-    sentEnd_ = rows.end;
+    // The window's rows that show the changed rows; a blended row between two bands is drawn once.
+    drawn_.clear();
+    if (whole_) drawn_.push_back({0, layout.height});
+    for (const RowSpan& band : whole_ ? ChangedRows{} : changed) {
+        const RowSpan rows = scaler_.outputRows(size, layout, band);
+        if (rows.empty()) continue;
+        if (!drawn_.empty() && rows.begin <= drawn_.back().end)
+            drawn_.back().end = std::max(drawn_.back().end, rows.end);
+        else
+            drawn_.push_back(rows);
+    }
+    if (whole_) fillBorders();
+    for (const RowSpan& rows : drawn_) {
+        Target target;
+        if (!beginRows(rows, target)) return false;
+        if (target.pixels) scaler_.scale(indices, size, layout, palette_, rows, target.pixels, target.pitch);
+        endRows();
+    }
     return true;
 }
 
@@ -206,7 +217,6 @@ bool WindowPresenter::beginRows(RowSpan rows, Target& target) {
         return true;
     }
     SDL_Surface* surface = shadow_ ? shadow_ : surface_;
-    if (whole_) fillBorders();
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         whole_ = true;
         return failures_.report("writing the window's surface (SDL_LockSurface)");
@@ -226,6 +236,7 @@ void WindowPresenter::endRows() {
 }
 
 void WindowPresenter::fillBorders() {
+    if (renderer_) return;  // the renderer clears around the rectangle at every showing
     SDL_Surface* surface = shadow_ ? shadow_ : surface_;
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
     const ScaleLayout& l = layout_;
@@ -260,14 +271,21 @@ void WindowPresenter::send() {
         SDL_RenderPresent(renderer_);
         return;
     }
-    SDL_Rect rect{layout_.x, layout_.y + sentBegin_, layout_.width, sentEnd_ - sentBegin_};
-    if (whole || rect.w <= 0 || rect.h <= 0) rect = {0, 0, outputWidth_, outputHeight_};
-    if (shadow_ && SDL_BlitSurface(shadow_, &rect, surface_, &rect) != 0) {
-        failures_.report("copying the picture to the window (SDL_BlitSurface)");
-        whole_ = true;
-        return;
+    std::vector<SDL_Rect> rects;
+    if (whole) {
+        rects.push_back({0, 0, outputWidth_, outputHeight_});
+    } else {
+        for (const RowSpan& rows : drawn_) rects.push_back({layout_.x, layout_.y + rows.begin, layout_.width, rows.end - rows.begin});
     }
-    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) {
+    if (rects.empty()) return;
+    for (SDL_Rect& rect : rects) {
+        if (shadow_ && SDL_BlitSurface(shadow_, &rect, surface_, &rect) != 0) {
+            failures_.report("copying the picture to the window (SDL_BlitSurface)");
+            whole_ = true;
+            return;
+        }
+    }
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
         failures_.report("showing the picture (SDL_UpdateWindowSurfaceRects)");
         whole_ = true;
     }

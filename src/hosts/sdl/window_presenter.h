@@ -83,5 +83,5 @@ private:
     ScaleLayout layout_{};       // of the picture last drawn
     int outputWidth_ = 0, outputHeight_ = 0;
     bool whole_ = true;
-    int sentBegin_ = 0, sentEnd_ = 0;  // the output rows of the rectangle drawn and not yet sent
+    std::vector<RowSpan> drawn_;  // the rows of the rectangle drawn and not yet sent, top to bottom
 };
