@@ -85,7 +85,7 @@ bool SdlHost::open(std::string& error) {
 
 void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
     ++calls_;
-    pumpEvents();
+    if (monotonicNanos() - lastPumpNanos_ >= kPumpNanos) pumpEvents();
     stopIfAsked();
     typed_.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
 }
