@@ -2,10 +2,11 @@
 # emulator): the installer and the installed game's window, and a short kill test. Each makes a Wine
 # prefix of its own; the Linux runner of the native build (VM_HEADLESS_TOOL) gives the pictures and
 # judges the record files.
+set(VM_HEADLESS_TOOL "" CACHE FILEPATH "vartemaani-headless of a native build, the Linux runner")
 find_program(XVFB_RUN xvfb-run)
 find_program(XDOTOOL xdotool)
-if(NOT VM_WINE)
-    message(STATUS "Wine is not installed: the Windows programs' tests are left out")
+if(NOT VM_WINE OR NOT EXISTS "${VM_HEADLESS_TOOL}")
+    message(STATUS "Wine or the Linux runner is missing: the Windows programs' own tests are left out")
     return()
 endif()
 set(VM_INSTALLER ${CMAKE_BINARY_DIR}/package/vartemaani-${PROJECT_VERSION}-windows-x64-setup.exe)

@@ -31,12 +31,12 @@ const char* const kRunnerUsage =
     "  --frames DIR          every picture shown at a clock reading, as DIR/frame-NNNNN.png, listed with\n"
     "                        its run time in DIR/frames.txt (for animations; a replay's from its first reading)\n"
     "  --shot-at N:FILE.png  the picture at the game's Nth call to its host (past the last: at the end), as\n"
-    "                        the window's screenshot saves it; the window's --measure-log names its screenshots'\n"
+    "                        the window's F12 saves it; the window's --measure-log names its screenshots'\n"
     "                        calls (may be given more than once)\n"
     "  --replay FILE         play the game recorded in FILE (by the window's --record) instead of a script;\n"
     "                        its record file is put in DIR (default: a temporary directory of its own)\n"
     "  --help, -h            this text\n"
-    "Every option's value may also be written --option=VALUE.\n"
+    "Every value may also be given as --OPTION=VALUE.\n"
     "SCRIPT is a file of commands (key, type, idle, snap, shot, text), or - for standard input.\n";
 
 namespace {

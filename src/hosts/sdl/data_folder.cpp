@@ -47,3 +47,26 @@ bool prepareDataFolder(const fs::path& folder, const fs::path& delivered, std::s
     }
     return true;
 }
+
+bool resetRecord(const fs::path& folder, const fs::path& delivered, std::string& error) {
+    const disk::SmallFile read = disk::readSmallFile(delivered, kMostRecordBytes);
+    if (read.failure || read.longer || read.bytes.empty()) {
+        error = "cannot read the delivered record file " + delivered.string();
+        return false;
+    }
+    const fs::path record = recordFilePath(folder), backup = fs::path(record) += kRecordBackupSuffix;
+    std::error_code ec;
+    const bool hadRecord = fs::exists(fs::symlink_status(record, ec));
+    ec.clear();  // a missing record file is no failure here
+    if (hadRecord) fs::rename(record, backup, ec);
+    if (ec) {
+        error = "cannot keep " + record.string() + " as " + backup.string() + ": " + ec.message();
+        return false;
+    }
+    if (const disk::Failure f = disk::replaceFile(record, read.bytes)) {
+        error = "cannot write " + record.string() + ": " + disk::describe(f);
+        if (hadRecord) fs::rename(backup, record, ec);  // the old record back where it was
+        return false;
+    }
+    return true;
+}

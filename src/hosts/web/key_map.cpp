@@ -65,8 +65,8 @@ PageKey mapDomKeyDown(const DomKeyDown& e) {
     } else if (e.key == "Backspace") {
         out.keyString = keys::kBackspace;
     } else if (e.key == "Tab") {
-        // Shift+Tab is the PC's back tab: code 0 and scan code 15.
-        out.keyString = e.shift ? keys::scan(15) : keys::kTab;
+        // Tab and Shift+Tab move the focus on from the picture to the page's controls and back.
+        out.browserKeeps = true;
     } else if (const int scan = scanCodeOf(e.key)) {
         out.keyString = keys::scan(scan);
         if (scan == sc::function(12)) out.browserKeeps = true;  // the browser's developer tools

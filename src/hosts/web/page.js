@@ -1,6 +1,8 @@
-// The page around the game: the canvas and its sharp 4:3 scaling, the focus, full screen, the record
-// file in the browser's persistent storage, the clock that stands still while the tab is hidden, the
-// sleeps the game's waits turn into, and the controls under the picture. The game calls it as vmPage.
+// The page around the game: the canvas and where the picture stands on it, the screen's text for screen
+// readers, the focus, full screen, the record file in the browser's persistent storage, the clock that
+// stands still while the tab is hidden, the sleeps the game's waits turn into, the controls under the
+// picture, and the loading of the game itself. The game calls it as vmPage; vmPage.onEvent(listener)
+// hears every event the page logs (the game's steps, throws, records and end).
 "use strict";
 
 const vmPage = (() => {
@@ -10,14 +12,11 @@ const vmPage = (() => {
 
   const stage = document.getElementById("stage");
   const screen = document.getElementById("screen");
-  const screenContext = screen.getContext("2d");
-  // The current mode's picture, one canvas pixel for each of its pixels.
-  const picture = document.createElement("canvas");
-  picture.width = screen.width;
-  picture.height = screen.height;
-  const pictureContext = picture.getContext("2d");
+  // Desynchronized: the browser takes the canvas's pixels as they are put, without a copy per frame.
+  const screenContext = screen.getContext("2d", { alpha: false, desynchronized: true });
 
   const events = [];  // what the game reported (steps, throws, saved records, its end) and the picture's places
+  const listeners = [];
   let pausedMs = 0;
   let hiddenSince = document.hidden ? performance.now() : null;
   let sleeper = null;  // the game's current sleep: {resolve, wakeOnKey, milliseconds, timer}
@@ -25,6 +24,11 @@ const vmPage = (() => {
   function logEvent(event) {
     event.time = performance.now();
     events.push(event);
+    for (const listener of listeners) listener(event);
+  }
+
+  function onEvent(listener) {
+    listeners.push(listener);
   }
 
   function showNotice(text) {
@@ -35,24 +39,19 @@ const vmPage = (() => {
 
   // --- The picture ---
 
-  // Where the picture stands and how large the canvas is comes from the game's host, by the window's
-  // rule: the canvas holds the picture enlarged by whole factors without smoothing, and the browser
-  // scales that (smoothly) to the 4:3 rectangle, one to one when the rectangle is a whole multiple.
-  function placePicture(width, height, cssWidth, cssHeight) {
+  // The canvas is the picture's 4:3 rectangle in device pixels, which the browser shows one to one: the
+  // game's host has scaled the picture sharply to it by the window's rule (whole blocks, a blend only
+  // where the rectangle cuts a block), and puts only the rows that changed.
+  function placePicture(width, height, ratio) {
     if (screen.width !== width || screen.height !== height) {
       screen.width = width;
       screen.height = height;
     }
+    const cssWidth = width / ratio, cssHeight = height / ratio;
     screen.style.width = cssWidth + "px";
     screen.style.height = cssHeight + "px";
-    draw();
-    logEvent({ event: "placed", width, height, cssWidth, cssHeight, ratio: devicePixelRatio,
+    logEvent({ event: "placed", width, height, cssWidth, cssHeight, ratio,
                areaWidth: stage.clientWidth, areaHeight: stage.clientHeight });
-  }
-
-  function draw() {
-    screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
   }
 
   // A page zoomed or moved to a screen of another pixel density keeps its CSS size, and the browser
@@ -65,13 +64,32 @@ const vmPage = (() => {
   }
   watchPixelRatio();
 
-  function showPicture(rgba, width, height) {
-    if (picture.width !== width || picture.height !== height) {
-      picture.width = width;
-      picture.height = height;
-    }
-    pictureContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
-    draw();
+  let modePicture = null;  // where the mode's picture is in the game's memory: {address, width, height}
+
+  // `count` rows from row `first` of the canvas's pixels at `address` in the game's memory, rows of
+  // `width` pixels; `mode` is the mode's picture they were scaled from.
+  function showRows(heap, address, width, first, count, mode, modeWidth, modeHeight) {
+    const start = address + first * width * 4;
+    const rows = new Uint8ClampedArray(heap.buffer, start, count * width * 4);
+    screenContext.putImageData(new ImageData(rows, width, count), 0, first);
+    modePicture = { address: mode, width: modeWidth, height: modeHeight };
+    vmStatus.loaded();
+  }
+
+  // The mode's picture the canvas shows, one pixel for each of the mode's, as a PNG data address.
+  function pictureAddress() {
+    const { address, width, height } = modePicture;
+    const canvas = document.createElement("canvas");
+    canvas.width = width;
+    canvas.height = height;
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, address, width * height * 4);  // the game's memory now
+    canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
+    return canvas.toDataURL("image/png");
+  }
+
+  // The text of the game's text and menu screens, read out by screen readers as it changes.
+  function showText(text) {
+    document.getElementById("screen-text").textContent = text;
   }
 
   // --- Sleeping, keys and the hidden tab ---
@@ -129,6 +147,14 @@ const vmPage = (() => {
     screen.focus({ preventScroll: true });
   }
 
+  // The picture reached with Tab (or Shift+Tab) from the page's controls shows a ring while it has the
+  // focus; focused by the page itself or by a click it shows none, as the player is looking at it.
+  let tabbing = false;
+  addEventListener("keydown", (e) => { tabbing = e.key === "Tab"; }, true);
+  addEventListener("mousedown", () => { tabbing = false; }, true);
+  screen.addEventListener("focus", () => screen.classList.toggle("ring", tabbing));
+  screen.addEventListener("blur", () => screen.classList.remove("ring"));
+
   document.addEventListener("fullscreenchange", focusGame);
   stage.addEventListener("click", focusGame);
   stage.addEventListener("dblclick", toggleFullScreen);
@@ -181,13 +207,40 @@ const vmPage = (() => {
         }
       }
       Module.removeRunDependency("record");
+      if (!error) keepStorageOfAnOwnRecord();
     });
+  }
+
+  // A record of the player's own from an earlier visit is worth keeping as much as a new one.
+  async function keepStorageOfAnOwnRecord() {
+    try {
+      const stored = fileSystem().readFile(RECORD_FILE), delivered = await deliveredRecord();
+      if (stored.length !== delivered.length || stored.some((byte, i) => byte !== delivered[i])) askToKeepStorage();
+    } catch (e) {
+      console.error("vartemaani: " + e.message);
+    }
   }
 
   async function storeRecord(holder, distance) {
     const stored = await syncToStorage();
     logEvent({ event: "record", holder, distance, stored });
     if (!stored) showNotice("Ennätystä ei saatu tallennettua selaimeen.");
+    else askToKeepStorage();
+  }
+
+  // A record of the player's own is worth keeping: the browser is asked, once, not to drop the page's
+  // storage when it runs short of space. Whether it agreed goes into the event log.
+  let keepAsked = false;
+  async function askToKeepStorage() {
+    if (keepAsked || !(navigator.storage && navigator.storage.persist)) return;
+    keepAsked = true;
+    let kept = false;
+    try {
+      kept = await navigator.storage.persisted() || await navigator.storage.persist();
+    } catch (e) {
+      console.error("vartemaani: " + e.message);
+    }
+    logEvent({ event: "persist", kept });
   }
 
   // The "reset record" control: the delivered record file in place of the stored one, then the game
@@ -195,6 +248,10 @@ const vmPage = (() => {
   document.getElementById("reset").addEventListener("click", async () => {
     if (!window.confirm("Palautetaanko alkuperäinen ennätys? Nykyinen ennätys häviää.")) {
       focusGame();
+      return;
+    }
+    if (!window.Module || !Module.FS) {  // the game never loaded: there is no storage to reach yet
+      location.reload();
       return;
     }
     const FS = fileSystem();
@@ -210,6 +267,16 @@ const vmPage = (() => {
 
   // --- The game's end ---
 
+  // The record file's trouble, told under the picture: the game's own screen shows only its error line
+  // or its warning.
+  onEvent((event) => {
+    if (event.event === "step" && event.name === "runTamperWarning") vmStatus.explainTamperedRecord();
+  });
+
+  function gameStopped(errorNumber, place) {
+    vmStatus.explainRecordError(errorNumber, place);
+  }
+
   function gameEnded(exitStatus) {
     logEvent({ event: "end", exitStatus });
     const again = document.getElementById("again");
@@ -218,14 +285,75 @@ const vmPage = (() => {
   }
   document.getElementById("again").addEventListener("click", () => location.reload());
 
-  // --- Start ---
+  // --- Start: the game's WebAssembly fetched with its progress shown, then the game's script ---
 
-  window.Module = {
-    preRun: [mountRecordStorage],
-    print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
-  };
+  const GAME_SCRIPT = "vartemaani.js";
+  const GAME_WASM = "vartemaani.wasm";
+
+  async function fetchWasm() {
+    const response = await fetch(GAME_WASM);
+    if (!response.ok || !response.body) throw new Error(GAME_WASM + ": " + response.status);
+    const total = Number(response.headers.get("Content-Length")) || 0;
+    const reader = response.body.getReader();
+    const parts = [];
+    let received = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      received += value.length;
+      vmStatus.loading(received, total);
+    }
+    const bytes = new Uint8Array(received);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes;
+  }
+
+  function loadGameScript() {
+    const script = document.createElement("script");
+    script.src = GAME_SCRIPT;
+    script.onerror = () => vmFileMissing(GAME_SCRIPT);
+    document.body.appendChild(script);
+  }
+
+  async function start() {
+    if (!vmStatus.canStart()) return;
+    window.Module = {
+      preRun: [mountRecordStorage],
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      onAbort: (what) => vmStatus.fail("aborted", String(what)),
+    };
+    try {
+      window.Module.wasmBinary = await fetchWasm();
+    } catch (e) {
+      console.error("vartemaani: " + e.message);
+      vmFileMissing(GAME_WASM);
+      return;
+    }
+    loadGameScript();
+  }
+
+  // --- The page as an app: its files kept by the service worker for the next visit, offline too ---
+
+  function keepFilesForOffline() {
+    if (!("serviceWorker" in navigator) || location.protocol === "file:") return;
+    const updating = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      logEvent({ event: "worker", updated: updating });
+      if (updating) showNotice("Pelistä on uusi versio: se tulee käyttöön, kun sivu ladataan uudelleen.");
+    });
+    navigator.serviceWorker.register("service_worker.js").catch((e) => console.error("vartemaani: " + e.message));
+  }
+
   focusGame();
+  keepFilesForOffline();
+  start();
 
-  return { events, logEvent, showPicture, placePicture, sleep, keyArrived, pausedSeconds, toggleFullScreen, storeRecord, gameEnded };
+  return { events, logEvent, onEvent, showRows, placePicture, showText, pictureAddress, sleep, keyArrived,
+           pausedSeconds, toggleFullScreen, storeRecord, gameStopped, gameEnded };
 })();

@@ -14,6 +14,8 @@ std::string described(const WindowCommand& c) {
     if (!c.record.empty()) d += "record=" + c.record.string() + " ";
     if (!c.measureLog.empty()) d += "log=" + c.measureLog.string() + " ";
     if (c.dataFolder) d += "data-folder ";
+    if (c.resetRecord) d += "reset-record ";
+    if (c.fullScreen) d += *c.fullScreen ? "fullscreen " : "window ";
     return d;
 }
 
@@ -31,6 +33,12 @@ TEST(WindowCommand, EveryOptionInBothSpellingsAndEveryRefusal) {
         {{"--help"}, "help "},
         {{"-h", "--bogus"}, "help "},  // help is printed before anything after it is looked at
         {{"--version"}, "version "},
+        {{"--data-folder", "--reset-record"}, "data-folder reset-record "},
+        {{"--reset-record=yes"}, "refused: --reset-record takes no value"},
+        {{"--fullscreen"}, "fullscreen "},
+        {{"--window"}, "window "},
+        {{"--fullscreen", "--window"}, "window "},  // the last one given counts
+        {{"--fullscreen=no"}, "refused: --fullscreen takes no value"},
         {{"--record"}, "refused: --record needs a value"},
         {{"--record="}, "refused: --record needs a value, not an empty text"},
         {{"--measure-log", ""}, "refused: --measure-log needs a value, not an empty text"},
