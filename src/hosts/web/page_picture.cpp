@@ -28,7 +28,8 @@ void PagePicture::place(PictureSize picture, const ScaleLayout& layout) {
 RowSpan PagePicture::update(const Display& display) {
     const PictureSize size = pictureSize(display.mode());
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
-    RowSpan rows = shown_.update(display.mode(), size, indices);
+    const ChangedAreas changed = shown_.update(display.mode(), size, indices);
+    RowSpan rows = changed.empty() ? RowSpan{} : RowSpan{changed.front().top, changed.back().bottom};
     if (size.width != size_.width || size.height != size_.height || layout_.width <= 0) {
         shown_.forget();  // not placed for this picture yet: all of it once it is
         return {};
@@ -38,11 +39,11 @@ RowSpan PagePicture::update(const Display& display) {
     whole_ = false;
     const size_t end = static_cast<size_t>(std::max(rows.begin, rows.end)) * size.width;
     for (size_t i = static_cast<size_t>(rows.begin) * size.width; i < end; ++i) mode_[i] = palette_[indices[i]];
-    const RowSpan shown = scaler_.outputRows(size, layout_, rows);
-    if (shown.empty()) return {};
-    scaler_.scale(indices, size, layout_, palette_, shown, &canvas_[static_cast<size_t>(shown.begin) * layout_.width],
+    const Area area = scaler_.outputArea(size, layout_, {0, rows.begin, size.width, rows.end});
+    if (area.empty()) return {};
+    scaler_.scale(indices, size, layout_, palette_, area, &canvas_[static_cast<size_t>(area.top) * layout_.width],
                   layout_.width);
-    return shown;
+    return {area.top, area.bottom};
 }
 
 std::string screenText(const Display& display) {
