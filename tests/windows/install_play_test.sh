@@ -4,6 +4,7 @@
 # it, in a window under Xvfb, played with real key events to the main menu, where its F12 picture equals
 # the Linux runner's picture of the same moment, and ended by "Lopetus". The player's data folder then
 # holds the delivered record and the last game's replay, which the Linux runner plays to the same end.
+# A record file cut short stops the installed game on its error line with a message box naming the file.
 # The silent uninstaller removes the program and its entry and leaves the player's record.
 # Usage: install_play_test.sh INSTALLER HEADLESS RECORD_FILE
 set -euo pipefail
@@ -53,10 +54,30 @@ play_in_x() {
     [[ $status -eq 0 ]] || fail "the game ended with status $status"
 }
 
+# The record cut short: the game started from the menu stops with the error line, and a message box
+# (a window of its own, whose title names the file) says what to do.
+error_in_x() {
+    WINEDEBUG=-all wine "$programs/vartemaani.exe" --data-folder >"$work/game.out" 2>"$work/game.err" &
+    pid=$!
+    local box=""
+    for _ in $(seq 300); do
+        box=$(xdotool search --onlyvisible --name 'vm.enk on vajaa' 2>/dev/null | head -n 1) || true
+        [[ -n $box ]] && break
+        sleep 0.1
+    done
+    [[ -n $box ]] || fail "no message box named the record file"
+    grep -q 'Error 62 at pgm-ctr: 104' "$work/game.err" || fail "standard error has no error line"
+    xdotool key --window "$box" Return
+    timeout 20 tail --pid="$pid" -f /dev/null || fail "the game did not end after its message box"
+    local status=0
+    wait "$pid" || status=$?
+    [[ $status -eq 62 ]] || fail "the error ended with status $status, not 62"
+}
+
 if [[ ${1:-} == --in-x ]]; then
     work=$2 programs=$3 data=$4
     export WINEPREFIX=$work/prefix
-    play_in_x
+    ${5:-play}_in_x
     exit 0
 fi
 
@@ -95,6 +116,12 @@ cmp -s "$data/vm.enk" "$record" || fail "the first start did not copy the delive
     fail "the Linux runner did not play the Windows window's replay"
 tail -n 1 "$work/replay.jsonl" | grep -q '"reason":"quit"' || fail "the replay did not end on Lopetus"
 echo "the installed game made its data folder, and its replay plays on the Linux runner to Lopetus"
+
+printf '"Ukko' >"$data/vm.enk"
+wineserver -w
+xvfb-run -a -s "-screen 0 1280x960x24" bash "$0" --in-x "$work" "$programs" "$data" error
+echo "a record cut short: the error line, a message box naming the file, status 62"
+cp "$record" "$data/vm.enk"
 
 wine "$programs/uninstall.exe" /S
 for _ in $(seq 100); do [[ -e $programs ]] || break; sleep 0.2; done  # it finishes from a copy of itself
