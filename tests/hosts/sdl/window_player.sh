@@ -123,13 +123,18 @@ wait_title() {
     done
     fail "the title never became $1 (it is $(xdotool getwindowname "$wid"))"
 }
-# F12's picture as it stands; the game's call to its host it was taken in, in $call.
+# F12's picture as it stands, once written whole; the game's call to its host it was taken in, in $call.
 shots=0
 shot_call() {
     shots=$((shots + 1))
     xdotool key --window "$wid" F12
     wait_line '"screenshot":' "$shots"
     call=$(grep '"screenshot":' game.log | sed -n "${shots}p" | sed 's/.*"hostCall":\([0-9]*\).*/\1/')
+    # The file is named at once and written on a thread: done when standard error says so.
+    local name
+    name=$(printf 'vartemaani-%04d.png' "$shots")
+    for _ in $(seq 100); do grep -q "saved as $name" "$work/game.err" && return 0; sleep 0.1; done
+    fail "F12 did not write $name"
 }
 
 start_game
