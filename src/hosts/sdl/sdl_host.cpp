@@ -88,7 +88,7 @@ bool SdlHost::open(std::string& error, std::optional<bool> fullScreen) {
 
 void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
     ++calls_;
-    pumpEvents();
+    if (monotonicNanos() - lastPumpNanos_ >= kPumpNanos) pumpEvents();
     stopIfAsked();
     typed_.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
 }
