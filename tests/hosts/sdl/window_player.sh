@@ -17,9 +17,11 @@ trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; [[ -n $wm ]] && kill "$wm" 2>/de
 
 fail() {
     echo "window player test: $*"
-    [[ -f $work/game.err ]] && cat "$work/game.err"
+    [[ -f game.err ]] && cat game.err
     exit 1
 }
+. "$(dirname "${BASH_SOURCE[0]}")/window_helpers.sh"
+cd "$work"
 
 # Waits (at most 10 s) for a window whose title begins with TITLE; its id in $box.
 wait_window() {
@@ -39,7 +41,7 @@ start_from_menu() {
     command=$(sed -n 's/^Exec=//p' "$entry")
     [[ $command == vartemaani\ * ]] || fail "the desktop entry's command is not the game's: $command"
     HOME=$work/home XDG_DATA_HOME="" XDG_CONFIG_HOME="" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        "$dir/${command%% *}" ${command#* } </dev/null >"$work/game.out" 2>"$work/game.err" &
+        "$dir/${command%% *}" ${command#* } </dev/null >game.out 2>game.err &
     pid=$!
 }
 
@@ -95,26 +97,6 @@ mkdir -p "$work/play"
 cd "$work/play"
 cp "$delivered" vm.enk
 
-# Starts the game with its measuring log; its window in $wid.
-start_game() {
-    XDG_CONFIG_HOME=$PWD/config ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        "$game" --measure-log game.log "$@" >game.out 2>"$work/game.err" &
-    pid=$!
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vartemaani - 99$' | head -n 1)
-    [[ -n $wid ]] || fail "the window did not open"
-}
-keys() {
-    local k
-    for k in "$@"; do xdotool key --window "$wid" "$k"; sleep 0.15; done
-}
-# Waits (at most 20 s) until the log has COUNT (default 1) lines with the text.
-wait_line() {
-    for _ in $(seq 400); do
-        (( $(grep -cF "$1" game.log 2>/dev/null || true) >= ${2:-1} )) && return 0
-        sleep 0.05
-    done
-    fail "the window's log never said $1"
-}
 # Waits (at most 10 s) until the window's title is TITLE.
 wait_title() {
     for _ in $(seq 100); do
@@ -133,7 +115,7 @@ shot_call() {
     # The file is named at once and written on a thread: done when standard error says so.
     local name
     name=$(printf 'vartemaani-%04d.png' "$shots")
-    for _ in $(seq 100); do grep -q "saved as $name" "$work/game.err" && return 0; sleep 0.1; done
+    for _ in $(seq 100); do grep -q "saved as $name" game.err && return 0; sleep 0.1; done
     fail "F12 did not write $name"
 }
 
