@@ -4,7 +4,7 @@
 # shows standard error), and the tamper warning's box puts the delivered record back and starts the game
 # again; minimising the window during a computer athlete's run-up freezes it on the same frame (no call of
 # the game to its host passes, its clock stands still, the title says "(tauko)") and restoring it goes on,
-# the throw not flagged slow; the Pause key does the same; the cursor hides after two still seconds and
+# the throw not flagged slow; the Pause key does the same, and an expose meanwhile draws the picture again; the cursor hides after two still seconds and
 # in full screen (read by XFixes); the window opens where it was left, and centred when that place is on
 # no screen.
 # Usage: window_player.sh GAME DESKTOP_ENTRY RECORD_FILE CURSOR_SHOWN_PY
@@ -161,6 +161,14 @@ sleep 1
 keys space                       # lost: a paused PC takes no keys
 shot_call
 [[ $call -eq $first_call ]] || fail "the game went on while paused by the Pause key"
+# Exposed while paused (xrefresh covers the whole screen in red for a moment; the X server keeps no
+# copy of covered windows, -bs), the window shows the picture again.
+import -window "$wid" before.png
+xrefresh -solid red
+sleep 0.5
+import -window "$wid" after.png
+[[ $(convert before.png -format '%[fx:maxima]' info:) != 0 ]] || fail "the paused window shows nothing"
+compare -metric AE before.png after.png null: 2>/dev/null || fail "an expose while paused did not draw the picture again"
 keys Pause
 wait_title "Vartemaani - 99"
 keys space
