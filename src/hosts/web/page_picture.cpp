@@ -28,21 +28,29 @@ void PagePicture::place(PictureSize picture, const ScaleLayout& layout) {
 RowSpan PagePicture::update(const Display& display) {
     const PictureSize size = pictureSize(display.mode());
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
-    RowSpan rows = shown_.update(display.mode(), size, indices);
+    const ChangedAreas changed = shown_.update(display.mode(), size, indices);
     if (size.width != size_.width || size.height != size_.height || layout_.width <= 0) {
         shown_.forget();  // not placed for this picture yet: all of it once it is
         return {};
     }
     mode_.resize(indices.size());
-    if (whole_) rows = {0, size.height};
+    // The page puts whole rows: from the first changed row to the last.
+    Area rows{0, size.height, size.width, 0};
+    for (const Area& area : changed) {
+        rows.top = std::min(rows.top, area.top);
+        rows.bottom = std::max(rows.bottom, area.bottom);
+    }
+    if (whole_) rows = {0, 0, size.width, size.height};
     whole_ = false;
-    const size_t end = static_cast<size_t>(std::max(rows.begin, rows.end)) * size.width;
-    for (size_t i = static_cast<size_t>(rows.begin) * size.width; i < end; ++i) mode_[i] = palette_[indices[i]];
-    const RowSpan shown = scaler_.outputRows(size, layout_, rows);
-    if (shown.empty()) return {};
-    scaler_.scale(indices, size, layout_, palette_, shown, &canvas_[static_cast<size_t>(shown.begin) * layout_.width],
+    if (rows.empty()) return {};
+    const size_t end = static_cast<size_t>(rows.bottom) * size.width;
+    for (size_t i = static_cast<size_t>(rows.top) * size.width; i < end; ++i) mode_[i] = palette_[indices[i]];
+    const Area out = scaler_.outputArea(size, layout_, rows);
+    if (out.empty()) return {};
+    const Area shown{0, out.top, layout_.width, out.bottom};
+    scaler_.scale(indices, size, layout_, palette_, shown, &canvas_[static_cast<size_t>(shown.top) * layout_.width],
                   layout_.width);
-    return shown;
+    return {shown.top, shown.bottom};
 }
 
 std::string screenText(const Display& display) {
