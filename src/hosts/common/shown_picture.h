@@ -16,6 +16,10 @@ public:
     // between them; every row the first time, after forget() and when the mode changed; none when it
     // is the very picture on the screen.
     RowSpan update(ScreenMode mode, PictureSize size, const std::vector<uint8_t>& indices);
+    // The same, as the runs of rows that differ, top to bottom, without the unchanged rows between them:
+    // where a frame changes a few rows far apart (a throw panel at the top, a javelin low on the field),
+    // only they need converting and sending.
+    const std::vector<RowSpan>& updateRuns(ScreenMode mode, PictureSize size, const std::vector<uint8_t>& indices);
     // The screen no longer shows the picture (a window redrawn, a canvas cleared): the next is new.
     void forget() { known_ = false; }
 
@@ -23,4 +27,5 @@ private:
     bool known_ = false;
     ScreenMode mode_ = ScreenMode::Text;
     std::vector<uint8_t> shown_;
+    std::vector<RowSpan> runs_;
 };

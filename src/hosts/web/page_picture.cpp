@@ -25,24 +25,35 @@ void PagePicture::place(PictureSize picture, const ScaleLayout& layout) {
     whole_ = true;
 }
 
-RowSpan PagePicture::update(const Display& display) {
+const std::vector<RowSpan>& PagePicture::update(const Display& display) {
+    canvasRuns_.clear();
     const PictureSize size = pictureSize(display.mode());
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
-    RowSpan rows = shown_.update(display.mode(), size, indices);
+    const std::vector<RowSpan>* runs = &shown_.updateRuns(display.mode(), size, indices);
     if (size.width != size_.width || size.height != size_.height || layout_.width <= 0) {
         shown_.forget();  // not placed for this picture yet: all of it once it is
-        return {};
+        return canvasRuns_;
     }
     mode_.resize(indices.size());
-    if (whole_) rows = {0, size.height};
-    whole_ = false;
-    const size_t end = static_cast<size_t>(std::max(rows.begin, rows.end)) * size.width;
-    for (size_t i = static_cast<size_t>(rows.begin) * size.width; i < end; ++i) mode_[i] = palette_[indices[i]];
-    const RowSpan shown = scaler_.outputRows(size, layout_, rows);
-    if (shown.empty()) return {};
-    scaler_.scale(indices, size, layout_, palette_, shown, &canvas_[static_cast<size_t>(shown.begin) * layout_.width],
-                  layout_.width);
-    return shown;
+    if (whole_) {
+        wholeRuns_.assign(1, RowSpan{0, size.height});
+        runs = &wholeRuns_;
+        whole_ = false;
+    }
+    for (const RowSpan& rows : *runs) {
+        for (size_t i = static_cast<size_t>(rows.begin) * size.width; i < static_cast<size_t>(rows.end) * size.width; ++i)
+            mode_[i] = palette_[indices[i]];
+        const RowSpan shown = scaler_.outputRows(size, layout_, rows);
+        if (shown.empty()) continue;
+        scaler_.scale(indices, size, layout_, palette_, shown,
+                      &canvas_[static_cast<size_t>(shown.begin) * layout_.width], layout_.width);
+        // A blended canvas row shows two rows of the mode: runs one row apart share it.
+        if (!canvasRuns_.empty() && canvasRuns_.back().end >= shown.begin)
+            canvasRuns_.back().end = std::max(canvasRuns_.back().end, shown.end);
+        else
+            canvasRuns_.push_back(shown);
+    }
+    return canvasRuns_;
 }
 
 std::string screenText(const Display& display) {

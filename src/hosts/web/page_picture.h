@@ -23,9 +23,10 @@ public:
     // to: the next update draws it whole.
     void place(PictureSize picture, const ScaleLayout& layout);
 
-    // Brings the canvas's pixels up to the display's picture and returns the canvas rows that changed: all
-    // of them after a placement, none when nothing changed (or before the first placement).
-    RowSpan update(const Display& display);
+    // Brings the canvas's pixels up to the display's picture and returns the runs of canvas rows that
+    // changed, top to bottom: all of them after a placement, none when nothing changed (or before the
+    // first placement).
+    const std::vector<RowSpan>& update(const Display& display);
 
     const ScaleLayout& layout() const { return layout_; }
     // The canvas's pixels, layout().width x layout().height.
@@ -43,6 +44,7 @@ private:
     bool whole_ = true;
     std::vector<uint8_t> text_;  // the text mode's picture as colour indices
     std::vector<uint32_t> mode_, canvas_;
+    std::vector<RowSpan> wholeRuns_, canvasRuns_;
 };
 
 // The text printed on the screen, row by row in UTF-8: each row's printed characters without the blanks at

@@ -95,11 +95,10 @@ void WebHost::placePicture() {
 }
 
 void WebHost::showChangedRows() {
-    const RowSpan rows = picture_.update(*display_);
-    if (rows.empty()) return;
     const PictureSize mode = picture_.modeSize();
-    pageShowRows(picture_.canvasPixels(), picture_.layout().width, rows.begin, rows.end - rows.begin,
-                 picture_.modePixels(), mode.width, mode.height);
+    for (const RowSpan& rows : picture_.update(*display_))
+        pageShowRows(picture_.canvasPixels(), picture_.layout().width, rows.begin, rows.end - rows.begin,
+                     picture_.modePixels(), mode.width, mode.height);
 }
 
 bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {

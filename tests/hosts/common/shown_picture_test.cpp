@@ -47,3 +47,24 @@ TEST(ShownPicture, RowsThatDifferFromTheLastShown) {
         EXPECT_EQ(rows.empty(), step.rows.empty()) << step.what;
     }
 }
+
+TEST(ShownPicture, RunsOfRowsThatDifferLeaveOutTheRowsBetween) {
+    const std::vector<uint8_t> a = blank();
+    const std::vector<uint8_t> b = with(with(with(a, 3, 5, 9), 7, 8, 2), 1, 9, 2);  // rows 5, 8 and 9
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>* picture;
+        std::vector<RowSpan> runs;
+    } steps[] = {
+        {"the first picture: all of it", &a, {{0, 10}}},
+        {"the same again: none", &a, {}},
+        {"rows 5, 8 and 9: two runs", &b, {{5, 6}, {8, 10}}},
+        {"what was sent is remembered", &b, {}},
+        {"back to the first: the same runs", &a, {{5, 6}, {8, 10}}},
+    };
+    ShownPicture shown;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(shown.updateRuns(ScreenMode::Low320x200, kSize, *step.picture), step.runs);
+    }
+}
