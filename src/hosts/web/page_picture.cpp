@@ -25,35 +25,31 @@ void PagePicture::place(PictureSize picture, const ScaleLayout& layout) {
     whole_ = true;
 }
 
-const std::vector<RowSpan>& PagePicture::update(const Display& display) {
-    canvasRuns_.clear();
+const std::vector<Area>& PagePicture::update(const Display& display) {
+    canvasAreas_.clear();
     const PictureSize size = pictureSize(display.mode());
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
-    const std::vector<RowSpan>* runs = &shown_.updateRuns(display.mode(), size, indices);
+    ChangedAreas changed = shown_.update(display.mode(), size, indices);
     if (size.width != size_.width || size.height != size_.height || layout_.width <= 0) {
         shown_.forget();  // not placed for this picture yet: all of it once it is
-        return canvasRuns_;
+        return canvasAreas_;
     }
     mode_.resize(indices.size());
-    if (whole_) {
-        wholeRuns_.assign(1, RowSpan{0, size.height});
-        runs = &wholeRuns_;
-        whole_ = false;
+    if (whole_) changed = {Area{0, 0, size.width, size.height}};
+    whole_ = false;
+    for (const Area& band : changed) {
+        for (int y = band.top; y < band.bottom; ++y)
+            for (int x = band.left; x < band.right; ++x) {
+                const size_t i = static_cast<size_t>(y) * size.width + x;
+                mode_[i] = palette_[indices[i]];
+            }
+        const Area area = scaler_.outputArea(size, layout_, band);
+        if (area.empty()) continue;
+        scaler_.scale(indices, size, layout_, palette_, area,
+                      &canvas_[static_cast<size_t>(area.top) * layout_.width + area.left], layout_.width);
+        canvasAreas_.push_back(area);
     }
-    for (const RowSpan& rows : *runs) {
-        for (size_t i = static_cast<size_t>(rows.begin) * size.width; i < static_cast<size_t>(rows.end) * size.width; ++i)
-            mode_[i] = palette_[indices[i]];
-        const RowSpan shown = scaler_.outputRows(size, layout_, rows);
-        if (shown.empty()) continue;
-        scaler_.scale(indices, size, layout_, palette_, shown,
-                      &canvas_[static_cast<size_t>(shown.begin) * layout_.width], layout_.width);
-        // A blended canvas row shows two rows of the mode: runs one row apart share it.
-        if (!canvasRuns_.empty() && canvasRuns_.back().end >= shown.begin)
-            canvasRuns_.back().end = std::max(canvasRuns_.back().end, shown.end);
-        else
-            canvasRuns_.push_back(shown);
-    }
-    return canvasRuns_;
+    return canvasAreas_;
 }
 
 std::string screenText(const Display& display) {
