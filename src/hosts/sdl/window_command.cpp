@@ -2,6 +2,7 @@
 #include "hosts/sdl/window_command.h"
 
 #include "hosts/common/command_line.h"
+#include "hosts/common/utf8_path.h"
 
 const char* const kWindowUsage =
     "usage: vartemaani [--fullscreen | --window] [--record FILE] [--data-folder] [--measure-log FILE]\n"
@@ -42,9 +43,9 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
         } else if (name == "--version") {
             c.version = line.flag();
         } else if (name == "--record") {
-            if (const auto v = line.value()) c.record = *v;
+            if (const auto v = line.value()) c.record = utf8Path(*v);
         } else if (name == "--measure-log") {
-            if (const auto v = line.value()) c.measureLog = *v;
+            if (const auto v = line.value()) c.measureLog = utf8Path(*v);
         } else if (name == "--fullscreen" || name == "--window") {
             if (line.flag()) c.fullScreen = name == "--fullscreen";
         } else if (name == "--reset-record") {
