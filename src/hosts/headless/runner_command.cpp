@@ -122,7 +122,8 @@ void takeDir(CommandLine& line, RunnerOptions& o) {
     const std::optional<std::string> dir = line.value();
     if (!dir) return;
     std::error_code ec;
-    if (!std::filesystem::is_directory(*dir, ec)) return line.refuse("--dir needs a folder, not '" + visibleText(*dir) + "'");
+    if (!std::filesystem::is_directory(*dir, ec))
+        return line.refuse("--dir needs a folder, not '" + visibleText(*dir) + "'");
     o.dir = *dir;
 }
 

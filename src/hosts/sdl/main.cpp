@@ -201,8 +201,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.string().c_str());
         return 2;
     }
-    const RecordReset reset{deliveredRecordFile(programFile(argv[0])),
-                            options.dataFolder ? "vartemaani --data-folder --reset-record" : "vartemaani --reset-record"};
+    const char* resetCommand =
+        options.dataFolder ? "vartemaani --data-folder --reset-record" : "vartemaani --reset-record";
+    const RecordReset reset{deliveredRecordFile(programFile(argv[0])), resetCommand};
     int status = 0;
     while (playGame(host, options, measureLog, reset, status)) {
     }
