@@ -154,7 +154,7 @@ bool WindowPresenter::show(const Display& display, Scaling scaling) {
     return true;
 }
 
-// Draws the rows to send into the texture or the surface; false when there are none.
+// Draws the parts to send into the texture or the surface; false when there are none.
 bool WindowPresenter::draw(const Display& display, Scaling scaling) {
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
     const PictureSize size = pictureSize(display.mode());
