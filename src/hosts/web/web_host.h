@@ -37,7 +37,7 @@ public:
 
 private:
     void present();
-    void showChangedRows();
+    void showChanges();
     void mirrorText();
 
     RealTimeOfDay timeOfDay_;
