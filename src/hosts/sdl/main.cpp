@@ -25,7 +25,10 @@ const char* const kUsage =
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
     "nearest neighbour); F12 or Print Screen: a picture in the current directory. The window keeps its\n"
-    "scaling, size and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf.\n"
+    "scaling, size and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf, and under a line [keys]\n"
+    "there keys and buttons of one's own, KEY = TARGET (q = a, pad:x = SPACE, pad:a = THROW).\n"
+    "Game controllers play too: D-pad or left stick the arrows, A SPACE, B ESC, Start ENTER; in a run-up\n"
+    "the shoulder buttons or triggers the two step keys, X the angle, Y the throw.\n"
     "  --record FILE   write everything the game reads (keys, clock) to FILE, a replay that\n"
     "                  vartemaani-headless --replay FILE plays again\n"
     "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"
@@ -42,15 +45,20 @@ struct WindowOptions {
     fs::path measureLog;  // the measuring log to write, or empty
 };
 
-// What the window listens to: whether the run went into the tamper warning, and the measuring log.
+// What the window listens to: whether the run went into the tamper warning, the measuring log, and the
+// steps for what the controllers' buttons type.
 class WindowEvents : public MeasureLog {
 public:
-    using MeasureLog::MeasureLog;
+    WindowEvents(SdlHost& host, FILE* log) : MeasureLog(host, log), window_(host) {}
     void onStep(Step step) override {
         if (step == Step::TamperWarning) tamperWarning = true;
+        window_.stepEntered(step);
         MeasureLog::onStep(step);
     }
     bool tamperWarning = false;
+
+private:
+    SdlHost& window_;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -141,6 +149,7 @@ int main(int argc, char** argv) {
     WindowEvents events(host, measureLog);
     host.setScreenshotListener([&events](const fs::path& file, uint64_t call) { events.onScreenshot(file, call); });
     auto game = std::make_unique<Game>(gameHost, events);
+    host.watchGame(game->state);
     RunOutcome outcome{};
     try {
         outcome = runGame(*game);

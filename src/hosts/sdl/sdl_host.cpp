@@ -91,6 +91,7 @@ SdlHost::SdlHost() { terminal_ = isatty(STDOUT_FILENO) != 0; }
 
 SdlHost::~SdlHost() {
     screenshots_.finish();
+    controllers_.stop();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -127,6 +128,9 @@ bool SdlHost::open(std::string& error) {
 
     settingsFile_ = windowSettingsFile();
     settings_ = loadWindowSettings(settingsFile_);
+    for (const std::string& problem : inputMap_.bind(settings_.keys, settings_.keysFirstLine))
+        std::fprintf(stderr, "vartemaani: %s %s (left out)\n", settingsFile_.c_str(), problem.c_str());
+    controllers_.start();
     createWindow();
     if (!window_) {
         error = SDL_GetError();
@@ -208,8 +212,9 @@ void SdlHost::setIcon() {
 
 // --- The calls of the game ---
 
-void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
+void SdlHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
     ++calls_;
+    watch_.keyboardRead(kind == KeyRead::LineWait);
     pumpEvents();
     stopIfAsked();
     while (!typed_.empty()) {
@@ -316,10 +321,11 @@ void SdlHost::handleEvent(const SDL_Event& event) {
             break;
         case SDL_RENDER_TARGETS_RESET: policy_.redrawWindow(); break;
         case SDL_TEXTINPUT:
-            for (std::string& key : keyStringsForText(event.text.text))
-                if (typed_.size() < KeyQueue::kCapacity) typed_.push_back(std::move(key));
+            for (const std::string& key : keyStringsForText(event.text.text)) give(inputMap_.forKey(key, watch_.context()));
             break;
-        default: break;
+        default:
+            if (Controllers::isControllerEvent(event)) give(controllers_.handle(event, inputMap_, watch_.context()));
+            break;
     }
 }
 
@@ -339,7 +345,13 @@ void SdlHost::handleKeyDown(const SDL_Event& event) {
             case WindowAction::None: break;
         }
     }
-    if (!press.keyString.empty() && typed_.size() < KeyQueue::kCapacity) typed_.push_back(press.keyString);
+    if (!press.keyString.empty()) give(inputMap_.forKey(press.keyString, watch_.context()));
+}
+
+void SdlHost::give(const std::string& keyString) {
+    if (keyString.empty() || typed_.size() >= KeyQueue::kCapacity) return;
+    typed_.push_back(keyString);
+    watch_.keyGiven(keyString);
 }
 
 void SdlHost::stopIfAsked() const {

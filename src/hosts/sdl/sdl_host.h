@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
+#include "core/step.h"
+#include "hosts/common/input_map.h"
 #include "hosts/common/scaling.h"
 #include "hosts/common/time_of_day.h"
+#include "hosts/sdl/controllers.h"
 #include "hosts/sdl/present_policy.h"
 #include "hosts/sdl/screenshot_saver.h"
 #include "hosts/sdl/terminal_mirror.h"
@@ -52,6 +56,13 @@ public:
     // 0xAARRGGBB, width x height of them (the renderer's output). False when the renderer cannot read.
     bool readBackWindow(std::vector<uint32_t>& argb, int& width, int& height);
 
+    // What the game is doing, for what a controller's button types: its state (the thrower's layout) and
+    // each step it enters.
+    void watchGame(const GameState& state) { watch_.watch(state); }
+    void stepEntered(Step step) { watch_.stepEntered(step); }
+    // The game controllers connected now.
+    int controllersConnected() const { return controllers_.connected(); }
+
     void keyboardRead(KeyQueue& queue, KeyRead kind) override;
     double clockSeconds() override;
     void idle(double clockDeadline) override;
@@ -70,6 +81,7 @@ private:
     void pumpEvents();
     void handleEvent(const SDL_Event& event);
     void handleKeyDown(const SDL_Event& event);
+    void give(const std::string& keyString);  // a key typed (by a key or a button) for the game's queue
     void stopIfAsked() const;
     // Window actions
     void toggleFullScreen();
@@ -100,6 +112,10 @@ private:
     ScreenshotListener screenshotListener_;
     uint64_t calls_ = 0;  // the game's calls to the host so far, the one under way among them
     bool ended_ = false;  // the game has ended: the host is shut down
+
+    InputMap inputMap_;  // the keys and buttons of one's own from the settings file, and the defaults
+    PlayWatch watch_;
+    Controllers controllers_;
 
     RealTimeOfDay timeOfDay_;
     std::deque<std::string> typed_;  // keystrokes taken from the window, not yet in the game's queue

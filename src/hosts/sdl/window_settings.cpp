@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr std::uintmax_t kMaxFileBytes = 4096;  // ours is about a hundred bytes
+constexpr std::uintmax_t kMaxFileBytes = 4096;  // ours is about a hundred bytes and a few keys
+constexpr std::string_view kKeysSection = "[keys]";
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -39,10 +40,15 @@ bool yesOrNo(std::string_view s, bool& value) {
 WindowSettings parseWindowSettings(std::string_view text) {
     WindowSettings settings;
     int width = -1, height = -1;
-    while (!text.empty()) {
+    for (int number = 1; !text.empty(); ++number) {
         const size_t end = text.find('\n');
         std::string_view line = trim(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line == kKeysSection) {
+            settings.keys = std::string(text);
+            settings.keysFirstLine = number + 1;
+            break;
+        }
         if (line.empty() || line.front() == '#') continue;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
@@ -73,6 +79,10 @@ std::string formatWindowSettings(const WindowSettings& s) {
         text += "height=" + std::to_string(s.height) + "\n";
     }
     text += std::string("fullscreen=") + (s.fullScreen ? "yes" : "no") + "\n";
+    if (!s.keys.empty() || s.keysFirstLine > 0) {
+        text += std::string(kKeysSection) + "\n" + s.keys;
+        if (!s.keys.empty() && s.keys.back() != '\n') text += "\n";
+    }
     return text;
 }
 

@@ -15,12 +15,17 @@ struct WindowSettings {
     Scaling scaling = Scaling::Sharp;
     int width = 0, height = 0;  // the window's size when not in full screen; 0 x 0: not known yet
     bool fullScreen = false;
+    // The "[keys]" section, the keys and buttons of one's own (InputMap::bind reads them): its lines as
+    // written, kept and written back as they stand, and the file's number of its first line.
+    std::string keys;
+    int keysFirstLine = 0;
     bool operator==(const WindowSettings&) const = default;
 };
 
 // The settings in a file's text. Lines are "name=value"; a line that is not one, a name it does not know
 // and a value out of range are left out, each on its own, so a broken file gives what it still says and
-// the defaults for the rest. A size is taken only as a whole pair within range.
+// the defaults for the rest. A size is taken only as a whole pair within range. A line "[keys]" starts the
+// keys of one's own, which take the rest of the file.
 WindowSettings parseWindowSettings(std::string_view text);
 // The text of a settings file, which parseWindowSettings reads back to the same settings.
 std::string formatWindowSettings(const WindowSettings& settings);
