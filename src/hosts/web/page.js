@@ -1,6 +1,7 @@
 // The page around the game: the canvas and its sharp 4:3 scaling, the focus, full screen, the record
 // file in the browser's persistent storage, the clock that stands still while the tab is hidden, the
-// sleeps the game's waits turn into, and the controls under the picture. The game calls it as vmPage.
+// sleeps the game's waits turn into, and the controls under the picture (touch and game controllers are
+// controls.js's). The game calls it as vmPage.
 "use strict";
 
 const vmPage = (() => {
@@ -121,8 +122,9 @@ const vmPage = (() => {
   // --- Full screen and focus ---
 
   function toggleFullScreen() {
+    const target = vmControls.fullScreenElement() || stage;  // with the touch controls, when they show
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    else if (target.requestFullscreen) target.requestFullscreen().catch(() => {});
   }
 
   function focusGame() {
@@ -132,10 +134,12 @@ const vmPage = (() => {
   document.addEventListener("fullscreenchange", focusGame);
   stage.addEventListener("click", focusGame);
   stage.addEventListener("dblclick", toggleFullScreen);
-  document.getElementById("fullscreen").addEventListener("click", () => {
-    toggleFullScreen();
-    focusGame();
-  });
+  for (const id of ["fullscreen", "touch-fullscreen"]) {
+    document.getElementById(id).addEventListener("click", () => {
+      toggleFullScreen();
+      focusGame();
+    });
+  }
 
   // --- The record file in the browser's storage ---
 
@@ -227,5 +231,6 @@ const vmPage = (() => {
   };
   focusGame();
 
-  return { events, logEvent, showPicture, placePicture, sleep, keyArrived, pausedSeconds, toggleFullScreen, storeRecord, gameEnded };
+  return { events, logEvent, showPicture, placePicture, sleep, keyArrived, pausedSeconds, toggleFullScreen, focusGame,
+           storeRecord, gameEnded };
 })();
