@@ -66,8 +66,6 @@ std::optional<int> byteCode(std::string_view s) {
     return v;
 }
 
-std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
-
 InputTarget keyTarget(std::string keyString, bool escOnly = false) {
     InputTarget t;
     t.kind = InputTarget::Kind::Key;
@@ -102,7 +100,7 @@ bool takesEsc(Step step) { return step == Step::WarningScreen || step == Step::R
 std::optional<std::string> keyStringOfName(std::string_view name) {
     if (name.empty()) return std::nullopt;
     // A single character stands for itself, letters in the case written.
-    if (utf8Length(static_cast<unsigned char>(name[0])) == name.size()) {
+    if (decodeUtf8(name, 0).length == name.size()) {
         const std::string c = cp437(name);
         if (c.size() != 1) return std::nullopt;
         return c;

@@ -73,21 +73,14 @@ def page_still(driver):
 STEP_SECONDS = 1 / 18
 ANGLE_AT, THROW_AT = 45, 133
 
-# The athlete's x on the field: the middle of its head's pixels (colour 12) in row 280 of the 640 x 480
-# picture, read from the canvas at the field's own size; null before the athlete shows.
-ATHLETE_X = """
-const screen = document.getElementById('screen');
-const field = document.createElement('canvas');
-field.width = 640; field.height = 480;
-const context = field.getContext('2d');
-context.imageSmoothingEnabled = false;
-context.drawImage(screen, 0, 0, 640, 480);
-const row = context.getImageData(0, 280, 640, 1).data;
-let sum = 0, n = 0;
-for (let x = 0; x < 640; ++x)
-  if (row[4 * x] === 255 && row[4 * x + 1] === 85 && row[4 * x + 2] === 85) { sum += x; ++n; }
-return n ? sum / n : null;
-"""
+def athlete_x(driver):
+    """The athlete's x on the field: the middle of its head's pixels (colour 12) in row 280 of the 640 x 480
+    picture the page shows; 0 before the athlete shows."""
+    picture = pt.canvas_picture(driver)
+    if picture.size != (640, 480):
+        return 0
+    head = [x for x in range(640) if picture.getpixel((x, 280)) == (255, 85, 85)]
+    return sum(head) / len(head) if head else 0
 
 
 def run_up_on_two_thumbs(driver):
@@ -103,7 +96,7 @@ def run_up_on_two_thumbs(driver):
         else:
             touch(driver, "touchStart", [thumbs[0], thumbs[1]])  # the right thumb lands on the held left
             touch(driver, "touchEnd", [])
-            x = driver.execute_script(ATHLETE_X) or 0
+            x = athlete_x(driver)
             if not angle_started and x >= ANGLE_AT:
                 touch(driver, "touchStart", [{"x": angle["x"], "y": angle["y"], "id": 3}])
                 touch(driver, "touchEnd", [])
