@@ -7,7 +7,8 @@
 
 const vmRenderer = (() => {
   function create(canvas) {
-    const context = canvas.getContext("2d", { alpha: false });
+    // Desynchronized: the browser takes the canvas's pixels as they are drawn, without a copy per frame.
+    const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
     const picture = document.createElement("canvas");  // one pixel for each of the mode's
     const pictureContext = picture.getContext("2d", { alpha: false });
     const blocks = document.createElement("canvas");   // each mode pixel a whole block

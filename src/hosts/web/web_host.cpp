@@ -136,8 +136,7 @@ const std::string& WebHost::setKeys(const std::string& lines) {
 }
 
 void WebHost::give(const std::string& keyString) {
-    if (keyString.empty() || typed_.size() >= KeyQueue::kCapacity) return;
-    typed_.push_back(keyString);
+    if (!typed_.add(keyString)) return;
     watch_.keyGiven(keyString);
     tellControls();
     pageKeyArrived();
@@ -159,10 +158,7 @@ void WebHost::tellControls() {
 void WebHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
     watch_.keyboardRead(kind == KeyRead::LineWait);
     tellControls();
-    while (!typed_.empty()) {
-        queue.push(std::move(typed_.front()));  // a full queue drops the keystroke, as a PC's does
-        typed_.pop_front();
-    }
+    typed_.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
 }
 
 double WebHost::clockSeconds() {

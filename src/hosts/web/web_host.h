@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "core/game_state.h"
 #include "core/step.h"
 #include "hosts/common/input_map.h"
+#include "hosts/common/key_feed.h"
 #include "hosts/common/picture.h"
 #include "hosts/common/time_of_day.h"
 #include "hosts/web/key_map.h"
@@ -65,7 +65,7 @@ private:
     std::string keyProblems_;
 
     RealTimeOfDay timeOfDay_;
-    std::deque<std::string> typed_;  // keystrokes taken from the page, not yet in the game's queue
+    KeyFeed typed_;  // keystrokes taken from the page, not yet in the game's queue
 
     bool shownOnce_ = false;
     uint64_t shownVersion_ = 0;

@@ -16,6 +16,7 @@
 #include "core/events.h"
 #include "core/game.h"
 #include "flow/flow.h"
+#include "hosts/common/forwarding_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/window_settings.h"
 #include "support/headless_fixture.h"
@@ -66,10 +67,10 @@ struct Move {
 };
 
 // The window with the moves made in it at each keyboard read, ending the run once the throw is over.
-class PlayedWindow : public Host, public Events {
+class PlayedWindow : public ForwardingHost, public Events {
 public:
-    PlayedWindow(SdlHost& window, std::vector<Move> moves) : window_(window), moves_(std::move(moves)) {}
-    void attachDisplay(const Display& display) override { window_.attachDisplay(display); }
+    PlayedWindow(SdlHost& window, std::vector<Move> moves)
+        : ForwardingHost(window), window_(window), moves_(std::move(moves)) {}
     void keyboardRead(KeyQueue& queue, KeyRead kind) override {
         ++read_;
         // Once the throw is over, or when a controller's press never arrived (a broken run, not a measure).
@@ -83,10 +84,6 @@ public:
             for (std::size_t i = before; i < queue.size(); ++i) runUpKeys[read_ - 1] += queue.at(i);
         }
     }
-    double clockSeconds() override { return window_.clockSeconds(); }
-    void idle(double deadline) override { window_.idle(deadline); }
-    void shutdown() override { window_.shutdown(); }
-
     void onStep(Step step) override {
         step_ = step;
         read_ = 0;
