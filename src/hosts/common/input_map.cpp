@@ -95,6 +95,15 @@ std::optional<InputTarget> targetNamed(std::string_view name) {
 // read and dropped, or (in a name) clear the line typed so far.
 bool takesEsc(Step step) { return step == Step::WarningScreen || step == Step::RunUp; }
 
+// In the settings' questions, which take nothing but their answers, A, B and X give the first, second
+// and third answer in the order the screen lists them ("K/I", "V/O", "1-3"), so that a controller alone
+// can answer them.
+std::string questionAnswer(PadButton button, PlayContext::Question question) {
+    static constexpr const char* kAnswers[][3] = {{"", "", ""}, {"k", "i", ""}, {"v", "o", ""}, {"1", "2", "3"}};
+    const int index = button == PadButton::A ? 0 : button == PadButton::B ? 1 : button == PadButton::X ? 2 : -1;
+    return index < 0 ? "" : kAnswers[static_cast<int>(question)][index];
+}
+
 }  // namespace
 
 std::optional<std::string> keyStringOfName(std::string_view name) {
@@ -216,6 +225,9 @@ std::string InputMap::forKey(const std::string& keyString, const PlayContext& co
 }
 
 std::string InputMap::forButton(PadButton button, const PlayContext& context) const {
+    if (context.question != PlayContext::Question::None) {
+        if (std::string answer = questionAnswer(button, context.question); !answer.empty()) return answer;
+    }
     return resolve(buttons_[static_cast<int>(button)], context);
 }
 

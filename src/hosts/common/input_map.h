@@ -60,7 +60,8 @@ struct InputTarget {
 // The table from keys and buttons to what they type. By default every key types itself and the buttons
 // are: D-pad and left stick the arrows, A SPACE, B ESC where the game takes it, Start ENTER, in a run-up
 // the left shoulder button and trigger the left step key of the thrower's layout, the right ones the
-// right step key, X the angle, Y the throw.
+// right step key, X the angle, Y the throw; in the settings' questions A, B and X the first, second and
+// third answer as the screen lists them ("K/I", "V/O", "1-3").
 class InputMap {
 public:
     InputMap();

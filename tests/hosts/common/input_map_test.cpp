@@ -15,6 +15,12 @@ PlayContext in(Step step, int hand = 2) {
     return c;
 }
 
+PlayContext asked(PlayContext::Question question) {
+    PlayContext c = in(Step::Settings);
+    c.question = question;
+    return c;
+}
+
 PlayContext typingName() {
     PlayContext c = in(Step::Settings);
     c.nameEntry = true;
@@ -65,6 +71,17 @@ TEST(InputMap, DefaultButtonsTypeTheGamesKeysForTheStepAndTheLayout) {
         {B::Y, in(Step::ThrowResult), ""},
         {B::Back, in(Step::MainMenu), ""},
         {B::Guide, in(Step::RunUp), ""},
+        // The settings' questions: A, B and X answer in the order the screen lists the answers.
+        {B::A, asked(PlayContext::Question::Control), "k"},
+        {B::B, asked(PlayContext::Question::Control), "i"},
+        {B::X, asked(PlayContext::Question::Control), ""},
+        {B::A, asked(PlayContext::Question::Hand), "v"},
+        {B::B, asked(PlayContext::Question::Hand), "o"},
+        {B::A, asked(PlayContext::Question::Difficulty), "1"},
+        {B::B, asked(PlayContext::Question::Difficulty), "2"},
+        {B::X, asked(PlayContext::Question::Difficulty), "3"},
+        {B::Y, asked(PlayContext::Question::Difficulty), ""},
+        {B::Up, asked(PlayContext::Question::Hand), keys::kUp},  // read and dropped by the question
     };
     const InputMap map;
     for (const Case& c : cases) {

@@ -133,7 +133,8 @@ navigator.getGamepads = () => window.vmTestPads;
 """
 
 # The standard layout's buttons.
-PAD_A, PAD_X, PAD_Y, PAD_LB, PAD_RB, PAD_BACK = 0, 2, 3, 4, 5, 8
+PAD_A, PAD_B, PAD_X, PAD_Y, PAD_LB, PAD_RB, PAD_BACK, PAD_START = 0, 1, 2, 3, 4, 5, 8, 9
+PAD_UP, PAD_DOWN, PAD_LEFT = 12, 13, 14
 
 
 def pad_press(driver, button, hold=0.07):
@@ -234,7 +235,7 @@ class ControlsTest(unittest.TestCase):
         touch(d, "touchEnd", [])
         pt.wait_until(lambda: d.find_element("id", "info").is_displayed(), "the panel did not show")
 
-    def test_a_game_controller_plays_a_run_up_and_its_poll_stops_when_it_goes(self):
+    def test_a_game_controller_alone_sets_up_a_human_and_plays_a_run_up_and_its_poll_stops_when_it_goes(self):
         d = self.driver
         d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_GAMEPADS})
         pt.open_page(d)
@@ -249,16 +250,28 @@ class ControlsTest(unittest.TestCase):
             time.sleep(0.1)
             d.execute_script("vmTestPad.axes[1] = 0")
             time.sleep(0.1)
+        # "Aseta pelaajat": one player, named by Start alone, a human ("i" is B) of the "V" layout (A).
+        for button in (PAD_DOWN, PAD_A, PAD_LEFT, PAD_LEFT, PAD_LEFT, PAD_DOWN, PAD_DOWN, PAD_A, PAD_START):
+            pad_press(d, button)
+        pt.wait_until(lambda: d.execute_script("return vmControls.context().question") == "control",
+                      "the settings did not ask the first question")
+        pad_press(d, PAD_B)
+        pt.wait_until(lambda: d.execute_script("return vmControls.context().question") == "hand",
+                      "the settings did not ask for the hand")
         pad_press(d, PAD_A)
+        pt.wait_until(lambda: d.execute_script("return vmControls.context().question") == "",
+                      "the settings did not take the hand")
+        for button in (PAD_UP, PAD_A, PAD_A):  # "Takaisin", "Aloita peli"
+            pad_press(d, button)
         pt.wait_for_step(d, "runUpLoop")
-        # The first player's "O" layout: the shoulder buttons step, X starts the angle, Y throws.
+        # The "V" layout: the shoulder buttons step (a and s), X starts the angle (Left), Y throws (Right).
         for i in range(16):
             pad_press(d, PAD_LB if i % 2 == 0 else PAD_RB)
         pad_press(d, PAD_X)
         time.sleep(0.3)
         pad_press(d, PAD_Y)
         (throw,) = pt.wait_until(lambda: pt.events(d, "throw"), "the throw did not end", timeout=20)
-        self.assertEqual(throw["player"], 1)
+        self.assertEqual((throw["player"], throw["control"], throw["name"]), (1, 1, ""))
         self.assertEqual(throw["runSpeed"], after_steps(16, 0.06), throw)
         self.assertGreater(throw["releaseAngle"], 0, throw)
         self.assertFalse(throw["overrun"], throw)
