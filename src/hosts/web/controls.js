@@ -155,7 +155,7 @@ const vmControls = (() => {
   // Nothing under play scrolls, zooms or selects: no long-press menu, no pinch, no double-tap zoom.
   for (const type of ["contextmenu", "selectstart", "dblclick", "gesturestart"])
     document.getElementById("play").addEventListener(type, (e) => e.preventDefault());
-  document.addEventListener("touchmove", (e) => { if (e.target !== keysText) e.preventDefault(); }, { passive: false });
+  document.addEventListener("touchmove", (e) => { if (!e.target.closest("#info")) e.preventDefault(); }, { passive: false });
 
   document.getElementById("help").addEventListener("click", () => {
     body.classList.toggle("info-open");
