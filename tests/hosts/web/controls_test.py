@@ -67,11 +67,11 @@ def page_still(driver):
 
 # The run-up of the "V" layout on two thumbs, played as a player watching the athlete plays it: the left
 # thumb on "a", the right one on "s", each landing while the other is still down, 18 presses a second in
-# all (9 for each thumb); the angle ("LEFT") once the athlete has run 40 pixels, the throw ("RIGHT") a
-# little before the throwing line at 150. The runner's frames give this pace some 85 to 95 m, past the
-# delivered 74.12 m, and no overrun.
+# all (9 for each thumb); the angle ("LEFT") once the athlete has run 25 pixels, the throw ("RIGHT") some
+# 30 pixels before the throwing line at 150 (a quarter of a second at the end's speed, for the time the
+# picture takes to read). The runner's frames give this pace some 85 m, past the delivered 74.12 m.
 STEP_SECONDS = 1 / 18
-ANGLE_AT, THROW_AT = 45, 133
+ANGLE_AT, THROW_AT = 30, 118
 
 def athlete_x(driver):
     """The athlete's x on the field: the middle of its head's pixels (colour 12) in row 280 of the 640 x 480
@@ -87,24 +87,29 @@ def run_up_on_two_thumbs(driver):
     a, s, angle, throw = (pt.wait_until(lambda n=n: control(driver, n), "no run-up control " + n)
                           for n in ("a", "s", "LEFT", "RIGHT"))
     thumbs = [{"x": a["x"], "y": a["y"], "id": 1}, {"x": s["x"], "y": s["y"], "id": 2}]
-    angle_started = False
+    angle_started, left_down = False, False
     start = time.monotonic()
     for i in range(80):
         time.sleep(max(0.0, start + i * STEP_SECONDS - time.monotonic()))
         if i % 2 == 0:
             touch(driver, "touchStart", [thumbs[0]])
+            left_down = True
         else:
-            touch(driver, "touchStart", [thumbs[0], thumbs[1]])  # the right thumb lands on the held left
+            # The right thumb lands while the left one is still down; then both let go.
+            touch(driver, "touchStart", [thumbs[0], thumbs[1]] if left_down else [thumbs[1]])
             touch(driver, "touchEnd", [])
-            x = athlete_x(driver)
-            if not angle_started and x >= ANGLE_AT:
-                touch(driver, "touchStart", [{"x": angle["x"], "y": angle["y"], "id": 3}])
+            left_down = False
+        x = athlete_x(driver)
+        if not angle_started and x >= ANGLE_AT or angle_started and x >= THROW_AT:
+            if left_down:
                 touch(driver, "touchEnd", [])
-                angle_started = True
-            elif angle_started and x >= THROW_AT:
-                touch(driver, "touchStart", [{"x": throw["x"], "y": throw["y"], "id": 4}])
-                touch(driver, "touchEnd", [])
+                left_down = False
+            where = throw if angle_started else angle
+            touch(driver, "touchStart", [{"x": where["x"], "y": where["y"], "id": 3}])
+            touch(driver, "touchEnd", [])
+            if angle_started:
                 return i + 1
+            angle_started = True
     raise AssertionError("the athlete never came near the throwing line")
 
 
