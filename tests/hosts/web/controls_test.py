@@ -69,7 +69,7 @@ def page_still(driver):
 # thumb on "a", the right one on "s", each landing while the other is still down, 18 presses a second in
 # all (9 for each thumb); the angle ("LEFT") once the athlete has run 25 pixels, the throw ("RIGHT") some
 # 30 pixels before the throwing line at 150 (a quarter of a second at the end's speed, for the time the
-# picture takes to read). The runner's frames give this pace some 85 m, past the delivered 74.12 m.
+# picture takes to read). This gives some 78 to 100 m, past the delivered 74.12 m.
 STEP_SECONDS = 1 / 18
 ANGLE_AT, THROW_AT = 30, 118
 
