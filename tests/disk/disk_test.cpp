@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "disk/disk.h"
+#include "support/environment_setting.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -196,6 +198,26 @@ TEST(XdgBaseFolder, AbsolutePathsOnly) {
     for (const auto& c : cases) {
         EXPECT_EQ(disk::xdgBaseFolder(c.xdgHome, c.home, ".local/share"), fs::path(c.folder))
             << (c.xdgHome ? c.xdgHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+}
+
+TEST(GameFolders, FromTheEnvironment) {
+    const struct {
+        std::optional<std::string> dataHome, configHome, home;
+        const char *data, *settings;
+    } cases[] = {
+        {"/d", "/c", "/home/anna", "/d/vartemaani", "/c/vartemaani"},
+        {std::nullopt, std::nullopt, "/home/anna", "/home/anna/.local/share/vartemaani", "/home/anna/.config/vartemaani"},
+        {"d", "", "/home/anna", "/home/anna/.local/share/vartemaani", "/home/anna/.config/vartemaani"},
+        {std::nullopt, "/c", "home/anna", "", "/c/vartemaani"},  // a relative home: as if unset
+        {std::nullopt, std::nullopt, std::nullopt, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const EnvironmentSetting data("XDG_DATA_HOME", c.dataHome), config("XDG_CONFIG_HOME", c.configHome),
+            home("HOME", c.home);
+        EXPECT_EQ(disk::dataFolder(), fs::path(c.data));
+        EXPECT_EQ(disk::settingsFolder(), fs::path(c.settings));
     }
 }
 

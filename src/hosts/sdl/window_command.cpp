@@ -4,17 +4,22 @@
 #include "hosts/common/command_line.h"
 
 const char* const kWindowUsage =
-    "usage: vartemaani [--record FILE] [--data-folder] [--measure-log FILE]\n"
+    "usage: vartemaani [--fullscreen | --window] [--record FILE] [--data-folder] [--measure-log FILE]\n"
     "       vartemaani [--data-folder] --reset-record\n"
     "       vartemaani --version\n"
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
-    "nearest neighbour); F12 or Print Screen: a picture in the current directory. The window keeps its\n"
-    "scaling, size and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf, and under a line [keys]\n"
-    "there keys and buttons of one's own, KEY = TARGET (q = a, pad:x = SPACE, pad:a = THROW).\n"
-    "Game controllers play too: D-pad or left stick the arrows, A SPACE, B ESC, Start ENTER; in a run-up\n"
-    "the shoulder buttons or triggers the two step keys, X the angle, Y the throw; in the settings'\n"
-    "questions A, B and X the first, second and third answer.\n"
+    "nearest neighbour); F12 or Print Screen: a picture in the current directory; Pause: pause and go on\n"
+    "(the game also pauses while the window is minimised or, unless window.conf says\n"
+    "pause-on-focus-loss=no, while another window has the keyboard). The window keeps its scaling, size,\n"
+    "place and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf, and there vsync=yes makes an\n"
+    "accelerated renderer wait for the screen's refresh; under a line [keys] there keys and buttons of\n"
+    "one's own, KEY = TARGET (q = a, pad:x = SPACE, pad:a = THROW). Game controllers play too: D-pad or\n"
+    "left stick the arrows, A SPACE, B ESC, Start ENTER; in a run-up the shoulder buttons or triggers the\n"
+    "two step keys, X the angle, Y the throw; in the settings' questions A, B and X the first, second and\n"
+    "third answer.\n"
+    "  --fullscreen    start in full screen this time\n"
+    "  --window        start in a window this time\n"
     "  --record FILE   write everything the game reads (keys, clock) to FILE, a replay that\n"
     "                  vartemaani-headless --replay FILE plays again\n"
     "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"
@@ -44,6 +49,8 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
             if (const auto v = line.value()) c.record = *v;
         } else if (name == "--measure-log") {
             if (const auto v = line.value()) c.measureLog = *v;
+        } else if (name == "--fullscreen" || name == "--window") {
+            if (line.flag()) c.fullScreen = name == "--fullscreen";
         } else if (name == "--reset-record") {
             c.resetRecord = line.flag();
         } else if (name == "--data-folder") {
