@@ -157,10 +157,12 @@ const vmControls = (() => {
     document.getElementById("play").addEventListener(type, (e) => e.preventDefault());
   document.addEventListener("touchmove", (e) => { if (!e.target.closest("#info")) e.preventDefault(); }, { passive: false });
 
-  document.getElementById("help").addEventListener("click", () => {
-    body.classList.toggle("info-open");
+  function showInfo(open) {
+    if (body.classList.contains("info-open") === open) return;
+    body.classList.toggle("info-open", open);
     placeAgain();
-  });
+  }
+  document.getElementById("help").addEventListener("click", () => showInfo(!body.classList.contains("info-open")));
 
   // --- Game controllers: read at each animation frame, only while one is connected ---
 
@@ -238,6 +240,11 @@ const vmControls = (() => {
   // The game's host is running: the stored keys apply, and a pad already connected is read.
   function attach(gameHost) {
     host = gameHost;
+    // The panel opens by itself where it has something to say: the tamper warning's explanation, and the
+    // game's end with its "Pelaa uudelleen".
+    vmPage.onEvent((e) => {
+      if (e.event === "end" || (e.event === "step" && e.name === "runTamperWarning")) showInfo(true);
+    });
     keysText.value = storedKeys();
     // After the host's start-up call returns: the host takes calls only between its own.
     Promise.resolve().then(() => {

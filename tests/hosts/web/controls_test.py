@@ -73,14 +73,22 @@ def page_still(driver):
 STEP_SECONDS = 1 / 18
 ANGLE_AT, THROW_AT = 30, 118
 
+# The athlete's x on the field: the middle of its head's pixels (colour 12) in row 280 of the 640 x 480
+# picture, read from that row of the canvas (a mode pixel's colour stands unblended inside it); 0 before
+# the athlete shows. One row, not the whole picture, so that reading it leaves the thumbs their pace.
+ATHLETE_X = """
+const screen = document.getElementById('screen');
+const y = Math.floor(280.5 * screen.height / 480);
+const row = screen.getContext('2d').getImageData(0, y, screen.width, 1).data;
+let sum = 0, n = 0;
+for (let x = 0; x < screen.width; ++x)
+  if (row[4 * x] === 255 && row[4 * x + 1] === 85 && row[4 * x + 2] === 85) { sum += x; ++n; }
+return n ? (sum / n + 0.5) * 640 / screen.width : 0;
+"""
+
+
 def athlete_x(driver):
-    """The athlete's x on the field: the middle of its head's pixels (colour 12) in row 280 of the 640 x 480
-    picture the page shows; 0 before the athlete shows."""
-    picture = pt.canvas_picture(driver)
-    if picture.size != (640, 480):
-        return 0
-    head = [x for x in range(640) if picture.getpixel((x, 280)) == (255, 85, 85)]
-    return sum(head) / len(head) if head else 0
+    return driver.execute_script(ATHLETE_X)
 
 
 def run_up_on_two_thumbs(driver):
@@ -199,6 +207,11 @@ class ControlsTest(unittest.TestCase):
         self.assertTrue(record_file.startswith(b'"\x8eij\x94 J\x84n\x94",'), record_file)
         tap(d, "SPACE")
         pt.wait_for_picture(self, d, pt.menu_picture(record_file), "menu after the reload")
+        # "Lopetus": the panel opens by itself with "Pelaa uudelleen".
+        for name in ("DOWN", "DOWN", "DOWN", "DOWN", "SPACE"):
+            tap(d, name)
+        pt.wait_until(lambda: pt.events(d, "end"), "Lopetus did not end the game")
+        pt.wait_until(lambda: d.find_element("id", "again").is_displayed(), "no play-again control at the end")
 
     def test_the_controls_stand_beside_the_picture_in_landscape_and_under_it_in_portrait(self):
         d = self.driver
