@@ -252,6 +252,12 @@ class ControlsTest(unittest.TestCase):
         touch(d, "touchStart", [{"x": where["x"] + where["width"] / 2, "y": where["y"] + where["height"] / 2, "id": 1}])
         touch(d, "touchEnd", [])
         pt.wait_until(lambda: d.find_element("id", "info").is_displayed(), "the panel did not show")
+        # "Koko näyttö" takes the picture with its controls to full screen.
+        where = d.find_element("id", "touch-fullscreen").rect
+        touch(d, "touchStart", [{"x": where["x"] + where["width"] / 2, "y": where["y"] + where["height"] / 2, "id": 1}])
+        touch(d, "touchEnd", [])
+        pt.wait_until(lambda: d.execute_script("return document.fullscreenElement && document.fullscreenElement.id") == "play",
+                      "the picture and its controls did not go to full screen")
 
     def test_a_game_controller_alone_sets_up_a_human_and_plays_a_run_up_and_its_poll_stops_when_it_goes(self):
         d = self.driver
