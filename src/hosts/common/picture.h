@@ -12,6 +12,13 @@ struct PictureSize {
     int width, height;
 };
 
+// Rows begin to end - 1 of a picture; none when begin >= end.
+struct RowSpan {
+    int begin = 0, end = 0;
+    bool empty() const { return begin >= end; }
+    bool operator==(const RowSpan&) const = default;
+};
+
 // A rectangle of a picture's pixels: columns left to right - 1 of rows top to bottom - 1; none when
 // either is empty.
 struct Area {

@@ -42,7 +42,7 @@ const vmPage = (() => {
 
   // The canvas is the picture's 4:3 rectangle in device pixels, which the browser shows one to one: the
   // game's host has scaled the picture sharply to it by the window's rule (whole blocks, a blend only
-  // where the rectangle cuts a block), and puts only the rows that changed.
+  // where the rectangle cuts a block), and puts only the areas that changed.
   function placePicture(width, height, ratio) {
     if (screen.width !== width || screen.height !== height) {
       screen.width = width;
@@ -67,12 +67,11 @@ const vmPage = (() => {
 
   let modePicture = null;  // where the mode's picture is in the game's memory: {address, width, height}
 
-  // `count` rows from row `first` of the canvas's pixels at `address` in the game's memory, rows of
-  // `width` pixels; `mode` is the mode's picture they were scaled from.
-  function showRows(heap, address, width, first, count, mode, modeWidth, modeHeight) {
-    const start = address + first * width * 4;
-    const rows = new Uint8ClampedArray(heap.buffer, start, count * width * 4);
-    screenContext.putImageData(new ImageData(rows, width, count), 0, first);
+  // The area `left`, `top`, `width` x `height` of the canvas's pixels at `address` in the game's memory,
+  // rows of canvasWidth pixels; `mode` is the mode's picture they were scaled from.
+  function showArea(heap, address, canvasWidth, left, top, width, height, mode, modeWidth, modeHeight) {
+    const rows = new Uint8ClampedArray(heap.buffer, address + top * canvasWidth * 4, height * canvasWidth * 4);
+    screenContext.putImageData(new ImageData(rows, canvasWidth, height), 0, top, left, 0, width, height);
     modePicture = { address: mode, width: modeWidth, height: modeHeight };
     vmStatus.loaded();
   }
@@ -358,6 +357,6 @@ const vmPage = (() => {
   keepFilesForOffline();
   start();
 
-  return { events, logEvent, onEvent, showRows, placePicture, showText, pictureAddress, sleep, keyArrived,
+  return { events, logEvent, onEvent, showArea, placePicture, showText, pictureAddress, sleep, keyArrived,
            pausedSeconds, toggleFullScreen, focusGame, storeRecord, gameStopped, gameEnded };
 })();

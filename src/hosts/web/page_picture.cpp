@@ -25,32 +25,31 @@ void PagePicture::place(PictureSize picture, const ScaleLayout& layout) {
     whole_ = true;
 }
 
-RowSpan PagePicture::update(const Display& display) {
+const std::vector<Area>& PagePicture::update(const Display& display) {
+    canvasAreas_.clear();
     const PictureSize size = pictureSize(display.mode());
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
-    const ChangedAreas changed = shown_.update(display.mode(), size, indices);
+    ChangedAreas changed = shown_.update(display.mode(), size, indices);
     if (size.width != size_.width || size.height != size_.height || layout_.width <= 0) {
         shown_.forget();  // not placed for this picture yet: all of it once it is
-        return {};
+        return canvasAreas_;
     }
     mode_.resize(indices.size());
-    // The page puts whole rows: from the first changed row to the last.
-    Area rows{0, size.height, size.width, 0};
-    for (const Area& area : changed) {
-        rows.top = std::min(rows.top, area.top);
-        rows.bottom = std::max(rows.bottom, area.bottom);
-    }
-    if (whole_) rows = {0, 0, size.width, size.height};
+    if (whole_) changed = {Area{0, 0, size.width, size.height}};
     whole_ = false;
-    if (rows.empty()) return {};
-    const size_t end = static_cast<size_t>(rows.bottom) * size.width;
-    for (size_t i = static_cast<size_t>(rows.top) * size.width; i < end; ++i) mode_[i] = palette_[indices[i]];
-    const Area out = scaler_.outputArea(size, layout_, rows);
-    if (out.empty()) return {};
-    const Area shown{0, out.top, layout_.width, out.bottom};
-    scaler_.scale(indices, size, layout_, palette_, shown, &canvas_[static_cast<size_t>(shown.top) * layout_.width],
-                  layout_.width);
-    return {shown.top, shown.bottom};
+    for (const Area& band : changed) {
+        for (int y = band.top; y < band.bottom; ++y)
+            for (int x = band.left; x < band.right; ++x) {
+                const size_t i = static_cast<size_t>(y) * size.width + x;
+                mode_[i] = palette_[indices[i]];
+            }
+        const Area area = scaler_.outputArea(size, layout_, band);
+        if (area.empty()) continue;
+        scaler_.scale(indices, size, layout_, palette_, area,
+                      &canvas_[static_cast<size_t>(area.top) * layout_.width + area.left], layout_.width);
+        canvasAreas_.push_back(area);
+    }
+    return canvasAreas_;
 }
 
 std::string screenText(const Display& display) {

@@ -1,6 +1,6 @@
 // The page's copy of the game's picture: the canvas's pixels, the picture scaled sharply to the 4:3
-// rectangle by the window's own scaler and brought up to the display's picture only in the rows that
-// changed since the picture last shown; beside it the mode's picture itself, one pixel for each of the
+// rectangle by the window's own scaler and brought up to the display's picture only where it changed
+// since the picture last shown; beside it the mode's picture itself, one pixel for each of the
 // mode's (what the page's tests compare with the runner's pictures); and the text the screen shows for
 // the page's screen-reader line. Pixels are 4 bytes red, green, blue, alpha in memory, as a canvas has
 // them.
@@ -15,13 +15,6 @@
 #include "hosts/common/shown_picture.h"
 #include "platform/display.h"
 
-// Rows begin to end - 1 of the canvas.
-struct RowSpan {
-    int begin = 0, end = 0;
-    bool empty() const { return begin >= end; }
-    bool operator==(const RowSpan&) const = default;
-};
-
 class PagePicture {
 public:
     PagePicture();
@@ -30,9 +23,10 @@ public:
     // to: the next update draws it whole.
     void place(PictureSize picture, const ScaleLayout& layout);
 
-    // Brings the canvas's pixels up to the display's picture and returns the canvas rows that changed: all
-    // of them after a placement, none when nothing changed (or before the first placement).
-    RowSpan update(const Display& display);
+    // Brings the canvas's pixels up to the display's picture and returns the areas of the canvas that
+    // changed, top to bottom: all of it after a placement, none when nothing changed (or before the first
+    // placement).
+    const std::vector<Area>& update(const Display& display);
 
     const ScaleLayout& layout() const { return layout_; }
     // The canvas's pixels, layout().width x layout().height.
@@ -50,6 +44,7 @@ private:
     bool whole_ = true;
     std::vector<uint8_t> text_;  // the text mode's picture as colour indices
     std::vector<uint32_t> mode_, canvas_;
+    std::vector<Area> canvasAreas_;
 };
 
 // The text printed on the screen, row by row in UTF-8: each row's printed characters without the blanks at

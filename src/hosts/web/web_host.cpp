@@ -16,11 +16,13 @@ namespace {
 
 // The page's side of the host lives in page.js (the object vmPage).
 
-// Puts `count` rows from row `first` of the canvas's pixels (rows of `width` pixels of 4 bytes: red, green,
-// blue, alpha) on the canvas; `mode` is the mode's picture they were scaled from, modeWidth x modeHeight.
-EM_JS(void, pageShowRows,
-      (const uint32_t* canvas, int width, int first, int count, const uint32_t* mode, int modeWidth, int modeHeight),
-      { vmPage.showRows(HEAPU8, canvas, width, first, count, mode, modeWidth, modeHeight); });
+// Puts the area `left`, `top`, `width` x `height` of the canvas's pixels (rows of canvasWidth pixels of 4
+// bytes: red, green, blue, alpha) on the canvas; `mode` is the mode's picture they were scaled from,
+// modeWidth x modeHeight.
+EM_JS(void, pageShowArea,
+      (const uint32_t* canvas, int canvasWidth, int left, int top, int width, int height, const uint32_t* mode,
+       int modeWidth, int modeHeight),
+      { vmPage.showArea(HEAPU8, canvas, canvasWidth, left, top, width, height, mode, modeWidth, modeHeight); });
 
 // The text the game's text and menu screens show now, for the page's screen-reader line.
 EM_JS(void, pageShowText, (const char* text), { vmPage.showText(UTF8ToString(text)); });
@@ -108,15 +110,14 @@ void WebHost::placePicture() {
     ScaleLayout onCanvas = layout;
     onCanvas.x = onCanvas.y = 0;
     picture_.place(shownSize_, onCanvas);
-    showChangedRows();
+    showChanges();
 }
 
-void WebHost::showChangedRows() {
-    const RowSpan rows = picture_.update(*display_);
-    if (rows.empty()) return;
+void WebHost::showChanges() {
     const PictureSize mode = picture_.modeSize();
-    pageShowRows(picture_.canvasPixels(), picture_.layout().width, rows.begin, rows.end - rows.begin,
-                 picture_.modePixels(), mode.width, mode.height);
+    for (const Area& area : picture_.update(*display_))
+        pageShowArea(picture_.canvasPixels(), picture_.layout().width, area.left, area.top, area.width(),
+                     area.height(), picture_.modePixels(), mode.width, mode.height);
 }
 
 bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {
@@ -204,7 +205,7 @@ void WebHost::present() {
         placePicture();  // and the whole picture with it
         return;
     }
-    showChangedRows();
+    showChanges();
 }
 
 void WebHost::mirrorText() {

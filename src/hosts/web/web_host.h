@@ -54,7 +54,7 @@ public:
 
 private:
     void present();
-    void showChangedRows();
+    void showChanges();
     void mirrorText();
     void give(const std::string& keyString);  // a key typed (by a key, a touch or a button) for the game
     void tellControls();                      // the page's controls follow the play context

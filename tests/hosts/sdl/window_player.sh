@@ -4,7 +4,7 @@
 # shows standard error), and the tamper warning's box puts the delivered record back and starts the game
 # again; minimising the window during a computer athlete's run-up freezes it on the same frame (no call of
 # the game to its host passes, its clock stands still, the title says "(tauko)") and restoring it goes on,
-# the throw not flagged slow; the Pause key does the same; the cursor hides after two still seconds and
+# the throw not flagged slow; the Pause key does the same, and an expose meanwhile draws the picture again; the cursor hides after two still seconds and
 # in full screen (read by XFixes); the window opens where it was left, and centred when that place is on
 # no screen.
 # Usage: window_player.sh GAME DESKTOP_ENTRY RECORD_FILE CURSOR_SHOWN_PY
@@ -17,9 +17,11 @@ trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; [[ -n $wm ]] && kill "$wm" 2>/de
 
 fail() {
     echo "window player test: $*"
-    [[ -f $work/game.err ]] && cat "$work/game.err"
+    [[ -f game.err ]] && cat game.err
     exit 1
 }
+. "$(dirname "${BASH_SOURCE[0]}")/window_helpers.sh"
+cd "$work"
 
 # Waits (at most 10 s) for a window whose title begins with TITLE; its id in $box.
 wait_window() {
@@ -39,7 +41,7 @@ start_from_menu() {
     command=$(sed -n 's/^Exec=//p' "$entry")
     [[ $command == vartemaani\ * ]] || fail "the desktop entry's command is not the game's: $command"
     HOME=$work/home XDG_DATA_HOME="" XDG_CONFIG_HOME="" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        "$dir/${command%% *}" ${command#* } </dev/null >"$work/game.out" 2>"$work/game.err" &
+        "$dir/${command%% *}" ${command#* } </dev/null >game.out 2>game.err &
     pid=$!
 }
 
@@ -95,26 +97,6 @@ mkdir -p "$work/play"
 cd "$work/play"
 cp "$delivered" vm.enk
 
-# Starts the game with its measuring log; its window in $wid.
-start_game() {
-    XDG_CONFIG_HOME=$PWD/config ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        "$game" --measure-log game.log "$@" >game.out 2>"$work/game.err" &
-    pid=$!
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vartemaani - 99$' | head -n 1)
-    [[ -n $wid ]] || fail "the window did not open"
-}
-keys() {
-    local k
-    for k in "$@"; do xdotool key --window "$wid" "$k"; sleep 0.15; done
-}
-# Waits (at most 20 s) until the log has COUNT (default 1) lines with the text.
-wait_line() {
-    for _ in $(seq 400); do
-        (( $(grep -cF "$1" game.log 2>/dev/null || true) >= ${2:-1} )) && return 0
-        sleep 0.05
-    done
-    fail "the window's log never said $1"
-}
 # Waits (at most 10 s) until the window's title is TITLE.
 wait_title() {
     for _ in $(seq 100); do
@@ -123,13 +105,18 @@ wait_title() {
     done
     fail "the title never became $1 (it is $(xdotool getwindowname "$wid"))"
 }
-# F12's picture as it stands; the game's call to its host it was taken in, in $call.
+# F12's picture as it stands, once written whole; the game's call to its host it was taken in, in $call.
 shots=0
 shot_call() {
     shots=$((shots + 1))
     xdotool key --window "$wid" F12
     wait_line '"screenshot":' "$shots"
     call=$(grep '"screenshot":' game.log | sed -n "${shots}p" | sed 's/.*"hostCall":\([0-9]*\).*/\1/')
+    # The file is named at once and written on a thread: done when standard error says so.
+    local name
+    name=$(printf 'vartemaani-%04d.png' "$shots")
+    for _ in $(seq 100); do grep -q "saved as $name" game.err && return 0; sleep 0.1; done
+    fail "F12 did not write $name"
 }
 
 start_game
@@ -174,6 +161,14 @@ sleep 1
 keys space                       # lost: a paused PC takes no keys
 shot_call
 [[ $call -eq $first_call ]] || fail "the game went on while paused by the Pause key"
+# Exposed while paused (xrefresh covers the whole screen in red for a moment; the X server keeps no
+# copy of covered windows, -bs), the window shows the picture again.
+import -window "$wid" before.png
+xrefresh -solid red
+sleep 0.5
+import -window "$wid" after.png
+[[ $(convert before.png -format '%[fx:maxima]' info:) != 0 ]] || fail "the paused window shows nothing"
+compare -metric AE before.png after.png null: 2>/dev/null || fail "an expose while paused did not draw the picture again"
 keys Pause
 wait_title "Vartemaani - 99"
 keys space

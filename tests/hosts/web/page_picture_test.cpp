@@ -1,4 +1,4 @@
-// The page's copy of the picture: the canvas's rows that changed since the picture was last shown, scaled
+// The page's copy of the picture: the canvas's areas that changed since the picture was last shown, scaled
 // by the placement, in the canvas's byte order; the mode's picture beside them; the screen's printed text
 // for screen readers.
 #include <gtest/gtest.h>
@@ -30,48 +30,45 @@ void placeInBlocks(PagePicture& picture, ScreenMode mode, int block) {
     picture.place(size, layout);
 }
 
-RowSpan updated(PagePicture& picture, const Display& display) {
-    const RowSpan rows = picture.update(display);
-    return rows.empty() ? RowSpan{} : rows;
-}
+using Areas = std::vector<Area>;
 
 }  // namespace
 
-TEST(PagePicture, OnlyTheCanvasRowsOfTheRowsThatChangedAreGiven) {
+TEST(PagePicture, OnlyTheCanvasAreasOfThePixelsThatChangedAreGiven) {
     struct Case {
         const char* what;
         std::function<void(Display&, PagePicture&)> change;
-        RowSpan expected;  // canvas rows, two for each of the mode's
+        Areas expected;  // on the canvas: two pixels across and down for each of the mode's
     };
     const std::vector<Case> cases = {
         {"nothing drawn", [](Display&, PagePicture&) {}, {}},
-        {"one pixel", [](Display& d, PagePicture&) { d.drawLine(10, 7, 10, 7, 14); }, {14, 16}},
+        {"one pixel", [](Display& d, PagePicture&) { d.drawLine(10, 7, 10, 7, 14); }, {{20, 14, 22, 16}}},
         {"the same colour again", [](Display& d, PagePicture&) { d.drawLine(10, 7, 10, 7, 14); }, {}},
-        {"two places: the rows from the first to the last", [](Display& d, PagePicture&) {
+        {"two places far apart: each its own area", [](Display& d, PagePicture&) {
              d.fillBox(0, 3, 5, 4, 2);
              d.drawLine(600, 470, 600, 478, 9);
-         }, {6, 958}},
+         }, {{0, 6, 12, 10}, {1200, 940, 1202, 958}}},
         {"placed again: the whole canvas",
-         [](Display&, PagePicture& p) { placeInBlocks(p, ScreenMode::Field640x480, 2); }, {0, 960}},
+         [](Display&, PagePicture& p) { placeInBlocks(p, ScreenMode::Field640x480, 2); }, {{0, 0, 1280, 960}}},
         {"a new mode not placed yet", [](Display& d, PagePicture&) { d.setScreenMode(ScreenMode::Menu640x200); },
          {}},
         {"the new mode placed", [](Display&, PagePicture& p) { placeInBlocks(p, ScreenMode::Menu640x200, 2); },
-         {0, 400}},
+         {{0, 0, 1280, 400}}},
         {"a full block printed in the second text row", [](Display& d, PagePicture&) {
              d.moveCursor(2, 1);
              d.printText("\xDB");
-         }, {16, 32}},
+         }, {{0, 16, 16, 32}}},
     };
     Display display;
     display.setScreenMode(ScreenMode::Field640x480);
     PagePicture picture;
-    EXPECT_EQ(updated(picture, display), RowSpan{});  // nowhere to go before the first placement
+    EXPECT_EQ(picture.update(display), Areas{});  // nowhere to go before the first placement
     placeInBlocks(picture, ScreenMode::Field640x480, 2);
-    EXPECT_EQ(updated(picture, display), (RowSpan{0, 960}));
+    EXPECT_EQ(picture.update(display), (Areas{{0, 0, 1280, 960}}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.change(display, picture);
-        EXPECT_EQ(updated(picture, display), c.expected);
+        EXPECT_EQ(picture.update(display), c.expected);
     }
 }
 
