@@ -30,14 +30,16 @@ struct RecordReset {
     std::string command;  // for the player to type, as the messages say it
 };
 
-// What the window listens to: the tamper warning, and the measuring log. Where no terminal shows the
+// What the window listens to: the tamper warning, the measuring log, and the steps for what the
+// controllers' buttons type. Where no terminal shows the
 // warning's words, a message box offers to put the delivered record back; when the player takes it, the
 // run ends here and the game starts again.
 class WindowEvents : public MeasureLog {
 public:
-    WindowEvents(const SdlHost& host, FILE* log, const RecordReset& reset, const fs::path& directory)
-        : MeasureLog(host, log), reset_(reset), directory_(directory) {}
+    WindowEvents(SdlHost& host, FILE* log, const RecordReset& reset, const fs::path& directory)
+        : MeasureLog(host, log), window_(host), reset_(reset), directory_(directory) {}
     void onStep(Step step) override {
+        window_.stepEntered(step);
         MeasureLog::onStep(step);
         if (step != Step::TamperWarning) return;
         tamperWarning = true;
@@ -59,6 +61,7 @@ private:
                                     "Ennätystä ei voitu palauttaa / The record was not put back:\n" + error});
         return false;
     }
+    SdlHost& window_;
     const RecordReset& reset_;
     fs::path directory_;
 };
@@ -140,6 +143,7 @@ bool playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, con
     WindowEvents events(host, measureLog, reset, ".");
     host.setScreenshotListener([&events](const fs::path& file, uint64_t call) { events.onScreenshot(file, call); });
     auto game = std::make_unique<Game>(gameHost, events);
+    host.watchGame(game->state);
     RunOutcome outcome{};
     try {
         outcome = runGame(*game);

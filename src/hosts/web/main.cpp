@@ -18,12 +18,26 @@ EM_JS(void, pageGameEnded, (int exitStatus), { vmPage.gameEnded(exitStatus); });
 // The page explains under the picture what stopped the game, which file and what to do.
 EM_JS(void, pageGameStopped, (int errorNumber, int place), { vmPage.gameStopped(errorNumber, place); });
 
+// The page's events, and each step told to the host for the page's controls.
+class PageEvents : public WebEvents {
+public:
+    explicit PageEvents(WebHost& host) : host_(host) {}
+    void onStep(Step step) override {
+        WebEvents::onStep(step);
+        host_.stepEntered(step);
+    }
+
+private:
+    WebHost& host_;
+};
+
 }  // namespace
 
 int main() {
     WebHost host;
-    WebEvents events;
+    PageEvents events(host);
     auto game = std::make_unique<Game>(host, events);
+    host.watchGame(game->state);
     game->directory = kRecordDirectory;
     RunOutcome outcome{};
     try {
