@@ -6,15 +6,15 @@
 #include "platform/keyboard.h"
 
 HostCall ReplayingHost::next(HostCall::Kind kind) {
-    const std::string at = "call " + std::to_string(made_ + 1) + ": ";
+    const auto at = [this] { return "call " + std::to_string(made_ + 1) + ": "; };
     HostCall call;
-    if (offset_ >= replay_.calls.size())
-        throw ReplayMismatch(at + "the game makes " + callName(kind) + " after the recorded game has ended");
-    if (!readCall(replay_.calls, offset_, call)) throw ReplayMismatch(at + "the replay cannot be read here");
-    ++made_;
+    if (reader_.atEnd())
+        throw ReplayMismatch(at() + "the game makes " + callName(kind) + " after the recorded game has ended");
+    if (!reader_.next(call)) throw ReplayMismatch(at() + "the replay cannot be read here");
     if (call.kind != kind)
-        throw ReplayMismatch(at + "the game makes " + callName(kind) + " where the recorded game made " +
+        throw ReplayMismatch(at() + "the game makes " + callName(kind) + " where the recorded game made " +
                              callName(call.kind));
+    ++made_;
     if (call.stop) throw HostStop{*call.stop};
     return call;
 }
@@ -34,9 +34,9 @@ void ReplayingHost::idle(double clockDeadline) {
 }
 
 void ReplayingHost::checkEnd(const ReplayEnd& end) const {
-    if (offset_ < replay_.calls.size())
+    if (!reader_.atEnd())
         throw ReplayMismatch("the game ended with " + endName(end) + " after " + std::to_string(made_) +
-                             " calls, where the recorded game went on for " + std::to_string(replay_.callCount));
+                             " calls, where the recorded game went on for " + std::to_string(replay_.calls.count()));
     if (!(end == replay_.end))
         throw ReplayMismatch("the game ended with " + endName(end) + " where the recorded game ended with " +
                              endName(replay_.end));

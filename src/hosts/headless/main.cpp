@@ -19,9 +19,9 @@ namespace {
 
 const char* const kUsage =
     "usage: vartemaani-headless [options] SCRIPT\n"
-    "       vartemaani-headless --replay FILE [--dir DIR] [--snap-end ...] [--text-end ...] [--trace ...] [--state ...]\n"
+    "       vartemaani-headless --replay FILE [--snap-end ...] [--text-end ...] [--trace ...] [--state ...]\n"
     "                                     [--frames ...] [--shot-at ...]\n"
-    "  --dir DIR             the run's current directory, where vm.enk lives (default: .)\n"
+    "  --dir DIR             a scripted run's current directory, where vm.enk lives (default: .)\n"
     "  --clock-start S       virtual clock start, seconds since midnight (default 43200)\n"
     "  --call-cost MS        virtual time of each clock reading and key poll, at least 0.01 (default 1)\n"
     "  --real-clock          the real time of day instead of the virtual clock\n"
@@ -38,8 +38,8 @@ const char* const kUsage =
     "  --shot-at N:FILE.png  the picture at the game's Nth call to its host (past the last: at the end), as\n"
     "                        the window's screenshot saves it; the window's --measure-log names its screenshots'\n"
     "                        calls (may be given more than once)\n"
-    "  --replay FILE         play the game recorded in FILE (by the window's --record) instead of a script;\n"
-    "                        its record file is put in DIR (default: a temporary directory of its own)\n"
+    "  --replay FILE         play the game recorded in FILE (by the window's --record) instead of a script,\n"
+    "                        on the record file it carries, in a private folder: no vm.enk is read or written\n"
     "SCRIPT is a file of commands (key, type, idle, snap, shot, text), or - for standard input.\n";
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -237,23 +237,6 @@ void readReplay(const std::string& replayFile, RunnerOptions& options) {
     }
 }
 
-// A fresh directory for a replay given no --dir, removed when the run is over.
-struct TemporaryDirectory {
-    std::filesystem::path path;
-    TemporaryDirectory() {
-        std::string name = (std::filesystem::temp_directory_path() / "vartemaani-replay-XXXXXX").string();
-        if (!mkdtemp(name.data())) {
-            std::cerr << "vartemaani-headless: cannot make a directory for the replay in /tmp\n";
-            std::exit(1);
-        }
-        path = name;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 // The script's text, and its folder for the relative file names in it.
 void readScript(const std::string& scriptFile, RunnerOptions& options) {
     if (const auto problem = readScriptFile(scriptFile, options.script)) {
@@ -287,12 +270,13 @@ void reportRun(const Request& request, const RunnerResult& result) {
 int main(int argc, char** argv) {
     Request request;
     RunnerOptions options = parseArguments(argc, argv, request);
-    std::optional<TemporaryDirectory> replayDir;
     if (request.replayFile.empty()) {
         readScript(request.scriptFile, options);
     } else {
         readReplay(request.replayFile, options);
-        if (!request.dirGiven) options.dir = replayDir.emplace().path;
+        if (request.dirGiven)
+            std::cerr << "vartemaani-headless: a replay plays on the record file it carries; "
+                      << visibleText(options.dir.string(), kScriptLineMax) << " is left as it is\n";
     }
     try {
         const RunnerResult result = runHeadless(options);

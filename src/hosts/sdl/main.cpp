@@ -153,8 +153,10 @@ int main(int argc, char** argv) {
     host.shutdown();
     if (recorder) {
         replay.end = {outcome.end, outcome.error};
-        if (!writeReplayFile(options.record, replay))
-            std::fprintf(stderr, "vartemaani: cannot write the replay %s\n", options.record.string().c_str());
+        std::string problem;
+        if (!writeReplayFile(options.record, replay, problem))
+            std::fprintf(stderr, "vartemaani: cannot write the replay %s: %s\n", options.record.string().c_str(),
+                         problem.c_str());
     }
     if (measureLog) std::fclose(measureLog);
     // Ended by a signal: the conventional status 128 + its number, once the terminal is put back.
