@@ -19,10 +19,10 @@
 inline constexpr uint16_t kReplayFormat = 2;
 
 // The longest replay file read, and the most calls one holds. A whole competition of four human players
-// over six rounds at a person's pace is some 35000 calls in about 270 KB; a game left standing in a run-up
-// (where every frame reads the clock anew) grows some 1.5 KB a second. 16 MiB is an hour and more of that;
-// the calls' count is bounded apart, since a game only waiting for a key costs a few bytes however long
-// it waits: 2^28 calls are three weeks of a window waiting in a menu.
+// over six rounds at a person's pace is some 35000 calls in about 230 KB; a game left standing in a run-up
+// (where every frame reads the clock anew) grows some 1.5 KB a second, and 16 MiB is three hours of that.
+// The calls' count is bounded apart, since a game only waiting for a key costs a few bytes however long it
+// waits: 2^28 calls are some two weeks of a window waiting in a menu (20 calls a second).
 inline constexpr std::size_t kReplayFileLimit = std::size_t{16} << 20;
 inline constexpr uint64_t kReplayCallLimit = uint64_t{1} << 28;
 

@@ -3,6 +3,7 @@
 
 #include <bit>
 
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 
 HostCall ReplayingHost::next(HostCall::Kind kind) {
@@ -23,7 +24,14 @@ void ReplayingHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
     for (std::string& key : next(keyCallKind(kind)).keys) queue.push(std::move(key));
 }
 
-double ReplayingHost::clockSeconds() { return next(HostCall::Kind::Clock).value; }
+double ReplayingHost::clockSeconds() {
+    const double seconds = next(HostCall::Kind::Clock).value;
+    // A host hands over seconds since midnight; no clock gives any other reading, and the game is not
+    // made to step its ticks through one.
+    if (!(seconds >= 0 && seconds < kSecondsPerDay))
+        throw ReplayMismatch("call " + std::to_string(made_) + ": the recorded clock reading is no time of day");
+    return seconds;
+}
 
 void ReplayingHost::idle(double clockDeadline) {
     const HostCall call = next(HostCall::Kind::Idle);

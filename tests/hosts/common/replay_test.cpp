@@ -460,3 +460,24 @@ TEST(ReplayingHost, RefusesTheFirstCallThatWasNotRecorded) {
         EXPECT_STREQ(m.what(), "call 2: the game makes a clock reading after the recorded game has ended");
     }
 }
+
+TEST(ReplayingHost, RefusesAClockReadingThatIsNoTimeOfDay) {
+    for (const double reading : {-0.5, 86400.0, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::infinity()}) {
+        Replay replay;
+        replay.calls.append(valueCall(HostCall::Kind::Clock, reading));
+        ReplayingHost host(replay);
+        try {
+            host.clockSeconds();
+            ADD_FAILURE() << reading << " was handed to the game";
+        } catch (const ReplayMismatch& m) {
+            EXPECT_STREQ(m.what(), "call 1: the recorded clock reading is no time of day");
+        }
+    }
+    for (const double reading : {0.0, 86399.99}) {
+        Replay replay;
+        replay.calls.append(valueCall(HostCall::Kind::Clock, reading));
+        ReplayingHost host(replay);
+        EXPECT_EQ(host.clockSeconds(), reading);
+    }
+}
