@@ -1,9 +1,12 @@
 // The player's data folder: where it is, and its first start with the delivered record file.
 #include "hosts/sdl/data_folder.h"
 
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "flow/flow.h"
+#include "hosts/common/file_replace.h"
 
 #ifndef VM_DATA_FROM_BIN
 #error "VM_DATA_FROM_BIN must give the installed data folder relative to the program's folder"
@@ -12,7 +15,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+
 constexpr const char* kFolderName = "vartemaani";
+constexpr std::uintmax_t kMostRecordBytes = 4096;  // the game reads no more of a record file
+
+// The delivered record file's bytes; false when it is no plain file or larger than a record file can be.
+bool readDelivered(const fs::path& delivered, std::string& bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(delivered, ec) || fs::file_size(delivered, ec) > kMostRecordBytes || ec) return false;
+    std::ifstream in(delivered, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad() && !bytes.empty();
+}
+
 }  // namespace
 
 fs::path xdgBaseFolder(const char* xdgHome, const char* home, const char* fallback) {
@@ -47,4 +62,25 @@ bool prepareDataFolder(const fs::path& folder, const fs::path& delivered, std::s
         return false;
     }
     return true;
+}
+
+bool resetRecord(const fs::path& folder, const fs::path& delivered, std::string& error) {
+    std::string bytes;
+    if (!readDelivered(delivered, bytes)) {
+        error = "cannot read the delivered record file " + delivered.string();
+        return false;
+    }
+    const fs::path record = recordFilePath(folder), backup = fs::path(record) += kRecordBackupSuffix;
+    std::error_code ec;
+    const bool hadRecord = fs::exists(fs::symlink_status(record, ec));
+    ec.clear();  // a missing record file is no failure here
+    if (hadRecord) fs::rename(record, backup, ec);
+    if (ec) {
+        error = "cannot keep " + record.string() + " as " + backup.string() + ": " + ec.message();
+        return false;
+    }
+    if (replaceFile(record, bytes)) return true;
+    error = "cannot write " + record.string();
+    if (hadRecord) fs::rename(backup, record, ec);  // the old record back where it was
+    return false;
 }

@@ -21,5 +21,12 @@ std::filesystem::path deliveredRecordFile(const std::filesystem::path& program);
 // file not copied.
 bool prepareDataFolder(const std::filesystem::path& folder, const std::filesystem::path& delivered, std::string& error);
 
+// Puts the delivered record file back in the folder, the record file that stood there (when there was
+// one) kept as vm.enk.bak, replacing an older one; the new vm.enk is written whole. False, with the
+// reason, when the delivered file cannot be read or a step fails (the record file is then as it was).
+bool resetRecord(const std::filesystem::path& folder, const std::filesystem::path& delivered, std::string& error);
+// The name the record file that resetRecord replaced is kept under.
+inline constexpr const char* kRecordBackupSuffix = ".bak";
+
 // The name of the last game's replay in the data folder.
 inline constexpr const char* kLastGameReplay = "last-game.vmr";

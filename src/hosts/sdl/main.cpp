@@ -2,12 +2,12 @@
 // program's end.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "flow/error_report.h"
 #include "flow/flow.h"
@@ -15,32 +15,11 @@
 #include "hosts/sdl/data_folder.h"
 #include "hosts/sdl/measure_log.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/window_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kUsage =
-    "usage: vartemaani [--record FILE] [--data-folder] [--measure-log FILE]\n"
-    "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
-    "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
-    "nearest neighbour); F12 or Print Screen: a picture in the current directory. The window keeps its\n"
-    "scaling, size and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf.\n"
-    "  --record FILE   write everything the game reads (keys, clock) to FILE, a replay that\n"
-    "                  vartemaani-headless --replay FILE plays again\n"
-    "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"
-    "                  ~/.local/share/vartemaani), made on the first start with the delivered record file;\n"
-    "                  the last game's replay is kept there as last-game.vmr (the desktop menu starts this)\n"
-    "  --measure-log FILE  a line for each step entered (real and processor time) and each finished throw\n"
-    "                      (whether the machine kept the game's pace, the ticks the window lost by waking\n"
-    "                      late), for scripts/measure-window, and for each picture saved the game's call\n"
-    "                      to its host it was taken in (vartemaani-headless --replay with --shot-at)\n";
-
-struct WindowOptions {
-    fs::path record;  // the replay to write, or empty
-    bool dataFolder = false;
-    fs::path measureLog;  // the measuring log to write, or empty
-};
 
 // What the window listens to: whether the run went into the tamper warning, and the measuring log.
 class WindowEvents : public MeasureLog {
@@ -53,36 +32,10 @@ public:
     bool tamperWarning = false;
 };
 
-[[noreturn]] void usage(const std::string& problem) {
-    std::fprintf(stderr, "vartemaani: %s\n%s", problem.c_str(), kUsage);
-    std::exit(2);
-}
-
-WindowOptions parseArguments(int argc, char** argv) {
-    WindowOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else if (arg == "--record") {
-            if (++i >= argc) usage("--record needs a file name");
-            options.record = argv[i];
-        } else if (arg.starts_with("--record=")) {
-            options.record = arg.substr(std::strlen("--record="));
-        } else if (arg == "--measure-log") {
-            if (++i >= argc) usage("--measure-log needs a file name");
-            options.measureLog = argv[i];
-        } else if (arg == "--data-folder") {
-            options.dataFolder = true;
-        } else {
-            usage("unknown argument " + arg);
-        }
-    }
-    // Named from where the player stood, before the game moves into its data folder.
-    if (!options.record.empty()) options.record = fs::absolute(options.record);
-    if (!options.measureLog.empty()) options.measureLog = fs::absolute(options.measureLog);
-    return options;
+// Names the files of the command line from where the player stood, before the game moves into its data folder.
+void anchorFiles(WindowCommand& command) {
+    if (!command.record.empty()) command.record = fs::absolute(command.record);
+    if (!command.measureLog.empty()) command.measureLog = fs::absolute(command.measureLog);
 }
 
 // The installed program's own file, for the delivered record file beside it.
@@ -94,7 +47,7 @@ fs::path programFile(const char* argv0) {
 
 // Moves into the player's data folder, made ready on the first start; says on standard error what failed
 // (the game then runs where it stands, and shows its own error line if it finds no record file).
-void enterDataFolder(const char* argv0, WindowOptions& options) {
+void enterDataFolder(const char* argv0, WindowCommand& options) {
     const fs::path folder = dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (folder.empty()) {
         std::fprintf(stderr, "vartemaani: neither XDG_DATA_HOME nor HOME names a data folder\n");
@@ -112,10 +65,36 @@ void enterDataFolder(const char* argv0, WindowOptions& options) {
     if (options.record.empty()) options.record = folder / kLastGameReplay;
 }
 
+// --reset-record: the delivered record file put back where the game would run; the program's status.
+int resetRecordFile(const char* argv0, const WindowCommand& options) {
+    const fs::path folder = options.dataFolder ? dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : ".";
+    std::error_code ec;
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    std::string error = folder.empty() ? "neither XDG_DATA_HOME nor HOME names a data folder" : "";
+    if (folder.empty() || !resetRecord(folder, deliveredRecordFile(programFile(argv0)), error)) {
+        std::fprintf(stderr, "vartemaani: %s\n", error.c_str());
+        return 1;
+    }
+    const fs::path record = fs::absolute(recordFilePath(folder)).lexically_normal();
+    std::printf("vartemaani: the delivered record is back in %s; the file that stood there, if any, is %s%s\n",
+                record.c_str(), record.c_str(), kRecordBackupSuffix);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    WindowOptions options = parseArguments(argc, argv);
+    WindowCommand options = parseWindowCommand(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help || options.version) {
+        std::fputs(options.help ? kWindowUsage : "vartemaani " VM_GAME_VERSION "\n", stdout);
+        return 0;
+    }
+    if (!options.refusal.empty()) {
+        std::fprintf(stderr, "vartemaani: %s\n%s", options.refusal.c_str(), kWindowUsage);
+        return 2;
+    }
+    if (options.resetRecord) return resetRecordFile(argv[0], options);
+    anchorFiles(options);
     if (options.dataFolder) enterDataFolder(argv[0], options);
 
     SdlHost host;

@@ -36,9 +36,58 @@ bool yesOrNo(std::string_view s, bool& value) {
 
 }  // namespace
 
+namespace {
+
+// The size and the place, which count only as whole pairs (and a whole place) within range.
+struct Measures {
+    int width = -1, height = -1;
+    int display = -1, x = 0, y = 0;
+    bool hasX = false, hasY = false;
+};
+
+void takeMeasures(const Measures& m, WindowSettings& settings) {
+    if (m.width >= WindowSettings::kMinWidth && m.width <= WindowSettings::kMaxSide &&
+        m.height >= WindowSettings::kMinHeight && m.height <= WindowSettings::kMaxSide) {
+        settings.width = m.width;
+        settings.height = m.height;
+    }
+    constexpr int kMaxCoordinate = 4 * WindowSettings::kMaxSide;  // a desktop of several screens
+    if (m.display >= 0 && m.display <= WindowSettings::kMaxDisplay && m.hasX && m.hasY &&
+        std::abs(m.x) <= kMaxCoordinate && std::abs(m.y) <= kMaxCoordinate) {
+        settings.display = m.display;
+        settings.x = m.x;
+        settings.y = m.y;
+    }
+}
+
+// One "name=value" line into the settings or the measures; an unknown name or a bad value is left out.
+void takeSetting(std::string_view name, std::string_view value, WindowSettings& settings, Measures& m) {
+    if (name == "scaling") {
+        scalingFromName(value, settings.scaling);
+    } else if (name == "width") {
+        wholeNumber(value, m.width);
+    } else if (name == "height") {
+        wholeNumber(value, m.height);
+    } else if (name == "display") {
+        wholeNumber(value, m.display);
+    } else if (name == "x") {
+        m.hasX = wholeNumber(value, m.x);
+    } else if (name == "y") {
+        m.hasY = wholeNumber(value, m.y);
+    } else if (name == "fullscreen") {
+        yesOrNo(value, settings.fullScreen);
+    } else if (name == "vsync") {
+        yesOrNo(value, settings.vsync);
+    } else if (name == "pause-on-focus-loss") {
+        yesOrNo(value, settings.pauseOnFocusLoss);
+    }
+}
+
+}  // namespace
+
 WindowSettings parseWindowSettings(std::string_view text) {
     WindowSettings settings;
-    int width = -1, height = -1;
+    Measures measures;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = trim(text.substr(0, end));
@@ -46,22 +95,9 @@ WindowSettings parseWindowSettings(std::string_view text) {
         if (line.empty() || line.front() == '#') continue;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string_view name = trim(line.substr(0, equals)), value = trim(line.substr(equals + 1));
-        if (name == "scaling") {
-            scalingFromName(value, settings.scaling);
-        } else if (name == "width") {
-            wholeNumber(value, width);
-        } else if (name == "height") {
-            wholeNumber(value, height);
-        } else if (name == "fullscreen") {
-            yesOrNo(value, settings.fullScreen);
-        }
+        takeSetting(trim(line.substr(0, equals)), trim(line.substr(equals + 1)), settings, measures);
     }
-    if (width >= WindowSettings::kMinWidth && width <= WindowSettings::kMaxSide &&
-        height >= WindowSettings::kMinHeight && height <= WindowSettings::kMaxSide) {
-        settings.width = width;
-        settings.height = height;
-    }
+    takeMeasures(measures, settings);
     return settings;
 }
 
@@ -72,7 +108,15 @@ std::string formatWindowSettings(const WindowSettings& s) {
         text += "width=" + std::to_string(s.width) + "\n";
         text += "height=" + std::to_string(s.height) + "\n";
     }
+    if (s.display >= 0) {
+        text += "display=" + std::to_string(s.display) + "\n";
+        text += "x=" + std::to_string(s.x) + "\n";
+        text += "y=" + std::to_string(s.y) + "\n";
+    }
     text += std::string("fullscreen=") + (s.fullScreen ? "yes" : "no") + "\n";
+    text += "# vsync=yes waits for the screen's refresh; pause-on-focus-loss=no keeps the game running behind other windows.\n";
+    text += std::string("vsync=") + (s.vsync ? "yes" : "no") + "\n";
+    text += std::string("pause-on-focus-loss=") + (s.pauseOnFocusLoss ? "yes" : "no") + "\n";
     return text;
 }
 
