@@ -35,7 +35,9 @@ struct ReplayVerdict {
 // the player, the host the game is to run on. It must outlive the play.
 using ReplayFront = std::function<Host&(Host& player)>;
 
-// Plays the replay; listener hears the game as it goes (a refused game may have been heard in part).
+// Plays the replay; listener hears the game as it goes (a refused game may have been heard in part). The
+// game's display ends with the play: a host in front that shows a picture afterwards is attached to the
+// verdict's.
 ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFront& front = {});
 // Decodes a replay file's bytes and plays them: what a server checking a submitted game calls.
 ReplayVerdict playReplayBytes(const std::string& bytes);

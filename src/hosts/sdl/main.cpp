@@ -14,6 +14,7 @@
 #include "hosts/common/recording_host.h"
 #include "hosts/sdl/data_folder.h"
 #include "hosts/sdl/measure_log.h"
+#include "hosts/sdl/replay_viewer.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/window_command.h"
 
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.resetRecord) return resetRecordFile(argv[0], options);
+    if (!options.replay.empty()) return watchReplay(options.replay);
     anchorFiles(options);
     if (options.dataFolder) enterDataFolder(argv[0], options);
 
