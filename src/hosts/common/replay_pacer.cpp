@@ -113,7 +113,12 @@ void ReplayPacer::takeViewerKeys() {
         const double pace = key == keys::kRight ? std::min(pace_ * 2, kFastestPace)
                             : key == keys::kLeft ? std::max(pace_ / 2, 1.0)
                                                  : pace_;
-        if (pace != pace_ && anchored_) anchor(lastReading_);  // the new pace from what is shown now
+        if (pace != pace_ && anchored_) {
+            // The new pace from the moment of the game reached now.
+            const double now = realNow();
+            recordedStart_ = std::fmod(recordedStart_ + since(realStart_, now) * pace_, kSecondsPerDay);
+            realStart_ = now;
+        }
         pace_ = pace;
     }
 }
