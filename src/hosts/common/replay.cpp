@@ -14,8 +14,6 @@
 // zlib-compressed and had no repeats. A reader of one format refuses every other, naming both.
 #include "hosts/common/replay.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -86,9 +84,15 @@ bool endFromKind(uint64_t kind, ReplayEnd& e) {
     return false;
 }
 
+// The CRC-32 of zlib and PNG (polynomial 0xEDB88320, reflected), worked out bit by bit: the page has no
+// zlib of its own, and a replay's few hundred kilobytes are checked once.
 uint32_t crcOf(const std::string& bytes, std::size_t length) {
-    return static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(length)));
+    uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= static_cast<uint8_t>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
 }
 
 // A version field as a refusal shows it: printable ASCII as it is, every other byte as \xNN, cut short.

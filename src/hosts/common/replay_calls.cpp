@@ -1,7 +1,7 @@
 // The calls of a replay in their byte form: written with repeats folded into counts, read back unrolled.
 #include "hosts/common/replay_calls.h"
 
-#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -27,7 +27,8 @@ std::string encodeCall(const HostCall& call) {
         }
     } else {
         out += static_cast<char>(kind);
-        const uint64_t bits = std::bit_cast<uint64_t>(call.value);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &call.value, sizeof bits);  // every bit of the double
         for (int i = 0; i < 8; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xFF);
     }
     return out;
@@ -83,7 +84,8 @@ bool readPlainCall(Cursor& in, HostCall& call) {
             in.at += length;
         }
     } else {
-        call.value = std::bit_cast<double>(in.fixed(8));
+        const uint64_t bits = in.fixed(8);
+        std::memcpy(&call.value, &bits, sizeof bits);
     }
     return !in.failed;
 }

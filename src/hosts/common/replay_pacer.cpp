@@ -17,6 +17,8 @@ constexpr double kKeyWaitSeconds = 0.1;
 // A longer gap between two recorded readings is not waited through: nothing happened in it to be seen.
 constexpr double kLongestGap = 2.0;
 constexpr double kFastestPace = 16;
+// Nearer than this to the moment waited for is there: a screen's clock may not move by less.
+constexpr double kCloseEnough = 0.0005;
 
 // Seconds from one time of day to a later one, across midnight.
 double since(double from, double to) {
@@ -59,7 +61,7 @@ void ReplayPacer::idle(double clockDeadline) {
         waitWhilePaused();
         const double now = realNow();
         const double left = kKeyWaitSeconds / pace_ - since(start, now);
-        if (left <= 0) break;
+        if (left <= kCloseEnough) break;
         sleep(std::fmod(now + left, kSecondsPerDay));
     }
     anchored_ = false;  // the time waited for keys is not waited again at the next reading
@@ -95,7 +97,7 @@ void ReplayPacer::waitUntil(double reading) {
         waitWhilePaused();
         const double now = realNow();
         const double left = since(recordedStart_, reading) / pace_ - since(realStart_, now);
-        if (left <= 0) return;
+        if (left <= kCloseEnough) return;
         sleep(std::fmod(now + left, kSecondsPerDay));
     }
 }
@@ -113,12 +115,9 @@ void ReplayPacer::takeViewerKeys() {
         const double pace = key == keys::kRight ? std::min(pace_ * 2, kFastestPace)
                             : key == keys::kLeft ? std::max(pace_ / 2, 1.0)
                                                  : pace_;
-        if (pace != pace_ && anchored_) {
-            // The new pace from the moment of the game reached now.
-            const double now = realNow();
-            recordedStart_ = std::fmod(recordedStart_ + since(realStart_, now) * pace_, kSecondsPerDay);
-            realStart_ = now;
-        }
+        // The new pace from the last reading handed over (never from a moment past it, which the readings
+        // to come would lie before).
+        if (pace != pace_ && anchored_) anchor(lastReading_);
         pace_ = pace;
     }
 }

@@ -1,7 +1,7 @@
 // The replay player: each call of the game answered by the recorded one, checked against it.
 #include "hosts/common/replaying_host.h"
 
-#include <bit>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -36,7 +36,7 @@ double ReplayingHost::clockSeconds() {
 void ReplayingHost::idle(double clockDeadline) {
     const HostCall call = next(HostCall::Kind::Idle);
     // The deadline is the game's own arithmetic on the readings it was given: equal to the bit.
-    if (std::bit_cast<uint64_t>(call.value) != std::bit_cast<uint64_t>(clockDeadline))
+    if (std::memcmp(&call.value, &clockDeadline, sizeof clockDeadline) != 0)
         throw ReplayMismatch("call " + std::to_string(made_) + ": the game waits for another moment than the " +
                              "recorded game did");
 }

@@ -70,9 +70,10 @@ TEST(ReplayPacer, HandsEachReadingOverAtItsRecordedTimeAndPace) {
         std::vector<double> expected;  // seconds after the first reading
     } cases[] = {
         {"the recorded pace", {}, {0, 0.5, 1.0, 3.0, 3.0, 3.25}},  // a gap over 2 s is not waited through
-        {"twice the pace from 0.2 s", {{1000.2, keys::kRight}}, {0, 0.35, 0.6, 1.6, 1.6, 1.725}},
+        // A new pace counts from the last reading handed over, at the moment it is chosen.
+        {"twice the pace from 0.2 s", {{1000.2, keys::kRight}}, {0, 0.45, 0.7, 1.7, 1.7, 1.825}},
         {"four times, then twice from 0.3 s", {{1000.0, keys::kRight}, {1000.0, keys::kRight}, {1000.3, keys::kLeft}},
-         {0, 0.125, 0.25, 1.2, 1.2, 1.325}},
+         {0, 0.125, 0.25, 1.3, 1.3, 1.425}},
         {"paused a second in the first half", {{1000.2, " "}, {1001.2, " "}}, {0, 1.5, 2.0, 4.0, 4.0, 4.25}},
     };
     for (const Case& c : cases) {
@@ -83,6 +84,29 @@ TEST(ReplayPacer, HandsEachReadingOverAtItsRecordedTimeAndPace) {
         for (std::size_t i = 0; i < times.size(); ++i)
             EXPECT_NEAR(times[i] - 1000, c.expected[i], 1e-6) << c.what << ": reading " << i;
     }
+}
+
+TEST(ReplayPacer, APaceChosenWhileBehindTheRecordingGoesOnFromTheLastReading) {
+    // A screen that fell a second behind (a busy machine), and Right pressed then, at a key poll: the next
+    // reading comes a moment later, not after a wait across the whole day.
+    Replay replay = readings({500.0});
+    HostCall poll;
+    poll.kind = HostCall::Kind::KeyPoll;
+    replay.calls.append(poll);
+    HostCall next;
+    next.kind = HostCall::Kind::Clock;
+    next.value = 500.1;
+    replay.calls.append(next);
+    ReplayingHost player(replay);
+    FakeScreen screen;
+    ReplayPacer pacer(player, screen);
+    pacer.clockSeconds();
+    screen.now += 1.0;
+    screen.presses = {{screen.now, keys::kRight}};
+    KeyQueue queue;
+    pacer.keyboardRead(queue, KeyRead::Poll);
+    pacer.clockSeconds();
+    EXPECT_NEAR(screen.now - 1001, 0.05, 1e-6);
 }
 
 TEST(ReplayPacer, TheViewersKeysNeverReachTheGameAndEscStops) {
