@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.resetRecord) return resetRecordFile(argv[0], options);
-    if (!options.replay.empty()) return watchReplay(options.replay);
+    if (!options.replay.empty()) return watchReplay(options.replay, options.measureLog);
     anchorFiles(options);
     if (options.dataFolder) enterDataFolder(argv[0], options);
 

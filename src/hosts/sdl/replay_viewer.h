@@ -5,6 +5,7 @@
 #include <filesystem>
 
 // Plays the replay in a window of its own until it ends (then holds its last picture until a key), the
-// viewer presses ESC or closes the window. The program's exit status: 0, 2 for a refused replay, 1 when no
-// window opens, 128 + a signal's number when one stopped it.
-int watchReplay(const std::filesystem::path& file);
+// viewer presses ESC or closes the window; the replayed game's steps and throws go to the measuring log
+// when one is named. The program's exit status: 0, 2 for a refused replay, 1 when no window opens, 128 + a
+// signal's number when one stopped it.
+int watchReplay(const std::filesystem::path& file, const std::filesystem::path& measureLog);

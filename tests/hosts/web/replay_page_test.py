@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Replays in the page, in headless Chromium: a game played on the page is kept as last-game.vmr in the
-browser's storage, which the runner plays again to the same end and the page itself plays from its address
-(?replay=NAME) to the same steps; a replay recorded by the runner, with a throw, plays on the page to the
+browser's storage, which the runner plays again to the same end, and the page itself (from its address,
+?replay=NAME) and the window (--replay, under Xvfb) play to the same steps; a replay recorded by the runner, with a throw, plays on the page to the
 same throw; a damaged one is refused with its reason; the player's record file is never touched.
 
-Usage: replay_page_test.py --page DIR --runner VARTEMAANI_HEADLESS [--record vm.enk] [unittest options]
+Usage: replay_page_test.py --page DIR --runner VARTEMAANI_HEADLESS [--window VARTEMAANI] [--record vm.enk]
+       [unittest options]
 Uses page_test.py's Chromium and server; where Chromium cannot start, every test is skipped."""
 
 import argparse
@@ -48,6 +49,28 @@ def replay_on_runner(replay_file):
         return [json.loads(line) for line in f]
 
 
+def steps_in_window(replay_file):
+    """The steps of the window's --replay of the file under Xvfb, four times faster, from its measuring
+    log; its exit status once a key closes the last picture it holds (a refused replay holds none)."""
+    log, work = replay_file + ".log", tempfile.mkdtemp(prefix="window-", dir=page_test.WORK)
+    script = """
+        XDG_CONFIG_HOME="$3" ASAN_OPTIONS=detect_leaks=0 "$1" --replay "$2" --measure-log "$4" >/dev/null 2>&1 &
+        pid=$!
+        wid=$(timeout 20 xdotool search --sync --onlyvisible --name Vartemaani | head -n 1)
+        [ -n "$wid" ] && xdotool key --window "$wid" Right Right
+        for _ in $(seq 300); do grep -q runMainMenu "$4" 2>/dev/null && break; sleep 0.1; done
+        sleep 3
+        [ -n "$wid" ] && xdotool key --window "$wid" a
+        timeout 20 tail --pid=$pid -f /dev/null || kill $pid
+        wait $pid
+    """
+    result = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "bash", "-c", script, "window",
+                             ARGS.window, replay_file, work, log], capture_output=True, text=True, timeout=90)
+    with open(log, encoding="utf-8") as f:
+        logged = [json.loads(line) for line in f if line.strip()]
+    return [e["step"] for e in logged if "step" in e], result.returncode
+
+
 def watch(driver, server, name):
     """Opens the page on the replay beside it, four times faster; the replay's end event."""
     driver.get(server.url + "?replay=" + name)
@@ -89,6 +112,12 @@ class ReplayPageTest(unittest.TestCase):
         self.assertEqual(page_file(d, "/record/vm.enk"), record, "the replay touched the player's record")
         self.assertEqual(page_file(d, "/record/last-game.vmr"), replay, "watching is no game to keep")
 
+        if not ARGS.window or not shutil.which("xvfb-run") or not shutil.which("xdotool"):
+            self.skipTest("no window to play the page's replay in (--window, xvfb-run, xdotool)")
+        window_steps, status = steps_in_window(os.path.join(self.folder, "game.vmr"))
+        self.assertEqual(status, 0, "the window did not play the page's replay to its end")
+        self.assertEqual(window_steps, page_steps)
+
     def test_a_runners_replay_plays_to_its_throw_and_a_damaged_one_is_refused(self):
         d = self.driver
         work = tempfile.mkdtemp(prefix="runner-", dir=page_test.WORK)
@@ -121,8 +150,10 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--runner", required=True)
     parser.add_argument("--record", default=os.path.join(os.path.dirname(__file__), "../../../data/vm.enk"))
+    parser.add_argument("--window", help="vartemaani, to play the page's replay in the window too")
     ARGS, rest = parser.parse_known_args()
     ARGS.page, ARGS.runner, ARGS.record = map(os.path.abspath, (ARGS.page, ARGS.runner, ARGS.record))
+    ARGS.window = ARGS.window and os.path.abspath(ARGS.window)
     page_test.ARGS = ARGS
     page_test.WORK = tempfile.mkdtemp(prefix="vm-replay-page-test-")
     result = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False).result
