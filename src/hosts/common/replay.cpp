@@ -14,12 +14,10 @@
 // zlib-compressed and had no repeats. A reader of one format refuses every other, naming both.
 #include "hosts/common/replay.h"
 
-#include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
-#include "hosts/common/file_replace.h"
+#include "disk/disk.h"
 
 #ifndef VM_GAME_VERSION
 #error "VM_GAME_VERSION must name the game's version"
@@ -252,37 +250,24 @@ bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, st
                   std::to_string(kReplayCallLimit) + " calls)";
         return false;
     }
-    if (!replaceFile(file, bytes)) {
-        problem = "it cannot be written";
+    if (const disk::Failure failure = disk::replaceFile(file, bytes)) {
+        problem = "it cannot be written: " + disk::describe(failure);
         return false;
     }
     return true;
 }
 
 std::optional<Replay> readReplayFile(const std::filesystem::path& file, std::string& refusal) {
-    // Only a plain file ends: a device such as /dev/zero would be read until the memory ran out.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        refusal = std::filesystem::exists(file, ec) ? "it is no plain file" : "it cannot be read";
+    // Only a plain file is read, and no more of it than a replay can hold: a device such as /dev/zero
+    // would be read until the memory ran out.
+    const disk::SmallFile read = disk::readSmallFile(file, kReplayFileLimit);
+    if (read.failure) {
+        refusal = read.failure.step == disk::Step::NotPlainFile ? "it is no plain file" : "it cannot be read";
         return std::nullopt;
     }
-    const uintmax_t size = std::filesystem::file_size(file, ec);
-    if (!ec && size > kReplayFileLimit) {
+    if (read.longer) {
         refusal = "it is longer than a replay may be (" + std::to_string(kReplayFileLimit) + " bytes)";
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in) {
-        refusal = "it cannot be read";
-        return std::nullopt;
-    }
-    // Read no more than the limit and one byte, in case the file grew since its size was taken.
-    std::string bytes(static_cast<std::size_t>(std::min<uintmax_t>(size, kReplayFileLimit)) + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        refusal = "it cannot be read";
-        return std::nullopt;
-    }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return decodeReplay(bytes, refusal);
+    return decodeReplay(read.bytes, refusal);
 }

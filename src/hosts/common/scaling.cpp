@@ -169,7 +169,7 @@ void PictureScaler::prepare(PictureSize picture, const ScaleLayout& layout) {
                 case ScaleFilter::None: t[o] = {std::min(o / block, in - 1), 0, 0}; break;
                 case ScaleFilter::Nearest: {
                     const int s = std::min(static_cast<int>((o + 0.5) * in / out), in - 1);
-                    t[o] = {s, s, 0};
+                    t[o] = {s, 0, 0};
                     break;
                 }
                 case ScaleFilter::Linear: {
@@ -183,9 +183,9 @@ void PictureScaler::prepare(PictureSize picture, const ScaleLayout& layout) {
                     const int s0 = i0 / block, s1 = i1 / block;
                     const int weight = static_cast<int>(std::lround(f * 256));
                     if (s0 == s1 || weight == 0)
-                        t[o] = {s0, s0, 0};
+                        t[o] = {s0, 0, 0};
                     else if (weight == 256)
-                        t[o] = {s1, s1, 0};
+                        t[o] = {s1, 0, 0};
                     else
                         t[o] = {s0, s1, weight};
                     break;
@@ -194,23 +194,60 @@ void PictureScaler::prepare(PictureSize picture, const ScaleLayout& layout) {
         }
         return t;
     };
-    columns_ = taps(picture.width, layout.width, layout.blockWidth);
+    columns_.clear();
+    int x = 0;
+    for (const Tap& tap : taps(picture.width, layout.width, layout.blockWidth)) {
+        if (!columns_.empty() && columns_.back().tap == tap)
+            ++columns_.back().length;
+        else
+            columns_.push_back({tap, x, 1});
+        ++x;
+    }
     rows_ = taps(picture.height, layout.height, layout.blockHeight);
     lineA_.assign(static_cast<size_t>(layout.width), 0);
     lineB_.assign(static_cast<size_t>(layout.width), 0);
 }
 
-void PictureScaler::scaleRow(const uint32_t* in, uint32_t* out) const {
-    const Tap* tap = columns_.data();
-    for (size_t x = 0, n = columns_.size(); x < n; ++x, ++tap)
-        out[x] = tap->weight == 0 ? in[tap->first] : blend(in[tap->first], in[tap->second], tap->weight);
+void PictureScaler::scaleRow(const uint8_t* in, const Palette& palette, int left, int right, uint32_t* out) const {
+    // The first run that reaches into the columns.
+    auto run = std::upper_bound(columns_.begin(), columns_.end(), left,
+                                [](int x, const Run& r) { return x < r.start + r.length; });
+    for (; run != columns_.end() && run->start < right; ++run) {
+        const Tap& tap = run->tap;
+        const uint32_t colour = tap.weight == 0 ? palette[in[tap.first]]
+                                                : blend(palette[in[tap.first]], palette[in[tap.second]], tap.weight);
+        uint32_t* o = out + std::max(run->start, left);
+        uint32_t* end = out + std::min(run->start + run->length, right);
+        while (o != end) *o++ = colour;
+    }
 }
 
-void PictureScaler::scale(const std::vector<uint32_t>& argb, PictureSize picture, const ScaleLayout& layout,
-                          uint32_t* out, int pitch) {
-    if (layout.width <= 0 || layout.height <= 0 || argb.size() != static_cast<size_t>(picture.width) * picture.height)
+Area PictureScaler::outputArea(PictureSize picture, const ScaleLayout& layout, const Area& source) {
+    if (layout.width <= 0 || layout.height <= 0 || source.empty()) return {};
+    prepare(picture, layout);
+    Area area{layout.width, layout.height, 0, 0};
+    for (int y = 0; y < layout.height; ++y) {
+        if (!rows_[static_cast<size_t>(y)].shows(source.top, source.bottom)) continue;
+        area.top = std::min(area.top, y);
+        area.bottom = y + 1;
+    }
+    for (const Run& run : columns_) {
+        if (!run.tap.shows(source.left, source.right)) continue;
+        area.left = std::min(area.left, run.start);
+        area.right = run.start + run.length;
+    }
+    return area.empty() ? Area{} : area;
+}
+
+void PictureScaler::scale(const std::vector<uint8_t>& indices, PictureSize picture, const ScaleLayout& layout,
+                          const Palette& palette, const Area& wanted, uint32_t* out, int pitch) {
+    if (layout.width <= 0 || layout.height <= 0 ||
+        indices.size() != static_cast<size_t>(picture.width) * picture.height)
         return;
     prepare(picture, layout);
+    const Area area{std::max(wanted.left, 0), std::max(wanted.top, 0), std::min(wanted.right, layout.width),
+                    std::min(wanted.bottom, layout.height)};
+    if (area.empty()) return;
     int lineARow = -1, lineBRow = -1;  // which source rows lineA_ and lineB_ hold: none yet of this picture
     // The source row scaled across, from the two kept lines; `keep` names a row that must stay.
     auto line = [&](int row, int keep) -> const uint32_t* {
@@ -218,20 +255,20 @@ void PictureScaler::scale(const std::vector<uint32_t>& argb, PictureSize picture
         if (row == lineBRow) return lineB_.data();
         const bool intoA = lineARow != keep;
         std::vector<uint32_t>& slot = intoA ? lineA_ : lineB_;
-        scaleRow(&argb[static_cast<size_t>(row) * picture.width], slot.data());
+        scaleRow(&indices[static_cast<size_t>(row) * picture.width], palette, area.left, area.right, slot.data());
         (intoA ? lineARow : lineBRow) = row;
         return slot.data();
     };
-    const size_t bytes = static_cast<size_t>(layout.width) * sizeof(uint32_t);
-    for (int y = 0; y < layout.height; ++y) {
+    const size_t bytes = static_cast<size_t>(area.width()) * sizeof(uint32_t);
+    for (int y = area.top; y < area.bottom; ++y) {
         const Tap& tap = rows_[static_cast<size_t>(y)];
-        uint32_t* target = out + static_cast<ptrdiff_t>(y) * pitch;
-        const uint32_t* first = line(tap.first, -1);
+        uint32_t* target = out + static_cast<ptrdiff_t>(y - area.top) * pitch;
+        const uint32_t* first = line(tap.first, -1) + area.left;
         if (tap.weight == 0) {
             std::memcpy(target, first, bytes);
             continue;
         }
-        const uint32_t* second = line(tap.second, tap.first);
-        for (int x = 0; x < layout.width; ++x) target[x] = blend(first[x], second[x], tap.weight);
+        const uint32_t* second = line(tap.second, tap.first) + area.left;
+        for (int x = 0; x < area.width(); ++x) target[x] = blend(first[x], second[x], tap.weight);
     }
 }

@@ -1,12 +1,10 @@
 // The player's data folder: where it is, and its first start with the delivered record file.
 #include "hosts/sdl/data_folder.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "disk/disk.h"
 #include "flow/flow.h"
-#include "hosts/common/file_replace.h"
 
 #ifndef VM_DATA_FROM_BIN
 #error "VM_DATA_FROM_BIN must give the installed data folder relative to the program's folder"
@@ -15,31 +13,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kFolderName = "vartemaani";
-constexpr std::uintmax_t kMostRecordBytes = 4096;  // the game reads no more of a record file
-
-// The delivered record file's bytes; false when it is no plain file or larger than a record file can be.
-bool readDelivered(const fs::path& delivered, std::string& bytes) {
-    std::error_code ec;
-    if (!fs::is_regular_file(delivered, ec) || fs::file_size(delivered, ec) > kMostRecordBytes || ec) return false;
-    std::ifstream in(delivered, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad() && !bytes.empty();
-}
-
+// The delivered record file is one line of a few dozen bytes; nothing longer is one.
+constexpr std::size_t kMostRecordBytes = 4096;
 }  // namespace
-
-fs::path xdgBaseFolder(const char* xdgHome, const char* home, const char* fallback) {
-    if (xdgHome && fs::path(xdgHome).is_absolute()) return xdgHome;
-    if (home && *home) return fs::path(home) / fallback;
-    return {};
-}
-
-fs::path dataFolder(const char* xdgDataHome, const char* home) {
-    const fs::path base = xdgBaseFolder(xdgDataHome, home, ".local/share");
-    return base.empty() ? base : base / kFolderName;
-}
 
 fs::path deliveredRecordFile(const fs::path& program) {
     return recordFilePath(program.parent_path() / VM_DATA_FROM_BIN).lexically_normal();
@@ -54,19 +30,27 @@ bool prepareDataFolder(const fs::path& folder, const fs::path& delivered, std::s
     }
     const fs::path record = recordFilePath(folder);
     if (fs::exists(fs::symlink_status(record, ec))) return true;
-    // skip_existing: a record file that appeared meanwhile is the player's, never overwritten.
-    fs::copy_file(delivered, record, fs::copy_options::skip_existing, ec);
-    if (ec) {
-        error = "cannot copy the delivered record file " + delivered.string() + " into " + folder.string() + ": " +
-                ec.message();
+    const disk::SmallFile read = disk::readSmallFile(delivered, kMostRecordBytes);
+    if (read.failure || read.longer) {
+        error = "cannot read the delivered record file " + delivered.string() + ": " +
+                (read.failure ? disk::describe(read.failure) : "it is longer than a record file");
+        return false;
+    }
+    // Whole or not at all, so that a failed copy leaves no record file and the next start tries again;
+    // a record file that appeared meanwhile is the player's, never overwritten.
+    disk::ReplaceOptions options;
+    options.existing = disk::Existing::Keep;
+    if (const disk::Failure f = disk::replaceFile(record, read.bytes, options)) {
+        error = "cannot copy the delivered record file " + delivered.string() + " into the data folder " +
+                folder.string() + ": " + disk::describe(f);
         return false;
     }
     return true;
 }
 
 bool resetRecord(const fs::path& folder, const fs::path& delivered, std::string& error) {
-    std::string bytes;
-    if (!readDelivered(delivered, bytes)) {
+    const disk::SmallFile read = disk::readSmallFile(delivered, kMostRecordBytes);
+    if (read.failure || read.longer || read.bytes.empty()) {
         error = "cannot read the delivered record file " + delivered.string();
         return false;
     }
@@ -79,8 +63,10 @@ bool resetRecord(const fs::path& folder, const fs::path& delivered, std::string&
         error = "cannot keep " + record.string() + " as " + backup.string() + ": " + ec.message();
         return false;
     }
-    if (replaceFile(record, bytes)) return true;
-    error = "cannot write " + record.string();
-    if (hadRecord) fs::rename(backup, record, ec);  // the old record back where it was
-    return false;
+    if (const disk::Failure f = disk::replaceFile(record, read.bytes)) {
+        error = "cannot write " + record.string() + ": " + disk::describe(f);
+        if (hadRecord) fs::rename(backup, record, ec);  // the old record back where it was
+        return false;
+    }
+    return true;
 }

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "disk/disk.h"
 #include "flow/error_report.h"
 #include "flow/flow.h"
 #include "hosts/common/recording_host.h"
 #include "hosts/sdl/data_folder.h"
 #include "hosts/sdl/measure_log.h"
+#include "hosts/sdl/message_box.h"
 #include "hosts/sdl/replay_viewer.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/window_command.h"
@@ -22,15 +24,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the window listens to: whether the run went into the tamper warning, and the measuring log.
+// How the delivered record file is put back: from where, and the command line that does it.
+struct RecordReset {
+    fs::path delivered;
+    std::string command;  // for the player to type, as the messages say it
+};
+
+// What the window listens to: the tamper warning, and the measuring log. Where no terminal shows the
+// warning's words, a message box offers to put the delivered record back; when the player takes it, the
+// run ends here and the game starts again.
 class WindowEvents : public MeasureLog {
 public:
-    using MeasureLog::MeasureLog;
+    WindowEvents(const SdlHost& host, FILE* log, const RecordReset& reset, const fs::path& directory)
+        : MeasureLog(host, log), reset_(reset), directory_(directory) {}
     void onStep(Step step) override {
-        if (step == Step::TamperWarning) tamperWarning = true;
         MeasureLog::onStep(step);
+        if (step != Step::TamperWarning) return;
+        tamperWarning = true;
+        if (!terminalShowsErrors() && offerReset()) {
+            restart = true;
+            throw HostStop{HostEnd::WindowClosed};
+        }
     }
     bool tamperWarning = false;
+    bool restart = false;  // the delivered record was put back: the game starts again
+
+private:
+    bool offerReset() const {
+        if (!askPlayer(nullptr, explainTamperedRecord(directory_, reset_.command), "Palauta ennätys / Put it back"))
+            return false;
+        std::string error;
+        if (resetRecord(directory_, reset_.delivered, error)) return true;
+        showPlayerMessage(nullptr, {"Vartemaani - 99",
+                                    "Ennätystä ei voitu palauttaa / The record was not put back:\n" + error});
+        return false;
+    }
+    const RecordReset& reset_;
+    fs::path directory_;
 };
 
 // Names the files of the command line from where the player stood, before the game moves into its data folder.
@@ -49,7 +79,7 @@ fs::path programFile(const char* argv0) {
 // Moves into the player's data folder, made ready on the first start; says on standard error what failed
 // (the game then runs where it stands, and shows its own error line if it finds no record file).
 void enterDataFolder(const char* argv0, WindowCommand& options) {
-    const fs::path folder = dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const fs::path folder = disk::dataFolder();
     if (folder.empty()) {
         std::fprintf(stderr, "vartemaani: neither XDG_DATA_HOME nor HOME names a data folder\n");
         return;
@@ -68,7 +98,7 @@ void enterDataFolder(const char* argv0, WindowCommand& options) {
 
 // --reset-record: the delivered record file put back where the game would run; the program's status.
 int resetRecordFile(const char* argv0, const WindowCommand& options) {
-    const fs::path folder = options.dataFolder ? dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : ".";
+    const fs::path folder = options.dataFolder ? disk::dataFolder() : fs::path(".");
     std::error_code ec;
     if (!folder.empty()) fs::create_directories(folder, ec);
     std::string error = folder.empty() ? "neither XDG_DATA_HOME nor HOME names a data folder" : "";
@@ -80,6 +110,70 @@ int resetRecordFile(const char* argv0, const WindowCommand& options) {
     std::printf("vartemaani: the delivered record is back in %s; the file that stood there, if any, is %s%s\n",
                 record.c_str(), record.c_str(), kRecordBackupSuffix);
     return 0;
+}
+
+// Says how the game ended where the player reads it: the record file's failure or the tamper warning on
+// standard error, and where no terminal shows that, in a message box over the window's last picture.
+void reportEnd(SdlHost& host, const RunOutcome& outcome, bool tamperWarning, const RecordReset& reset) {
+    const fs::path here = ".";
+    if (outcome.endedWith(GameEnd::Error)) {
+        if (!host.mirrorsTerminal())
+            std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());
+        std::fprintf(stderr, "vartemaani: %s\n", describeRunStop(outcome.error, here).c_str());
+        // Without a terminal the error line would be seen nowhere once the window closes: the window
+        // stays on it until the player has read it, or the message box says it in words.
+        if (!terminalShowsErrors()) {
+            showPlayerMessage(nullptr, explainRunStop(outcome.error, here, reset.command));
+        } else if (!host.mirrorsTerminal()) {
+            host.holdLastPicture();
+        }
+    } else if (tamperWarning) {
+        std::fprintf(stderr, "vartemaani: %s\n", describeTamperedRecord(here).c_str());
+    }
+}
+
+// One game on the window from its start, recorded when asked; true when it is to start again (the
+// delivered record was put back from the tamper warning), else false with the program's status.
+bool playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, const RecordReset& reset, int& status) {
+    // The replay's start: the record file as the game is about to read it.
+    Replay replay;
+    std::optional<RecordingHost> recorder;
+    if (!options.record.empty()) {
+        replay.recordFile = recordFileAtStart(".");
+        recorder.emplace(host, replay);
+    }
+    Host& gameHost = recorder ? static_cast<Host&>(*recorder) : host;
+    // The game outlives the host's shutdown, which shows its last picture.
+    WindowEvents events(host, measureLog, reset, ".");
+    host.setScreenshotListener([&events](const fs::path& file, uint64_t call) { events.onScreenshot(file, call); });
+    auto game = std::make_unique<Game>(gameHost, events);
+    RunOutcome outcome{};
+    try {
+        outcome = runGame(*game);
+    } catch (const std::exception& e) {
+        // Not the game's own end: still put the terminal back before saying what went wrong.
+        host.shutdown();
+        std::fprintf(stderr, "vartemaani: %s\n", e.what());
+        status = 70;
+        return false;
+    }
+    if (events.restart) return true;
+    host.shutdown();
+    if (recorder) {
+        replay.end = {outcome.end, outcome.error};
+        std::string problem;
+        if (!writeReplayFile(options.record, replay, problem))
+            std::fprintf(stderr, "vartemaani: cannot write the replay %s: %s\n", options.record.string().c_str(),
+                         problem.c_str());
+    }
+    // Ended by a signal: the conventional status 128 + its number, once the terminal is put back.
+    if (outcome.endedWith(HostEnd::WindowClosed) && host.stopSignal() != 0) {
+        status = 128 + host.stopSignal();
+        return false;
+    }
+    reportEnd(host, outcome, events.tamperWarning, reset);
+    status = outcome.exitStatus();
+    return false;
 }
 
 }  // namespace
@@ -101,56 +195,20 @@ int main(int argc, char** argv) {
 
     SdlHost host;
     std::string error;
-    if (!host.open(error)) {
+    if (!host.open(error, options.fullScreen)) {
         std::fprintf(stderr, "vartemaani: no display to open a window on (%s)\n", error.c_str());
         return 1;
     }
-    // The replay's start: the record file as the game is about to read it.
-    Replay replay;
-    std::optional<RecordingHost> recorder;
-    if (!options.record.empty()) {
-        replay.recordFile = recordFileAtStart(".");
-        recorder.emplace(host, replay);
-    }
-    Host& gameHost = recorder ? static_cast<Host&>(*recorder) : host;
     FILE* measureLog = options.measureLog.empty() ? nullptr : std::fopen(options.measureLog.c_str(), "w");
     if (!options.measureLog.empty() && !measureLog) {
         std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.c_str());
         return 2;
     }
-    // The game outlives the host's shutdown, which shows its last picture.
-    WindowEvents events(host, measureLog);
-    host.setScreenshotListener([&events](const fs::path& file, uint64_t call) { events.onScreenshot(file, call); });
-    auto game = std::make_unique<Game>(gameHost, events);
-    RunOutcome outcome{};
-    try {
-        outcome = runGame(*game);
-    } catch (const std::exception& e) {
-        // Not the game's own end: still put the terminal back before saying what went wrong.
-        host.shutdown();
-        std::fprintf(stderr, "vartemaani: %s\n", e.what());
-        return 70;
-    }
-    host.shutdown();
-    if (recorder) {
-        replay.end = {outcome.end, outcome.error};
-        std::string problem;
-        if (!writeReplayFile(options.record, replay, problem))
-            std::fprintf(stderr, "vartemaani: cannot write the replay %s: %s\n", options.record.string().c_str(),
-                         problem.c_str());
+    const RecordReset reset{deliveredRecordFile(programFile(argv[0])),
+                            options.dataFolder ? "vartemaani --data-folder --reset-record" : "vartemaani --reset-record"};
+    int status = 0;
+    while (playGame(host, options, measureLog, reset, status)) {
     }
     if (measureLog) std::fclose(measureLog);
-    // Ended by a signal: the conventional status 128 + its number, once the terminal is put back.
-    if (outcome.endedWith(HostEnd::WindowClosed) && host.stopSignal() != 0) return 128 + host.stopSignal();
-    if (outcome.endedWith(GameEnd::Error)) {
-        // Without a terminal the error line would be seen nowhere once the window closes: it goes to
-        // standard error, and the window stays on it until the player has read it.
-        if (!host.mirrorsTerminal())
-            std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());
-        std::fprintf(stderr, "vartemaani: %s\n", describeRunStop(outcome.error, game->directory).c_str());
-        if (!host.mirrorsTerminal()) host.holdLastPicture();
-    } else if (events.tamperWarning) {
-        std::fprintf(stderr, "vartemaani: %s\n", describeTamperedRecord(game->directory).c_str());
-    }
-    return outcome.exitStatus();
+    return status;
 }

@@ -2,17 +2,13 @@
 #include "hosts/sdl/window_settings.h"
 
 #include <charconv>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
-#include "hosts/common/file_replace.h"
-#include "hosts/sdl/data_folder.h"
+#include "disk/disk.h"
 
 namespace {
 
-constexpr std::uintmax_t kMaxFileBytes = 4096;  // ours is about a hundred bytes
+constexpr std::size_t kMaxFileBytes = 4096;  // ours is about a hundred bytes
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -114,27 +110,23 @@ std::string formatWindowSettings(const WindowSettings& s) {
         text += "y=" + std::to_string(s.y) + "\n";
     }
     text += std::string("fullscreen=") + (s.fullScreen ? "yes" : "no") + "\n";
-    text += "# vsync=yes waits for the screen's refresh; pause-on-focus-loss=no keeps the game running behind other windows.\n";
+    text += "# vsync=yes waits for the screen's refresh; pause-on-focus-loss=no keeps the game running behind\n"
+            "# other windows.\n";
     text += std::string("vsync=") + (s.vsync ? "yes" : "no") + "\n";
     text += std::string("pause-on-focus-loss=") + (s.pauseOnFocusLoss ? "yes" : "no") + "\n";
     return text;
 }
 
 std::filesystem::path windowSettingsFile() {
-    const std::filesystem::path base = xdgBaseFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
-    return base.empty() ? base : base / "vartemaani" / "window.conf";
+    const std::filesystem::path folder = disk::settingsFolder();
+    return folder.empty() ? folder : folder / "window.conf";
 }
 
 WindowSettings loadWindowSettings(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return {};
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxFileBytes) return {};
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) return {};
-    return parseWindowSettings(text.str());
+    if (file.empty()) return {};
+    const disk::SmallFile read = disk::readSmallFile(file, kMaxFileBytes);
+    if (read.failure || read.longer) return {};
+    return parseWindowSettings(read.bytes);
 }
 
 bool saveWindowSettings(const std::filesystem::path& file, const WindowSettings& settings) {
@@ -142,5 +134,5 @@ bool saveWindowSettings(const std::filesystem::path& file, const WindowSettings&
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) return false;
-    return replaceFile(file, formatWindowSettings(settings));
+    return !disk::replaceFile(file, formatWindowSettings(settings));
 }

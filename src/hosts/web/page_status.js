@@ -43,6 +43,7 @@ const vmStatus = (() => {
 
   // The first picture is on the canvas.
   function hasLoaded() {
+    if (loaded) return;  // once: even an unchanged attribute set anew makes the browser look at the page again
     loaded = true;
     if (!failed && !line.dataset.failure) line.hidden = true;
   }

@@ -37,6 +37,7 @@ public:
 
 private:
     void present();
+    void showChangedRows();
     void mirrorText();
 
     RealTimeOfDay timeOfDay_;

@@ -358,7 +358,7 @@ TEST(ReplayFile, WrittenWholeAndReadBack) {
     EXPECT_FALSE(readReplayFile(file, refusal).has_value());
     EXPECT_EQ(refusal, "it cannot be read");
     EXPECT_FALSE(writeReplayFile("/nonexistent-folder/x.vmr", sampleReplay(), problem));
-    EXPECT_EQ(problem, "it cannot be written");
+    EXPECT_EQ(problem, "it cannot be written: No such file or directory");
 }
 
 TEST(RecordingHost, WritesWhatTheHostHandedOverAndPassesItOn) {

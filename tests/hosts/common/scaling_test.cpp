@@ -138,12 +138,25 @@ TEST(ScalingNames, CycleAndReadBack) {
 
 namespace {
 
-// A picture of random VGA-like colours, every pixel its own to tell them apart.
-std::vector<uint32_t> randomPicture(PictureSize p, uint32_t seed) {
+// A picture of random colour indices in a palette of random colours, every index its own colour (a
+// lookup of the wrong pixel shows).
+struct IndexedPicture {
+    std::vector<uint8_t> indices;
+    Palette palette;
+    std::vector<uint32_t> argb() const {
+        std::vector<uint32_t> out(indices.size());
+        for (size_t i = 0; i < indices.size(); ++i) out[i] = palette[indices[i]];
+        return out;
+    }
+};
+
+IndexedPicture randomPicture(PictureSize p, uint32_t seed) {
     std::mt19937 random(seed);
-    std::vector<uint32_t> argb(static_cast<size_t>(p.width) * p.height);
-    for (uint32_t& c : argb) c = 0xFF000000u | (random() & 0xFFFFFFu);
-    return argb;
+    IndexedPicture picture;
+    for (uint32_t& c : picture.palette) c = 0xFF000000u | (random() & 0xFFFFFFu);
+    picture.indices.resize(static_cast<size_t>(p.width) * p.height);
+    for (uint8_t& i : picture.indices) i = static_cast<uint8_t>(random());
+    return picture;
 }
 
 int channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
@@ -201,11 +214,11 @@ TEST(PictureScaler, MatchesTheLiteralTwoStages) {
         for (int s = 0; s < kScalingCount; ++s) {
             const ScaleLayout l = scaleLayout(static_cast<Scaling>(s), c.picture, c.windowWidth, c.windowHeight);
             SCOPED_TRACE(describe(l));
-            const std::vector<uint32_t> argb = randomPicture(c.picture, seed++);
+            const IndexedPicture picture = randomPicture(c.picture, seed++);
             const int pitch = l.width + 7;
             std::vector<uint32_t> out(static_cast<size_t>(pitch) * l.height, 0x12345678u);
-            scaler.scale(argb, c.picture, l, out.data(), pitch);
-            const std::vector<uint32_t> want = referenceScale(argb, c.picture, l);
+            scaler.scale(picture.indices, c.picture, l, picture.palette, out.data(), pitch);
+            const std::vector<uint32_t> want = referenceScale(picture.argb(), c.picture, l);
             for (int y = 0; y < l.height; ++y) {
                 for (int x = 0; x < l.width; ++x) {
                     const uint32_t got = out[static_cast<size_t>(y) * pitch + x];
@@ -237,16 +250,19 @@ TEST(PictureScaler, SharpPixelsAreEvenWithBlendsOnlyAtEdges) {
             const ScaleLayout l = scaleLayout(Scaling::Sharp, p, w, h);
             SCOPED_TRACE(std::to_string(p.width) + "x" + std::to_string(p.height) + " " + describe(l));
             for (const bool across : {true, false}) {
-                // Stripes of random colours, across the picture's columns or down its rows.
+                // Stripes of random colours, across the picture's columns or down its rows: the colour
+                // indices in turn, each index a colour of its own.
                 const int n = across ? p.width : p.height;
+                Palette palette;
+                for (uint32_t& c : palette) c = 0xFF000000u | (random() & 0xFFFFFFu);
                 std::vector<uint32_t> stripe(static_cast<size_t>(n));
-                for (uint32_t& c : stripe) c = 0xFF000000u | (random() & 0xFFFFFFu);
-                std::vector<uint32_t> argb(static_cast<size_t>(p.width) * p.height);
+                for (int i = 0; i < n; ++i) stripe[static_cast<size_t>(i)] = palette[static_cast<size_t>(i % 256)];
+                std::vector<uint8_t> indices(static_cast<size_t>(p.width) * p.height);
                 for (int y = 0; y < p.height; ++y)
                     for (int x = 0; x < p.width; ++x)
-                        argb[static_cast<size_t>(y) * p.width + x] = stripe[static_cast<size_t>(across ? x : y)];
+                        indices[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>((across ? x : y) % 256);
                 std::vector<uint32_t> out(static_cast<size_t>(l.width) * l.height);
-                scaler.scale(argb, p, l, out.data(), l.width);
+                scaler.scale(indices, p, l, palette, out.data(), l.width);
 
                 const int outputs = across ? l.width : l.height;
                 std::vector<double> weight(static_cast<size_t>(n), 0);  // the most each picture pixel got
@@ -284,4 +300,57 @@ TEST(PictureScaler, SharpPixelsAreEvenWithBlendsOnlyAtEdges) {
             }
         }
     }
+}
+
+// A picture that changed in one area, drawn again only in the part of the output that shows that area,
+// over the output of the picture before: the very output of the whole new picture. The part drawn again
+// is the area's, give or take a blended row or column at each side, not the whole picture.
+TEST(PictureScaler, AChangedAreaRedrawnAloneGivesTheWholePicture) {
+    const struct {
+        PictureSize picture;
+        int windowWidth, windowHeight;
+        Area changed;
+    } cases[] = {{{32, 20}, 128, 96, {5, 7, 8, 8}},   {{32, 20}, 71, 53, {0, 0, 32, 3}},
+                 {{64, 48}, 144, 108, {63, 47, 64, 48}}, {{64, 20}, 100, 75, {10, 10, 30, 14}},
+                 {{64, 48}, 80, 60, {0, 20, 1, 21}},    {{32, 20}, 160, 120, {0, 0, 32, 20}}};
+    uint32_t seed = 100;
+    for (const auto& c : cases) {
+        for (int s = 0; s < kScalingCount; ++s) {
+            const ScaleLayout l = scaleLayout(static_cast<Scaling>(s), c.picture, c.windowWidth, c.windowHeight);
+            SCOPED_TRACE(describe(l) + " changed " + std::to_string(c.changed.left) + "," +
+                         std::to_string(c.changed.top) + "-" + std::to_string(c.changed.right) + "," +
+                         std::to_string(c.changed.bottom));
+            const IndexedPicture before = randomPicture(c.picture, seed++);
+            IndexedPicture after = before;
+            std::mt19937 random(seed++);
+            for (int y = c.changed.top; y < c.changed.bottom; ++y)
+                for (int x = c.changed.left; x < c.changed.right; ++x)
+                    after.indices[static_cast<size_t>(y) * c.picture.width + x] = static_cast<uint8_t>(random());
+
+            PictureScaler scaler;
+            const int pitch = l.width + 3;
+            std::vector<uint32_t> out(static_cast<size_t>(pitch) * l.height, 0x12345678u);
+            scaler.scale(before.indices, c.picture, l, before.palette, out.data(), pitch);
+            const Area area = scaler.outputArea(c.picture, l, c.changed);
+            ASSERT_FALSE(area.empty());
+            scaler.scale(after.indices, c.picture, l, before.palette, area,
+                         out.data() + static_cast<size_t>(area.top) * pitch + area.left, pitch);
+
+            std::vector<uint32_t> whole(static_cast<size_t>(pitch) * l.height, 0x12345678u);
+            PictureScaler().scale(after.indices, c.picture, l, before.palette, whole.data(), pitch);
+            ASSERT_EQ(out, whole);
+            const int perRow = (l.height + c.picture.height - 1) / c.picture.height;
+            const int perColumn = (l.width + c.picture.width - 1) / c.picture.width;
+            EXPECT_LE(area.height(), (c.changed.height() + 2) * perRow);
+            EXPECT_LE(area.width(), (c.changed.width() + 2) * perColumn);
+        }
+    }
+}
+
+TEST(PictureScaler, NothingToDrawForNoChange) {
+    PictureScaler scaler;
+    const ScaleLayout l = scaleLayout(Scaling::Sharp, kField, 1000, 700);
+    EXPECT_TRUE(scaler.outputArea(kField, l, {}).empty());
+    EXPECT_TRUE(scaler.outputArea(kField, l, {0, 480, 640, 480}).empty());
+    EXPECT_EQ(scaler.outputArea(kField, l, {0, 0, 640, 480}), (Area{0, 0, l.width, l.height}));
 }

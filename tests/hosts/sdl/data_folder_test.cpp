@@ -1,29 +1,16 @@
-// The player's data folder: where the XDG rules put it, and its first start, which never overwrites the
-// player's record file.
+// The player's data folder: its first start, which never overwrites the player's record file.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "hosts/sdl/data_folder.h"
 #include "support/test_files.h"
-
-TEST(DataFolder, WhereTheXdgRulesPutIt) {
-    struct Case {
-        const char* xdgDataHome;
-        const char* home;
-        const char* folder;
-    } cases[] = {
-        {"/data", "/home/anna", "/data/vartemaani"},
-        {nullptr, "/home/anna", "/home/anna/.local/share/vartemaani"},
-        {"", "/home/anna", "/home/anna/.local/share/vartemaani"},          // empty: as if unset
-        {"relative/dir", "/home/anna", "/home/anna/.local/share/vartemaani"},  // only an absolute path counts
-        {"/data/", nullptr, "/data/vartemaani"},
-        {nullptr, nullptr, ""},
-        {nullptr, "", ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(dataFolder(c.xdgDataHome, c.home).lexically_normal(), std::filesystem::path(c.folder))
-            << (c.xdgDataHome ? c.xdgDataHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
-    }
-}
 
 TEST(DataFolder, TheDeliveredRecordFileLiesInShareBesideBin) {
     EXPECT_EQ(deliveredRecordFile("/usr/games/vartemaani"), "/usr/share/vartemaani/vm.enk");
@@ -46,7 +33,7 @@ TEST(DataFolder, SaysWhatFailed) {
     const std::filesystem::path home = freshDirectory();
     std::string error;
     EXPECT_FALSE(prepareDataFolder(home / "vartemaani", home / "missing.enk", error));
-    EXPECT_NE(error.find("cannot copy the delivered record file " + (home / "missing.enk").string()), std::string::npos)
+    EXPECT_NE(error.find("cannot read the delivered record file " + (home / "missing.enk").string()), std::string::npos)
         << error;
     writeFileText(home / "file", "x");
     EXPECT_FALSE(prepareDataFolder(home / "file" / "vartemaani", deliveredRecordFile(), error));
@@ -107,4 +94,31 @@ TEST(DataFolder, AResetThatCannotBeDoneLeavesTheRecordAsItWas) {
     EXPECT_FALSE(resetRecord(folder, deliveredRecordFile(), error));
     EXPECT_NE(error.find("cannot keep " + (folder / "vm.enk").string() + " as"), std::string::npos) << error;
     EXPECT_EQ(readFileText(folder / "vm.enk"), "mine\r\n");
+}
+
+TEST(DataFolder, AFailedCopyLeavesNoRecordFileAndTheNextStartTriesAgain) {
+    // A disk that takes no more than 8 bytes of a file (the process's file size limit, which fails a
+    // longer write as a full disk does): the copy fails in the middle of its write.
+    const std::filesystem::path folder = freshDirectory() / "vartemaani";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{8, 8};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(3);
+        std::string error;
+        if (prepareDataFolder(folder, deliveredRecordFile(), error)) ::_exit(4);
+        const bool named = error.find("into the data folder " + folder.string() + ": " + std::strerror(EFBIG)) !=
+                           std::string::npos;
+        ::_exit(named ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no limit, 4: the copy passed, 5: the error does not name the folder";
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "neither a cut record file nor a temporary one";
+
+    std::string error;
+    ASSERT_TRUE(prepareDataFolder(folder, deliveredRecordFile(), error)) << error;
+    EXPECT_EQ(readFileText(folder / "vm.enk"), readFileText(deliveredRecordFile()));
 }

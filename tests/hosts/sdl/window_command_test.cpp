@@ -15,6 +15,7 @@ std::string described(const WindowCommand& c) {
     if (!c.measureLog.empty()) d += "log=" + c.measureLog.string() + " ";
     if (c.dataFolder) d += "data-folder ";
     if (c.resetRecord) d += "reset-record ";
+    if (c.fullScreen) d += *c.fullScreen ? "fullscreen " : "window ";
     return d;
 }
 
@@ -34,6 +35,10 @@ TEST(WindowCommand, EveryOptionInBothSpellingsAndEveryRefusal) {
         {{"--version"}, "version "},
         {{"--data-folder", "--reset-record"}, "data-folder reset-record "},
         {{"--reset-record=yes"}, "refused: --reset-record takes no value"},
+        {{"--fullscreen"}, "fullscreen "},
+        {{"--window"}, "window "},
+        {{"--fullscreen", "--window"}, "window "},  // the last one given counts
+        {{"--fullscreen=no"}, "refused: --fullscreen takes no value"},
         {{"--record"}, "refused: --record needs a value"},
         {{"--record="}, "refused: --record needs a value, not an empty text"},
         {{"--measure-log", ""}, "refused: --measure-log needs a value, not an empty text"},

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "hosts/sdl/window_settings.h"
+#include "support/environment_setting.h"
 
 namespace {
 
@@ -31,28 +32,6 @@ struct ScratchFolder {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
-};
-
-// Sets an environment variable for one scope (nullopt: unset), then puts it back.
-class EnvironmentSetting {
-public:
-    EnvironmentSetting(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvironmentSetting() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 }  // namespace
