@@ -1,8 +1,8 @@
 // The real window under Xvfb played with game controllers only: SDL's virtual controllers plugged in while
 // the game runs, one unplugged again, the other moving the menu's cursor with its stick and starting the
 // competition, running up with its shoulder buttons and triggers, raising the angle with X and throwing
-// with Y; a letter of one's own from
-// window.conf passes the warning screen, and its bad line is reported by number.
+// with Y; a letter of one's own from window.conf passes the warning screen, and its bad line is reported
+// by number.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
