@@ -229,7 +229,7 @@ std::string encodeReplay(const Replay& r) {
     return out;
 }
 
-std::optional<Replay> decodeReplay(const std::string& bytes, std::string& refusal) {
+std::optional<Replay> decodeReplay(const std::string& bytes, std::string& refusal, std::size_t maxCallBytes) {
     if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
         refusal = "it is not a replay file of Vartemaani - 99";
         return std::nullopt;
@@ -274,6 +274,11 @@ std::optional<Replay> decodeReplay(const std::string& bytes, std::string& refusa
     const std::string packed = in.run(in.number(8));
     if (in.failed || in.at != body || !endFromKind(kind, r.end) || rawSize > (uint64_t{1} << 32)) {
         refusal = "it is damaged: its parts do not add up";
+        return std::nullopt;
+    }
+    if (rawSize > maxCallBytes) {
+        refusal = "its calls would unpack to " + std::to_string(rawSize) + " bytes, more than the " +
+                  std::to_string(maxCallBytes) + " allowed";
         return std::nullopt;
     }
     r.calls.assign(rawSize, '\0');

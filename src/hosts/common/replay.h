@@ -64,8 +64,10 @@ bool readCall(const std::string& calls, std::size_t& offset, HostCall& call);
 // The whole file's bytes.
 std::string encodeReplay(const Replay& replay);
 // The replay in a file's bytes, or nothing with refusal set to one line saying why it does not fit this
-// game: not a replay, another format, cut short or edited (its checksum), another version of the game.
-std::optional<Replay> decodeReplay(const std::string& bytes, std::string& refusal);
+// game: not a replay, another format, cut short or edited (its checksum), another version of the game, or
+// calls that would unpack to more than maxCallBytes.
+std::optional<Replay> decodeReplay(const std::string& bytes, std::string& refusal,
+                                   std::size_t maxCallBytes = std::size_t{1} << 32);
 
 // Writes the file whole or not at all (a temporary file renamed into its place); false when it cannot.
 bool writeReplayFile(const std::filesystem::path& file, const Replay& replay);

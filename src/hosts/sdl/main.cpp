@@ -15,6 +15,7 @@
 #include "hosts/sdl/data_folder.h"
 #include "hosts/sdl/measure_log.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/submit.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "usage: vartemaani [--record FILE] [--data-folder] [--measure-log FILE]\n"
+    "       vartemaani --submit [FILE]\n"
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
     "nearest neighbour); F12 or Print Screen: a picture in the current directory. The window keeps its\n"
@@ -34,12 +36,16 @@ const char* const kUsage =
     "  --measure-log FILE  a line for each step entered (real and processor time) and each finished throw\n"
     "                      (whether the machine kept the game's pace, the ticks the window lost by waking\n"
     "                      late), for scripts/measure-window, and for each picture saved the game's call\n"
-    "                      to its host it was taken in (vartemaani-headless --replay with --shot-at)\n";
+    "                      to its host it was taken in (vartemaani-headless --replay with --shot-at)\n"
+    "  --submit [FILE]     send the replay FILE (the data folder's last-game.vmr when not given) to the\n"
+    "                      record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n"
+    "                      none), which plays it again and lists its throws; no window opens\n";
 
 struct WindowOptions {
     fs::path record;  // the replay to write, or empty
     bool dataFolder = false;
     fs::path measureLog;  // the measuring log to write, or empty
+    std::optional<fs::path> submit;  // --submit: the replay to send (empty: the last game), and no game
 };
 
 // What the window listens to: whether the run went into the tamper warning, and the measuring log.
@@ -73,6 +79,8 @@ WindowOptions parseArguments(int argc, char** argv) {
         } else if (arg == "--measure-log") {
             if (++i >= argc) usage("--measure-log needs a file name");
             options.measureLog = argv[i];
+        } else if (arg == "--submit") {
+            options.submit = (i + 1 < argc && argv[i + 1][0] != '-') ? fs::path(argv[++i]) : fs::path();
         } else if (arg == "--data-folder") {
             options.dataFolder = true;
         } else {
@@ -116,6 +124,7 @@ void enterDataFolder(const char* argv0, WindowOptions& options) {
 
 int main(int argc, char** argv) {
     WindowOptions options = parseArguments(argc, argv);
+    if (options.submit) return submitGame(*options.submit);
     if (options.dataFolder) enterDataFolder(argv[0], options);
 
     SdlHost host;

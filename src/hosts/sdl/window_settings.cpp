@@ -1,6 +1,7 @@
 // The window's own settings file: reading it forgivingly, writing it whole.
 #include "hosts/sdl/window_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,12 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
+}
+
+// A board's address as the player writes it: http:// or https:// and no blank or control character.
+bool isBoardAddress(std::string_view s) {
+    if (!s.starts_with("http://") && !s.starts_with("https://")) return false;
+    return s.size() <= 2048 && std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
 bool wholeNumber(std::string_view s, int& value) {
@@ -55,6 +62,8 @@ WindowSettings parseWindowSettings(std::string_view text) {
             wholeNumber(value, height);
         } else if (name == "fullscreen") {
             yesOrNo(value, settings.fullScreen);
+        } else if (name == "board") {
+            if (isBoardAddress(value)) settings.board = value;
         }
     }
     if (width >= WindowSettings::kMinWidth && width <= WindowSettings::kMaxSide &&
@@ -73,6 +82,7 @@ std::string formatWindowSettings(const WindowSettings& s) {
         text += "height=" + std::to_string(s.height) + "\n";
     }
     text += std::string("fullscreen=") + (s.fullScreen ? "yes" : "no") + "\n";
+    if (!s.board.empty()) text += "board=" + s.board + "\n";
     return text;
 }
 

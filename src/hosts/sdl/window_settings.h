@@ -15,6 +15,7 @@ struct WindowSettings {
     Scaling scaling = Scaling::Sharp;
     int width = 0, height = 0;  // the window's size when not in full screen; 0 x 0: not known yet
     bool fullScreen = false;
+    std::string board;  // the record board vartemaani --submit sends to ("board=http://..."), or empty
     bool operator==(const WindowSettings&) const = default;
 };
 

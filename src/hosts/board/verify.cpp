@@ -1,0 +1,139 @@
+// Plays a submitted replay again on the replay player, in a folder of its own, and collects the human
+// throws the game reports; a replay that asks for more time than allowed is stopped.
+#include "hosts/board/verify.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "core/game.h"
+#include "core/game_state.h"
+#include "flow/flow.h"
+#include "hosts/board/key_rate.h"
+#include "hosts/common/replay.h"
+#include "hosts/common/replaying_host.h"
+#include "platform/cp437.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TooLong {};
+
+// In front of the replay player: ends the run once it has taken its time.
+class BoundedHost : public Host {
+public:
+    BoundedHost(ReplayingHost& inner, double maxSeconds)
+        : inner_(inner),
+          deadline_(std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(maxSeconds))) {}
+    void attachDisplay(const Display& display) override { inner_.attachDisplay(display); }
+    void keyboardRead(KeyQueue& queue, KeyRead kind) override {
+        check();
+        inner_.keyboardRead(queue, kind);
+    }
+    double clockSeconds() override {
+        check();
+        return inner_.clockSeconds();
+    }
+    void idle(double clockDeadline) override {
+        check();
+        inner_.idle(clockDeadline);
+    }
+
+private:
+    void check() {
+        if ((++calls_ & 255) == 0 && std::chrono::steady_clock::now() > deadline_) throw TooLong{};
+    }
+    ReplayingHost& inner_;
+    std::chrono::steady_clock::time_point deadline_;
+    uint64_t calls_ = 0;
+};
+
+// The human players' throws, as the game reports them.
+class ThrowCollector : public Events {
+public:
+    void onThrow(const ThrowReport& r) override {
+        if (r.control != kHuman) return;
+        throws.push_back({toUtf8(r.name), static_cast<int>(std::lround(static_cast<double>(r.distance) * 100)),
+                          r.round, r.slow});
+    }
+    std::vector<VerifiedThrow> throws;
+};
+
+// A folder of its own for one replay's record file, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "vartemaani-board-XXXXXX").string();
+        if (!ec && mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The record file the recorded game started with, in the folder; false when it cannot be written.
+bool placeRecordFile(const Replay& replay, const fs::path& folder) {
+    if (!replay.recordFile) return true;
+    std::ofstream out(recordFilePath(folder), std::ios::binary);
+    out << *replay.recordFile;
+    return static_cast<bool>(out.flush());
+}
+
+// The game played from the replay in folder, as the runner plays it.
+Verdict playAgain(const Replay& replay, const fs::path& folder, double maxSeconds) {
+    ReplayingHost player(replay);
+    BoundedHost host(player, maxSeconds);
+    ThrowCollector collector;
+    Game game(host, collector);
+    game.directory = folder;
+    if (replay.fixedSeed) game.random.fixSeed(*replay.fixedSeed);
+    Verdict verdict;
+    try {
+        const RunOutcome outcome = runGame(game);
+        player.checkEnd({outcome.end, outcome.error});
+        verdict.throws = std::move(collector.throws);
+    } catch (const ReplayMismatch& m) {
+        verdict.refusal = std::string("it does not play to its end: ") + m.what();
+    } catch (const TooLong&) {
+        verdict.refusal = "it takes longer than " + std::to_string(static_cast<int>(maxSeconds)) +
+                          " seconds to play again";
+    }
+    return verdict;
+}
+
+}  // namespace
+
+Verdict verifyReplay(const std::string& bytes, const VerifyLimits& limits) {
+    Verdict verdict;
+    std::string refusal;
+    const std::optional<Replay> replay = decodeReplay(bytes, refusal, limits.maxCallBytes);
+    if (!replay) {
+        verdict.refusal = refusal;
+        return verdict;
+    }
+    if (auto tooFast = keyRateRefusal(*replay)) {
+        verdict.refusal = *tooFast;
+        return verdict;
+    }
+    ScratchFolder folder;
+    if (folder.path().empty() || !placeRecordFile(*replay, folder.path())) {
+        verdict.refusal = "the board cannot make a folder to play it in";
+        return verdict;
+    }
+    return playAgain(*replay, folder.path(), limits.maxSeconds);
+}
