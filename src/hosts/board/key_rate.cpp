@@ -15,7 +15,6 @@ public:
         last_ = seconds;
         seen_ = true;
     }
-    bool seen() const { return seen_; }
     double now() const { return dayOffset_ + last_ - first_; }
 
 private:
@@ -28,22 +27,21 @@ private:
 KeyBurst busiestKeySpan(const Replay& replay) {
     ReplayTime time;
     std::deque<double> recent;    // the time of each keystroke within the last span
-    std::size_t beforeClock = 0;  // keys read before the first clock reading count from that reading
     KeyBurst busiest;
+    bool clockSinceLastRead = false;
     std::size_t offset = 0;
     HostCall call;
     while (offset < replay.calls.size() && readCall(replay.calls, offset, call)) {
         if (call.kind == HostCall::Kind::Clock && !call.stop) {
             time.read(call.value);
-            recent.insert(recent.end(), beforeClock, time.now());
-            beforeClock = 0;
-        } else if (!time.seen()) {
-            beforeClock += call.keys.size();
-        } else {
-            recent.insert(recent.end(), call.keys.size(), time.now());
+            clockSinceLastRead = true;
+            continue;
         }
+        if (call.kind != HostCall::Kind::KeyPoll && call.kind != HostCall::Kind::KeyLineWait) continue;
+        if (clockSinceLastRead) recent.insert(recent.end(), call.keys.size(), time.now());
+        clockSinceLastRead = false;
         while (!recent.empty() && recent.front() <= time.now() - kKeySpanSeconds) recent.pop_front();
-        const int keys = static_cast<int>(recent.size() + beforeClock);
+        const int keys = static_cast<int>(recent.size());
         if (keys > busiest.keys) busiest = {keys, time.now()};
     }
     return busiest;

@@ -11,6 +11,9 @@
 // alternates the run-up keys some 10 to 15 times a second, a held key repeats some 25 to 30 times a
 // second, and keys typed while nothing reads the keyboard reach the game together at the next read (at
 // most a full queue of 15). A key at every poll of a run-up is 48.5 keys a second.
+// Only the keys of frame loops are timed: a keyboard read with a clock reading since the read before it.
+// The menus and the name entry read no clock (they only wait for a key), so the replay holds no time for
+// their keys; nor do those keys make a throw any longer.
 inline constexpr double kKeySpanSeconds = 1;
 inline constexpr int kMaxKeysInSpan = 32;
 

@@ -107,6 +107,7 @@ Verdict playAgain(const Replay& replay, const fs::path& folder, double maxSecond
         const RunOutcome outcome = runGame(game);
         player.checkEnd({outcome.end, outcome.error});
         verdict.throws = std::move(collector.throws);
+        if (verdict.throws.empty()) verdict.refusal = "it holds no throw of a human player";
     } catch (const ReplayMismatch& m) {
         verdict.refusal = std::string("it does not play to its end: ") + m.what();
     } catch (const TooLong&) {
