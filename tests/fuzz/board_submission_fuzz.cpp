@@ -2,7 +2,7 @@
 // is: 0, a whole replay file, its checksum made to fit so that the bytes reach the reader behind it; 1,
 // the calls of a replay that starts from the delivered record file, so that any sequence of keys, clock
 // readings and waits reaches the game. Whatever comes, the board gives a verdict: either human throws of
-// whole, non-negative hundredths with names in UTF-8, or one line of refusal.
+// whole, non-negative hundredths with names in UTF-8, or one line of refusal in printable ASCII.
 #include <zlib.h>
 
 #include <cstdint>
@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.maxSeconds = 5;
     const Verdict v = verifyReplay(bytes, limits);
     if (v.accepted() == v.throws.empty()) std::abort();  // a verdict is throws or a refusal, never both
-    if (v.refusal.find('\n') != std::string::npos) std::abort();
+    for (const char c : v.refusal)
+        if (c < 0x20 || c > 0x7e) std::abort();  // one line of plain text, whatever the bytes quoted
     for (const VerifiedThrow& t : v.throws)
         if (t.distanceCm < 0 || t.round < 1 || t.round > 6 || !validUtf8(t.name)) std::abort();
     return 0;

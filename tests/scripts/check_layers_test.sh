@@ -31,5 +31,11 @@ hosts/common/picture.cpp "flow/flow.h"
 hosts/headless/runner.cpp <SDL2/SDL.h>
 platform/clock.cpp <png.h>
 hosts/sdl/sdl_host.cpp <emscripten.h>
+hosts/board/verify.cpp "hosts/headless/runner.h"
+hosts/sdl/submit.cpp "hosts/board/verify.h"
+hosts/headless/runner.cpp <httplib.h>
+record/record_file.cpp <sqlite3.h>
+hosts/common/replay.cpp <pqxx/pqxx>
+hosts/board/verify.cpp <curl/curl.h>
 CASES
 exit $failures

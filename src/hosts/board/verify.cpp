@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TooLong {};
+struct ImpossibleClock {
+    double seconds;
+};
 
-// In front of the replay player: ends the run once it has taken its time.
+// In front of the replay player: ends the run once it has taken its time, or when the replay's clock reads
+// what no PC clock reads (seconds since midnight, from 0 to below a day): the game's clock works out its
+// ticks only from such readings, and would spend its time on any other.
 class BoundedHost : public Host {
 public:
     BoundedHost(ReplayingHost& inner, double maxSeconds)
@@ -39,7 +45,9 @@ public:
     }
     double clockSeconds() override {
         check();
-        return inner_.clockSeconds();
+        const double seconds = inner_.clockSeconds();
+        if (!(seconds >= 0 && seconds < 86400)) throw ImpossibleClock{seconds};
+        return seconds;
     }
     void idle(double clockDeadline) override {
         check();
@@ -110,11 +118,32 @@ Verdict playAgain(const Replay& replay, const fs::path& folder, double maxSecond
         if (verdict.throws.empty()) verdict.refusal = "it holds no throw of a human player";
     } catch (const ReplayMismatch& m) {
         verdict.refusal = std::string("it does not play to its end: ") + m.what();
+    } catch (const ImpossibleClock& c) {
+        char reading[40];
+        std::snprintf(reading, sizeof reading, "%g", c.seconds);
+        verdict.refusal = std::string("its clock reads ") + reading + " seconds since midnight, which no clock reads";
     } catch (const TooLong&) {
         verdict.refusal = "it takes longer than " + std::to_string(static_cast<int>(maxSeconds)) +
                           " seconds to play again";
     }
     return verdict;
+}
+
+// A refusal as one line of plain text: it may quote the replay's own bytes (a version name), which the
+// board passes on to whoever sent them; each byte other than printable ASCII becomes \xNN.
+std::string plainLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7f) {
+            out += c;
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", u);
+            out += code;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -124,7 +153,7 @@ Verdict verifyReplay(const std::string& bytes, const VerifyLimits& limits) {
     std::string refusal;
     const std::optional<Replay> replay = decodeReplay(bytes, refusal, limits.maxCallBytes);
     if (!replay) {
-        verdict.refusal = refusal;
+        verdict.refusal = plainLine(refusal);
         return verdict;
     }
     if (auto tooFast = keyRateRefusal(*replay)) {

@@ -20,7 +20,7 @@ struct VerifyLimits {
 };
 
 struct Verdict {
-    std::string refusal;  // empty: the replay played to its recorded end
+    std::string refusal;  // one line of printable ASCII; empty: the replay played to its recorded end
     std::vector<VerifiedThrow> throws;
     bool accepted() const { return refusal.empty(); }
 };

@@ -2,6 +2,7 @@
 // it; every kind of replay that must not reach the board refused with its reason.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "board_games.h"
@@ -39,6 +40,22 @@ std::string withoutLastCall(const std::string& bytes) {
     HostCall call;
     for (uint64_t i = 0; i + 1 < r.callCount && readCall(r.calls, offset, call); ++i) appendCall(cut, call);
     return encodeReplay(cut);
+}
+
+// The same game with its first clock reading in the run-up moved to seconds, re-encoded whole.
+std::string withClockReading(const std::string& bytes, double seconds) {
+    const Replay r = decoded(bytes);
+    Replay edited = r;
+    edited.calls.clear();
+    edited.callCount = 0;
+    std::size_t offset = 0;
+    HostCall call;
+    uint64_t readings = 0;
+    while (offset < r.calls.size() && readCall(r.calls, offset, call)) {
+        if (call.kind == HostCall::Kind::Clock && ++readings == 2) call.value = seconds;
+        appendCall(edited, call);
+    }
+    return encodeReplay(edited);
 }
 
 // The same game with another key in its run-up, re-encoded whole (its checksum fits again).
@@ -97,6 +114,8 @@ TEST(Verify, ReplaysThatMustNotReachTheBoardAreRefusedWithTheirReason) {
     tampered[tampered.size() / 2] ^= 0x10;
     Replay otherVersion = decoded(human);
     otherVersion.gameVersion = "0.9";
+    Replay strangeVersion = otherVersion;
+    strangeVersion.gameVersion = "9\n\x1b[2J";  // quoted in the refusal as plain text
     const std::string tour = readFileText(std::filesystem::path(VM_SOURCE_DIR) / "tests/scenarios/tour.script");
     const std::string quit = readFileText(std::filesystem::path(VM_SOURCE_DIR) / "tests/scenarios/quit.script");
     const struct {
@@ -111,7 +130,12 @@ TEST(Verify, ReplaysThatMustNotReachTheBoardAreRefusedWithTheirReason) {
         {"a call left out", [&] { return withoutLastCall(human); }, {}, "does not play to its end"},
         {"another key, checksum made to fit", [&] { return withAnotherKey(human); }, {}, "does not play to its end"},
         {"another version", [&] { return encodeReplay(otherVersion); }, {}, "version 0.9"},
+        {"a version of control characters", [&] { return encodeReplay(strangeVersion); }, {},
+         "version 9\\x0A\\x1B[2J of the game"},
         {"a key at every poll of the run-up", [&] { return recordGame(tour).bytes; }, {}, "faster than a person"},
+        {"a clock far before midnight", [&] { return withClockReading(human, -1e300); }, {}, "no clock reads"},
+        {"a clock reading of no number", [&] { return withClockReading(human, std::nan("")); }, {}, "no clock reads"},
+        {"a clock a day on", [&] { return withClockReading(human, 86400); }, {}, "no clock reads"},
         {"no human throw", [&] { return recordGame(quit).bytes; }, {}, "no throw of a human"},
         {"calls unpacking beyond the bound", [&] { return human; }, {.maxCallBytes = 1000}, "more than the 1000"},
         {"longer to play than allowed", [&] { return human; }, {.maxSeconds = 0}, "takes longer"},
