@@ -30,51 +30,45 @@ Replay decoded(const std::string& bytes) {
     return *r;
 }
 
+// The replay with its calls edited and re-encoded whole (its checksum fits again): edit sees each call
+// with its number from 1 and may change it, or leave it out by answering false.
+std::string edited(const std::string& bytes, const std::function<bool(uint64_t, HostCall&)>& edit) {
+    const Replay r = decoded(bytes);
+    Replay out = r;
+    out.calls.clear();
+    out.callCount = 0;
+    std::size_t offset = 0;
+    HostCall call;
+    for (uint64_t n = 1; offset < r.calls.size() && readCall(r.calls, offset, call); ++n)
+        if (edit(n, call)) appendCall(out, call);
+    return encodeReplay(out);
+}
+
 // The replay without its last call: the game asks for one more than it holds.
 std::string withoutLastCall(const std::string& bytes) {
-    const Replay r = decoded(bytes);
-    Replay cut = r;
-    cut.calls.clear();
-    cut.callCount = 0;
-    std::size_t offset = 0;
-    HostCall call;
-    for (uint64_t i = 0; i + 1 < r.callCount && readCall(r.calls, offset, call); ++i) appendCall(cut, call);
-    return encodeReplay(cut);
+    const uint64_t last = decoded(bytes).callCount;
+    return edited(bytes, [last](uint64_t n, HostCall&) { return n != last; });
 }
 
-// The same game with its first clock reading in the run-up moved to seconds, re-encoded whole.
-std::string withClockReading(const std::string& bytes, double seconds) {
-    const Replay r = decoded(bytes);
-    Replay edited = r;
-    edited.calls.clear();
-    edited.callCount = 0;
-    std::size_t offset = 0;
-    HostCall call;
-    uint64_t readings = 0;
-    while (offset < r.calls.size() && readCall(r.calls, offset, call)) {
-        if (call.kind == HostCall::Kind::Clock && ++readings == 2) call.value = seconds;
-        appendCall(edited, call);
-    }
-    return encodeReplay(edited);
-}
-
-// The same game with another key in its run-up, re-encoded whole (its checksum fits again).
+// The same game with another key in its run-up.
 std::string withAnotherKey(const std::string& bytes) {
-    const Replay r = decoded(bytes);
-    Replay edited = r;
-    edited.calls.clear();
-    edited.callCount = 0;
-    std::size_t offset = 0;
-    HostCall call;
     bool changed = false;
-    while (offset < r.calls.size() && readCall(r.calls, offset, call)) {
+    return edited(bytes, [&changed](uint64_t, HostCall& call) {
         if (!changed && call.keys.size() == 1 && call.keys[0] == "a") {
             call.keys[0] = "q";
             changed = true;
         }
-        appendCall(edited, call);
-    }
-    return encodeReplay(edited);
+        return true;
+    });
+}
+
+// The same game with its second clock reading moved to seconds.
+std::string withClockReading(const std::string& bytes, double seconds) {
+    uint64_t readings = 0;
+    return edited(bytes, [&](uint64_t, HostCall& call) {
+        if (call.kind == HostCall::Kind::Clock && ++readings == 2) call.value = seconds;
+        return true;
+    });
 }
 
 }  // namespace
