@@ -76,10 +76,14 @@ class Board:
         return json.loads(self.get(f"/api/records?limit={limit}"))
 
     def stop(self):
+        """Ends the board as SIGTERM does; it must end cleanly (under the sanitizers: nothing leaked)."""
         self.process.terminate()
-        self.process.wait(timeout=10)
+        status = self.process.wait(timeout=10)
+        errors = self.process.stderr.read()
         self.process.stdout.close()
         self.process.stderr.close()
+        if status != 0:
+            raise RuntimeError(f"the board ended with {status}: {errors}")
 
     def kill(self):
         self.process.kill()

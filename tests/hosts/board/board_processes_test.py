@@ -5,6 +5,7 @@ two board processes on one PostgreSQL both see every record; a board killed in t
 loses none it acknowledged; the store's tests pass on PostgreSQL too.
 
 usage: board_processes_test.py BOARD HEADLESS WINDOW STORE_TESTS RECORD_FILE"""
+import http.client
 import os
 import pathlib
 import random
@@ -103,7 +104,7 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
                 body = pending[0].read_bytes()
                 try:
                     status, answer = board.post(body, timeout=10)
-                except OSError:
+                except (OSError, http.client.HTTPException):
                     return  # the board went in the middle of it: not acknowledged
                 if status in (200, 201):
                     acknowledged.add(answer["id"])
