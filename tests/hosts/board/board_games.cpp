@@ -15,6 +15,7 @@ RecordedGame recordGame(const std::string& script, double callCostMs, unsigned s
     RunnerOptions options;
     options.dir = recordDirectory();
     options.record = options.dir / "game.vmr";
+    options.scriptDir = options.dir;  // a script's text and snap files stay in the run's own folder
     options.callCostMs = callCostMs;
     options.seed = seed;
     const RunnerResult run = runScript(script, options);
