@@ -1,5 +1,6 @@
-// How long the window takes to prepare one picture for a 1280 x 960 window: the mode's pixels turned into
-// colours through the VGA palette, then scaled to the window's rectangle, for each mode and way of scaling.
+// How long the window takes to prepare a picture for a 1280 x 960 window (and a 4K full screen): the
+// mode's colour indices scaled in one pass into the window's pixels, for each mode and way of scaling;
+// and a run-up frame, of which only the rows that changed are found and drawn again.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "hosts/common/picture.h"
 #include "hosts/common/scaling.h"
+#include "hosts/common/shown_picture.h"
 #include "platform/display.h"
 
 namespace {
@@ -28,49 +30,81 @@ void drawTestPicture(Display& display, ScreenMode mode) {
     }
 }
 
-void BM_WindowPicture(benchmark::State& state, ScreenMode mode, Scaling scaling) {
+std::string describe(const ScaleLayout& layout) {
+    return std::to_string(layout.width) + "x" + std::to_string(layout.height) + " in blocks of " +
+           std::to_string(layout.blockWidth) + "x" + std::to_string(layout.blockHeight);
+}
+
+// The whole picture, from the display to the window's pixels.
+void BM_WindowPicture(benchmark::State& state, ScreenMode mode, Scaling scaling, int width, int height) {
     Display display;
     drawTestPicture(display, mode);
     const PictureSize size = pictureSize(mode);
-    const ScaleLayout layout = scaleLayout(scaling, size, kWindowWidth, kWindowHeight);
-    std::vector<uint32_t> argb, window(static_cast<size_t>(kWindowWidth) * kWindowHeight);
+    const ScaleLayout layout = scaleLayout(scaling, size, width, height);
+    const Palette palette = opaquePalette();
+    std::vector<uint8_t> text;
+    std::vector<uint32_t> window(static_cast<size_t>(width) * height);
     PictureScaler scaler;
     for (auto _ : state) {
-        renderPicture(display, argb);
-        scaler.scale(argb, size, layout, window.data(), kWindowWidth);
+        const std::vector<uint8_t>& indices = pictureIndices(display, text);
+        scaler.scale(indices, size, layout, palette, window.data(), width);
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
-    state.SetLabel(std::to_string(layout.width) + "x" + std::to_string(layout.height) + " in blocks of " +
-                   std::to_string(layout.blockWidth) + "x" + std::to_string(layout.blockHeight));
+    state.SetLabel(describe(layout));
 }
 
-// The palette conversion alone, for comparison with the whole preparation.
-void BM_WindowPicturePaletteOnly(benchmark::State& state, ScreenMode mode) {
+// A run-up frame in the field: the athlete's legs, 3 x 7 pixels, drawn in the other stride than the
+// frame before (about the 18 pixels in 7 rows a run-up frame changes). Each frame the rows that differ
+// from the picture shown are found and only the window's rows that show them drawn again.
+void BM_WindowRunUpFrame(benchmark::State& state, Scaling scaling) {
     Display display;
-    drawTestPicture(display, mode);
-    std::vector<uint32_t> argb;
+    drawTestPicture(display, ScreenMode::Field640x480);
+    const PictureSize size = pictureSize(ScreenMode::Field640x480);
+    const ScaleLayout layout = scaleLayout(scaling, size, kWindowWidth, kWindowHeight);
+    const Palette palette = opaquePalette();
+    std::vector<uint8_t> text;
+    std::vector<uint32_t> window(static_cast<size_t>(kWindowWidth) * kWindowHeight);
+    PictureScaler scaler;
+    ShownPicture shown;
+    shown.update(display.mode(), size, pictureIndices(display, text));
+    bool stride = false;
     for (auto _ : state) {
-        renderPicture(display, argb);
-        benchmark::DoNotOptimize(argb.data());
+        stride = !stride;
+        display.fillBox(300, 330, 302, 336, stride ? 15 : 2);
+        const std::vector<uint8_t>& indices = pictureIndices(display, text);
+        const RowSpan rows = scaler.outputRows(size, layout, shown.update(display.mode(), size, indices));
+        scaler.scale(indices, size, layout, palette, rows, window.data() + static_cast<size_t>(rows.begin) * kWindowWidth,
+                     kWindowWidth);
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
     }
+    state.SetLabel(describe(layout));
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_WindowPicture, warning_320x200_sharp, ScreenMode::Low320x200, Scaling::Sharp)
+BENCHMARK_CAPTURE(BM_WindowPicture, warning_320x200_sharp, ScreenMode::Low320x200, Scaling::Sharp, kWindowWidth,
+                  kWindowHeight)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WindowPicture, menu_640x200_sharp, ScreenMode::Menu640x200, Scaling::Sharp)
+BENCHMARK_CAPTURE(BM_WindowPicture, menu_640x200_sharp, ScreenMode::Menu640x200, Scaling::Sharp, kWindowWidth,
+                  kWindowHeight)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_sharp, ScreenMode::Field640x480, Scaling::Sharp)
+BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_sharp, ScreenMode::Field640x480, Scaling::Sharp, kWindowWidth,
+                  kWindowHeight)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WindowPicture, text_80x25_sharp, ScreenMode::Text, Scaling::Sharp)
+BENCHMARK_CAPTURE(BM_WindowPicture, text_80x25_sharp, ScreenMode::Text, Scaling::Sharp, kWindowWidth, kWindowHeight)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_blocks, ScreenMode::Field640x480, Scaling::WholeBlocks)
+BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_blocks, ScreenMode::Field640x480, Scaling::WholeBlocks,
+                  kWindowWidth, kWindowHeight)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_nearest, ScreenMode::Field640x480, Scaling::Nearest)
+BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_nearest, ScreenMode::Field640x480, Scaling::Nearest, kWindowWidth,
+                  kWindowHeight)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WindowPicture, menu_640x200_nearest, ScreenMode::Menu640x200, Scaling::Nearest)
+BENCHMARK_CAPTURE(BM_WindowPicture, menu_640x200_nearest, ScreenMode::Menu640x200, Scaling::Nearest, kWindowWidth,
+                  kWindowHeight)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WindowPicturePaletteOnly, field_640x480, ScreenMode::Field640x480)
+BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_sharp_4k, ScreenMode::Field640x480, Scaling::Sharp, 3840, 2160)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WindowRunUpFrame, field_640x480_sharp, Scaling::Sharp)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WindowRunUpFrame, field_640x480_nearest, Scaling::Nearest)->Unit(benchmark::kMicrosecond);

@@ -66,21 +66,25 @@ void appendUtf8(std::string& out, char32_t u) {
     }
 }
 
-// Decodes one UTF-8 character at text[i] and moves i past it; a broken sequence gives U+FFFD.
-char32_t decodeUtf8(std::string_view text, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(text[i++]);
-    if (b0 < 0x80) return b0;
-    int more = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : -1;
-    if (more < 0) return U'\uFFFD';
-    char32_t u = b0 & (0x3F >> more);
-    for (int k = 0; k < more; ++k) {
-        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return U'\uFFFD';
-        u = (u << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-    }
-    return u;
-}
-
 }  // namespace
+
+Utf8Character decodeUtf8(std::string_view text, std::size_t at) {
+    constexpr Utf8Character kBroken{U'\uFFFD', 1, false};
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return {lead, 1, true};
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return kBroken;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) return kBroken;
+        code = (code << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are not UTF-8
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return kBroken;
+    return {code, length, true};
+}
 
 char32_t cp437ToUnicode(uint8_t ch) { return kUnicode[ch]; }
 
@@ -93,7 +97,9 @@ int unicodeToCp437(char32_t u) {
 std::string cp437(std::string_view utf8) {
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        const int b = unicodeToCp437(decodeUtf8(utf8, i));
+        const Utf8Character c = decodeUtf8(utf8, i);
+        i += c.length;
+        const int b = c.valid ? unicodeToCp437(c.code) : -1;
         if (b >= 0) out += static_cast<char>(b);
     }
     return out;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/game.h"
+#include "disk/disk.h"
 
 inline const char* const kRecordFileName = "vm.enk";
 
@@ -16,6 +17,8 @@ inline const char* const kRecordFileName = "vm.enk";
 // FatalError. Clears away the temporary files of saves that were killed half-way.
 bool loadRecord(Game& g);
 // Recomputes both integrity values and writes the record file anew; never leaves a half-written file.
+// The save holds the record file's lock and reads the file again first: a record there that the new one
+// does not beat (another game's, saved meanwhile) is kept and becomes the standing record instead.
 // A link in the record file's place is followed; where no new file can be made beside the record file
 // but the file itself may be written, it is written in place.
 void saveRecord(Game& g);
@@ -121,9 +124,6 @@ void prepareRecordForSave(GameState& s);
 // the three numbers in the 15-digit form without the sign blank, CR LF).
 std::string recordLine(const GameState& s);
 
-// How far a save goes. Everything but Whole is for tests that play a save cut short by a crash:
-// TemporaryWritten stops with the new line flushed into the temporary file, before it has a name;
-// TemporaryNamed once it has its temporary name, before it takes the record file's place.
-enum class SaveReach { Whole, TemporaryWritten, TemporaryNamed };
-// saveRecord, stopping after `reach`; Whole is saveRecord itself.
-void saveRecordTo(Game& g, SaveReach reach);
+// saveRecord, stopping after `reach` (disk::ReplaceReach: the saves cut short by a crash that tests
+// play); Whole is saveRecord itself.
+void saveRecordTo(Game& g, disk::ReplaceReach reach);

@@ -46,3 +46,44 @@ TEST(ErrorReport, EachWayTheFileFails) {
     EXPECT_EQ(describeTamperedRecord(folder),
               "the record file vm.enk in " + folder.string() + " fails its integrity test: it was changed by hand");
 }
+
+// Every message a player without a terminal gets names the file and its folder in both languages, says
+// what happened in both, and what to do.
+TEST(ErrorReport, PlayerMessagesSayInBothLanguagesWhatHappenedAndWhatToDo) {
+    const std::filesystem::path folder = freshDirectory();
+    const std::string reset = "vartemaani --data-folder --reset-record";
+    const struct {
+        const char* what;
+        PlayerMessage message;
+        const char* title;
+        std::vector<std::string> says;  // in Finnish, then in English
+    } cases[] = {
+        {"missing", explainRunStop(stopIn(folder, nullptr), folder, reset), "vm.enk puuttuu / vm.enk is missing",
+         {"ei löydy kansiosta", "is not in the folder", reset}},
+        {"cut short", explainRunStop(FatalError{62, 103}, folder, reset), "vm.enk on vajaa / vm.enk is cut short",
+         {"loppuu kesken (Error 62 at pgm-ctr: 103)", "ends too early (Error 62 at pgm-ctr: 103)", reset}},
+        {"unreadable", explainRunStop(FatalError{75, 107}, folder, reset),
+         "vm.enk ei aukea / vm.enk cannot be read", {"ei ole luettavissa", "cannot be read (Error 75", reset}},
+        {"not saved", explainRunStop(FatalError{61, 202}, folder, reset), "vm.enk ei tallentunut / vm.enk was not saved",
+         {"(Error 61 at pgm-ctr: 202)", "levyllä on tilaa", "the disk has room"}},
+        {"tampered", explainTamperedRecord(folder, reset), "vm.enk on muutettu / vm.enk was changed",
+         {"muutettu käsin", "changed by hand", reset, "vm.enk.bak"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.message.title, std::string("Vartemaani - 99: ") + c.title);
+        const std::string& text = c.message.text;
+        const std::size_t english = text.find("\n\n");
+        ASSERT_NE(english, std::string::npos) << text;
+        // The folder in each language's part.
+        EXPECT_NE(text.find("vm.enk"), std::string::npos);
+        EXPECT_LT(text.find(folder.string()), english) << text;
+        EXPECT_NE(text.find(folder.string(), english), std::string::npos) << text;
+        std::size_t from = 0;
+        for (const std::string& said : c.says) {
+            const std::size_t at = text.find(said, from);
+            EXPECT_NE(at, std::string::npos) << "'" << said << "' not in\n" << text;
+            if (at != std::string::npos) from = at;
+        }
+    }
+}

@@ -1,6 +1,5 @@
 // Saving the record file: the exact line, a whole record at every moment, links, permissions, leftovers.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
 #include "record/record.h"
+#include "support/as_player.h"
 #include "support/fake_host.h"
 #include "support/test_files.h"
 
@@ -56,24 +56,30 @@ struct SaveFixture : ::testing::Test {
 };
 
 TEST_F(SaveFixture, WritesExactlyTheLine) {
-    setRecord("Ukko Heittonen", 85.23f);
-    g.state.recordCheckA = 999;  // recomputed by the save
-    saveRecord(g);
-    EXPECT_EQ(fileBytes(), "\"Ukko Heittonen\",85.2300033569336,34,1507\r\n");
-    EXPECT_EQ(g.state.recordCheckA, 34);
-    EXPECT_EQ(g.state.recordCheckB, 1507);
-    ASSERT_EQ(host.recordsSaved.size(), 1u);
-    EXPECT_EQ(host.recordsSaved[0].first, "Ukko Heittonen");
-    EXPECT_EQ(host.recordsSaved[0].second, 85.23f);
-
-    setRecord("X", 12.5f);  // a negative value A keeps its "-"
-    saveRecord(g);
-    EXPECT_EQ(fileBytes(), "\"X\",12.5,-26,221\r\n");
-    setRecord("", 0.01f);  // below 1 the 15 digits need the exponent form
-    saveRecord(g);
-    EXPECT_EQ(fileBytes(), "\"\",9.99999977648258E-3,-37,0\r\n");
+    const struct {
+        const char* holder;
+        float distance;
+        const char* line;
+    } cases[] = {
+        {"Ukko Heittonen", 85.23f, "\"Ukko Heittonen\",85.2300033569336,34,1507\r\n"},
+        {"X", 12.5f, "\"X\",12.5,-26,221\r\n"},                       // a negative value A keeps its "-"
+        {"", 0.01f, "\"\",9.99999977648258E-3,-37,0\r\n"},            // below 1 the 15 digits need the exponent form
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove(g.directory / "vm.enk");
+        setRecord(c.holder, c.distance);
+        g.state.recordCheckA = 999;  // recomputed by the save
+        saveRecord(g);
+        EXPECT_EQ(fileBytes(), c.line);
+        EXPECT_EQ(g.state.recordCheckA, static_cast<float>(recordValueA(c.holder, c.distance)));
+        EXPECT_EQ(g.state.recordCheckB, static_cast<float>(recordValueB(c.distance)));
+        ASSERT_FALSE(host.recordsSaved.empty());
+        EXPECT_EQ(host.recordsSaved.back().first, c.holder);
+        EXPECT_EQ(host.recordsSaved.back().second, c.distance);
+        EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
+    }
     EXPECT_EQ(host.recordsSaved.size(), 3u);
-    EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
 }
 
 TEST_F(SaveFixture, TheDeliveredFileIsWhatTheSaveWritesAndPasses) {
@@ -94,6 +100,7 @@ TEST_F(SaveFixture, EverySavedRecordLoadsBackAndPasses) {
     for (float d : distances) {
         for (const std::string& name : names) {
             SCOPED_TRACE(testing::Message() << "distance " << d << " name '" << toUtf8(name) << "'");
+            fs::remove(g.directory / "vm.enk");  // a save writes only over a record it beats
             setRecord(name, d);
             saveRecord(g);
             const GameState saved = g.state;
@@ -165,7 +172,7 @@ TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
 
     // Stopped with the new line flushed but not yet named: nothing but the old record is there.
     setRecord("Rolf Lanzer", 90.75f);
-    saveRecordTo(g, SaveReach::TemporaryWritten);
+    saveRecordTo(g, disk::ReplaceReach::TemporaryWritten);
     EXPECT_EQ(fileBytes(), old);
     EXPECT_EQ(host.recordsSaved.size(), 1u) << "a save cut short is not reported as saved";
     if (makesUnnamedFiles(g.directory)) {
@@ -176,7 +183,7 @@ TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
 
     // Stopped between the naming and the rename: the temporary name holds the new line. The next start
     // reads the old record and clears the leftover away.
-    saveRecordTo(g, SaveReach::TemporaryNamed);
+    saveRecordTo(g, disk::ReplaceReach::TemporaryNamed);
     EXPECT_EQ(fileBytes(), old);
     EXPECT_EQ(directoryEntries(g.directory), (std::vector<std::string>{"vm.enk", temporary}));
     EXPECT_EQ(readFileText(g.directory / temporary), newLine);
@@ -189,7 +196,7 @@ TEST_F(SaveFixture, AStopBeforeTheRenameLeavesTheOldRecordWhole) {
 
     // A whole save afterwards replaces it, keeps the file's permissions and leaves nothing beside it,
     // also when it comes right after one cut short.
-    saveRecordTo(g, SaveReach::TemporaryNamed);
+    saveRecordTo(g, disk::ReplaceReach::TemporaryNamed);
     saveRecord(g);
     EXPECT_EQ(fileBytes(), newLine);
     EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
@@ -313,6 +320,66 @@ TEST_F(SaveFixture, FailuresStopTheRunWithTheirNumberAndPlace) {
     expectSaveStops(76, kPlaceCreateTemporary);
 }
 
+TEST_F(SaveFixture, TwoGamesOnOneFolderKeepTheLongerRecord) {
+    // Both games load the delivered record (74.12 m); this one saves 84.11 m, then the other one, which
+    // still holds 74.12 m as the standing record, saves its 77.88 m.
+    fs::copy_file(deliveredRecordFile(), g.directory / "vm.enk");
+    FakeHost otherHost;
+    Game other(otherHost, otherHost);
+    other.directory = g.directory;
+    ASSERT_TRUE(loadRecord(g));
+    ASSERT_TRUE(loadRecord(other));
+    setRecord("Anna", 84.11f);
+    saveRecord(g);
+    const std::string annasLine = fileBytes();
+
+    other.state.recordHolder = "Bob";
+    other.state.recordDistance = 77.88f;
+    saveRecord(other);
+    EXPECT_EQ(fileBytes(), annasLine) << "the longer record stays";
+    EXPECT_TRUE(otherHost.recordsSaved.empty()) << "nothing was saved";
+    // The other game goes on with the file's record, as if it had loaded it.
+    EXPECT_EQ(other.state.recordHolder, "Anna");
+    EXPECT_EQ(other.state.recordDistance, 84.11f);
+    EXPECT_EQ(other.state.recordCheckA, g.state.recordCheckA);
+    EXPECT_EQ(other.state.recordCheckB, g.state.recordCheckB);
+
+    // A throw equal to the file's record does not replace it either; one beyond it does.
+    other.state.recordHolder = "Bob";
+    other.state.recordDistance = 84.11f;
+    saveRecord(other);
+    EXPECT_EQ(fileBytes(), annasLine);
+    EXPECT_EQ(other.state.recordHolder, "Anna");
+    other.state.recordHolder = "Bob";
+    other.state.recordDistance = 84.12f;
+    saveRecord(other);
+    EXPECT_EQ(fileBytes().substr(0, 13), "\"Bob\",84.1200");
+    EXPECT_EQ(otherHost.recordsSaved.size(), 1u);
+    EXPECT_EQ(directoryEntries(g.directory), std::vector<std::string>{"vm.enk"});
+}
+
+TEST_F(SaveFixture, AFileHoldingNoStandingRecordIsReplaced) {
+    // What the file holds at the save when it is no record that stands: each is replaced by the new one,
+    // however long a distance it names.
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"an edited record", "\"Huijari\",99,1,1\r\n"},
+        {"a file cut short", "\"Huijari\",99"},
+        {"an empty file", ""},
+        {"an unreadable number", "\"Huijari\",x,0,0\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFileText(g.directory / "vm.enk", c.bytes);
+        setRecord("Ukko Heittonen", 80.5f);
+        saveRecord(g);
+        EXPECT_EQ(fileBytes(), "\"Ukko Heittonen\",80.5,29,1424\r\n");
+        EXPECT_EQ(g.state.recordHolder, "Ukko Heittonen");
+    }
+}
+
 TEST_F(SaveFixture, AValueBeyondSinglePrecisionIsNeverWritten) {
     // Value B of this distance is about 5.3e38: written as "Inf", it would read back as 0.
     writeFileText(g.directory / "vm.enk", "\"Vanha\",60,19,1061\r\n");
@@ -328,11 +395,9 @@ struct StopOutcome {
     int errorNumber = 0, place = 0;
 };
 
-// Runs `body` (a load or a save) as a player whom permission bits bind: in this process, or, when the
-// tests run as root (whom they do not bind), in a child process with the ids of the user nobody.
-constexpr uid_t kNobody = 65534;
-StopOutcome asPlayer(const std::function<void()>& body) {
-    auto run = [&body] {
+// A load or a save, as seen from the player's process that made it.
+StopOutcome stopOf(const std::function<void()>& body) {
+    return asPlayer([&body] {
         StopOutcome out;
         try {
             body();
@@ -340,27 +405,7 @@ StopOutcome asPlayer(const std::function<void()>& body) {
             out = {true, e.errorNumber, e.place};
         }
         return out;
-    };
-    if (::geteuid() != 0) return run();
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("no pipe");
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("no fork");
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
-        const StopOutcome out = run();
-        ::_exit(::write(pipeFds[1], &out, sizeof out) == sizeof out ? 0 : 4);
-    }
-    ::close(pipeFds[1]);
-    StopOutcome out;
-    const ssize_t got = ::read(pipeFds[0], &out, sizeof out);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (got != sizeof out || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("the player's process did not report back (status " + std::to_string(status) + ")");
-    }
-    return out;
+    });
 }
 
 struct PermissionFixture : SaveFixture {
@@ -380,7 +425,7 @@ struct PermissionFixture : SaveFixture {
         ASSERT_EQ(::chmod(g.directory.c_str(), folder), 0);
     }
     StopOutcome saveAsPlayer() {
-        return asPlayer([this] { saveRecord(g); });
+        return stopOf([this] { saveRecord(g); });
     }
     void TearDown() override { ::chmod(g.directory.c_str(), 0700); }
     // Longer than the new line, so that a save in place must cut the file.
@@ -435,7 +480,7 @@ TEST_F(PermissionFixture, AReplacedFileKeepsItsPermissionBits) {
 
 TEST_F(PermissionFixture, ARecordFileThatMayNotBeReadStopsTheLoad) {
     setPermissions(0755, 0);
-    const StopOutcome out = asPlayer([this] { loadRecord(g); });
+    const StopOutcome out = stopOf([this] { loadRecord(g); });
     EXPECT_TRUE(out.stopped);
     EXPECT_EQ(out.errorNumber, 70);
     EXPECT_EQ(out.place, kPlaceOpenForReading);

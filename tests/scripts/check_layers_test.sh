@@ -31,6 +31,14 @@ hosts/common/picture.cpp "flow/flow.h"
 hosts/headless/runner.cpp <SDL2/SDL.h>
 platform/clock.cpp <png.h>
 hosts/sdl/sdl_host.cpp <emscripten.h>
+disk/disk_posix.cpp "platform/clock.h"
+disk/disk_posix.cpp "record/record.h"
+platform/clock.cpp "disk/disk.h"
+flow/flow.cpp "disk/disk.h"
+record/record_file.cpp <unistd.h>
+record/record_file.cpp <sys/stat.h>
+core/step.cpp <windows.h>
+flow/flow.cpp <fcntl.h>
 hosts/board/verify.cpp "hosts/headless/runner.h"
 hosts/sdl/submit.cpp "hosts/board/verify.h"
 hosts/headless/runner.cpp <httplib.h>

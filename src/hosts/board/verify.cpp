@@ -15,6 +15,7 @@
 #include "core/game_state.h"
 #include "flow/flow.h"
 #include "hosts/board/key_rate.h"
+#include "hosts/common/forwarding_host.h"
 #include "hosts/common/replay.h"
 #include "hosts/common/replaying_host.h"
 #include "platform/cp437.h"
@@ -31,34 +32,32 @@ struct ImpossibleClock {
 // In front of the replay player: ends the run once it has taken its time, or when the replay's clock reads
 // what no PC clock reads (seconds since midnight, from 0 to below a day): the game's clock works out its
 // ticks only from such readings, and would spend its time on any other.
-class BoundedHost : public Host {
+class BoundedHost : public ForwardingHost {
 public:
     BoundedHost(ReplayingHost& inner, double maxSeconds)
-        : inner_(inner),
+        : ForwardingHost(inner),
           deadline_(std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(maxSeconds))) {}
-    void attachDisplay(const Display& display) override { inner_.attachDisplay(display); }
     void keyboardRead(KeyQueue& queue, KeyRead kind) override {
         check();
-        inner_.keyboardRead(queue, kind);
+        inner().keyboardRead(queue, kind);
     }
     double clockSeconds() override {
         check();
-        const double seconds = inner_.clockSeconds();
+        const double seconds = inner().clockSeconds();
         if (!(seconds >= 0 && seconds < 86400)) throw ImpossibleClock{seconds};
         return seconds;
     }
     void idle(double clockDeadline) override {
         check();
-        inner_.idle(clockDeadline);
+        inner().idle(clockDeadline);
     }
 
 private:
     void check() {
         if ((++calls_ & 255) == 0 && std::chrono::steady_clock::now() > deadline_) throw TooLong{};
     }
-    ReplayingHost& inner_;
     std::chrono::steady_clock::time_point deadline_;
     uint64_t calls_ = 0;
 };

@@ -16,16 +16,11 @@ auto RecordingHost::forward(HostCall::Kind kind, Call call) {
     }
 }
 
-void RecordingHost::attachDisplay(const Display& display) {
-    Host::attachDisplay(display);
-    inner_.attachDisplay(display);
-}
-
 void RecordingHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
     // The host only adds keystrokes at the end of the queue (those it finds no room for are dropped), so
     // the new ones are the ones after those already there.
     const std::size_t before = queue.size();
-    forward(keyCallKind(kind), [&] { inner_.keyboardRead(queue, kind); });
+    forward(keyCallKind(kind), [&] { inner().keyboardRead(queue, kind); });
     HostCall c;
     c.kind = keyCallKind(kind);
     for (std::size_t i = before; i < queue.size(); ++i) c.keys.push_back(queue.at(i));
@@ -35,13 +30,13 @@ void RecordingHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
 double RecordingHost::clockSeconds() {
     HostCall c;
     c.kind = HostCall::Kind::Clock;
-    c.value = forward(c.kind, [&] { return inner_.clockSeconds(); });
+    c.value = forward(c.kind, [&] { return inner().clockSeconds(); });
     appendCall(replay_, c);
     return c.value;
 }
 
 void RecordingHost::idle(double clockDeadline) {
-    forward(HostCall::Kind::Idle, [&] { inner_.idle(clockDeadline); });
+    forward(HostCall::Kind::Idle, [&] { inner().idle(clockDeadline); });
     HostCall c;
     c.kind = HostCall::Kind::Idle;
     c.value = clockDeadline;

@@ -18,11 +18,9 @@
 
 #include <bit>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
-#include "hosts/common/file_replace.h"
+#include "disk/disk.h"
 
 #ifndef VM_GAME_VERSION
 #error "VM_GAME_VERSION must name the game's version"
@@ -35,6 +33,8 @@ namespace {
 constexpr char kMagic[8] = {'V', 'M', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr uint8_t kStopFlag = 0x80;
 constexpr uint8_t kHostEndBase = 16;
+// No replay file is read beyond this: a day-long game's calls packed take a few megabytes.
+constexpr std::size_t kMostReplayBytes = std::size_t{256} << 20;
 
 void putBytes(std::string& out, uint64_t value, int count) {
     for (int i = 0; i < count; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -294,22 +294,20 @@ std::optional<Replay> decodeReplay(const std::string& bytes, std::string& refusa
 }
 
 bool writeReplayFile(const std::filesystem::path& file, const Replay& replay) {
-    return replaceFile(file, encodeReplay(replay));
+    return !disk::replaceFile(file, encodeReplay(replay));
 }
 
 std::optional<Replay> readReplayFile(const std::filesystem::path& file, std::string& refusal) {
-    // Only a plain file ends: a device such as /dev/zero would be read until the memory ran out.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        refusal = std::filesystem::exists(file, ec) ? "it is no plain file" : "it cannot be read";
+    // Only a plain file is read, and no more of it than a replay can hold: a device such as /dev/zero
+    // would be read until the memory ran out.
+    const disk::SmallFile read = disk::readSmallFile(file, kMostReplayBytes);
+    if (read.failure) {
+        refusal = read.failure.step == disk::Step::NotPlainFile ? "it is no plain file" : "it cannot be read";
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        refusal = "it cannot be read";
+    if (read.longer) {
+        refusal = "it is longer than any replay (" + std::to_string(kMostReplayBytes) + " bytes)";
         return std::nullopt;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return decodeReplay(s.str(), refusal);
+    return decodeReplay(read.bytes, refusal);
 }

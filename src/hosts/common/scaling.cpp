@@ -169,7 +169,7 @@ void PictureScaler::prepare(PictureSize picture, const ScaleLayout& layout) {
                 case ScaleFilter::None: t[o] = {std::min(o / block, in - 1), 0, 0}; break;
                 case ScaleFilter::Nearest: {
                     const int s = std::min(static_cast<int>((o + 0.5) * in / out), in - 1);
-                    t[o] = {s, s, 0};
+                    t[o] = {s, 0, 0};
                     break;
                 }
                 case ScaleFilter::Linear: {
@@ -183,9 +183,9 @@ void PictureScaler::prepare(PictureSize picture, const ScaleLayout& layout) {
                     const int s0 = i0 / block, s1 = i1 / block;
                     const int weight = static_cast<int>(std::lround(f * 256));
                     if (s0 == s1 || weight == 0)
-                        t[o] = {s0, s0, 0};
+                        t[o] = {s0, 0, 0};
                     else if (weight == 256)
-                        t[o] = {s1, s1, 0};
+                        t[o] = {s1, 0, 0};
                     else
                         t[o] = {s0, s1, weight};
                     break;
@@ -194,23 +194,50 @@ void PictureScaler::prepare(PictureSize picture, const ScaleLayout& layout) {
         }
         return t;
     };
-    columns_ = taps(picture.width, layout.width, layout.blockWidth);
+    columns_.clear();
+    for (const Tap& tap : taps(picture.width, layout.width, layout.blockWidth)) {
+        if (!columns_.empty() && columns_.back().tap == tap)
+            ++columns_.back().length;
+        else
+            columns_.push_back({tap, 1});
+    }
     rows_ = taps(picture.height, layout.height, layout.blockHeight);
     lineA_.assign(static_cast<size_t>(layout.width), 0);
     lineB_.assign(static_cast<size_t>(layout.width), 0);
 }
 
-void PictureScaler::scaleRow(const uint32_t* in, uint32_t* out) const {
-    const Tap* tap = columns_.data();
-    for (size_t x = 0, n = columns_.size(); x < n; ++x, ++tap)
-        out[x] = tap->weight == 0 ? in[tap->first] : blend(in[tap->first], in[tap->second], tap->weight);
+void PictureScaler::scaleRow(const uint8_t* in, const Palette& palette, uint32_t* out) const {
+    for (const Run& run : columns_) {
+        const Tap& tap = run.tap;
+        const uint32_t colour = tap.weight == 0 ? palette[in[tap.first]]
+                                                : blend(palette[in[tap.first]], palette[in[tap.second]], tap.weight);
+        uint32_t* end = out + run.length;
+        while (out != end) *out++ = colour;
+    }
 }
 
-void PictureScaler::scale(const std::vector<uint32_t>& argb, PictureSize picture, const ScaleLayout& layout,
-                          uint32_t* out, int pitch) {
-    if (layout.width <= 0 || layout.height <= 0 || argb.size() != static_cast<size_t>(picture.width) * picture.height)
+RowSpan PictureScaler::outputRows(PictureSize picture, const ScaleLayout& layout, RowSpan source) {
+    if (layout.width <= 0 || layout.height <= 0 || source.empty()) return {};
+    prepare(picture, layout);
+    const auto shows = [&](int row) { return row >= source.begin && row < source.end; };
+    RowSpan rows{layout.height, 0};
+    for (int y = 0; y < layout.height; ++y) {
+        const Tap& tap = rows_[static_cast<size_t>(y)];
+        if (!shows(tap.first) && !(tap.weight != 0 && shows(tap.second))) continue;
+        rows.begin = std::min(rows.begin, y);
+        rows.end = y + 1;
+    }
+    return rows.empty() ? RowSpan{} : rows;
+}
+
+void PictureScaler::scale(const std::vector<uint8_t>& indices, PictureSize picture, const ScaleLayout& layout,
+                          const Palette& palette, RowSpan rows, uint32_t* out, int pitch) {
+    if (layout.width <= 0 || layout.height <= 0 ||
+        indices.size() != static_cast<size_t>(picture.width) * picture.height)
         return;
     prepare(picture, layout);
+    rows.begin = std::max(rows.begin, 0);
+    rows.end = std::min(rows.end, layout.height);
     int lineARow = -1, lineBRow = -1;  // which source rows lineA_ and lineB_ hold: none yet of this picture
     // The source row scaled across, from the two kept lines; `keep` names a row that must stay.
     auto line = [&](int row, int keep) -> const uint32_t* {
@@ -218,14 +245,14 @@ void PictureScaler::scale(const std::vector<uint32_t>& argb, PictureSize picture
         if (row == lineBRow) return lineB_.data();
         const bool intoA = lineARow != keep;
         std::vector<uint32_t>& slot = intoA ? lineA_ : lineB_;
-        scaleRow(&argb[static_cast<size_t>(row) * picture.width], slot.data());
+        scaleRow(&indices[static_cast<size_t>(row) * picture.width], palette, slot.data());
         (intoA ? lineARow : lineBRow) = row;
         return slot.data();
     };
     const size_t bytes = static_cast<size_t>(layout.width) * sizeof(uint32_t);
-    for (int y = 0; y < layout.height; ++y) {
+    for (int y = rows.begin; y < rows.end; ++y) {
         const Tap& tap = rows_[static_cast<size_t>(y)];
-        uint32_t* target = out + static_cast<ptrdiff_t>(y) * pitch;
+        uint32_t* target = out + static_cast<ptrdiff_t>(y - rows.begin) * pitch;
         const uint32_t* first = line(tap.first, -1);
         if (tap.weight == 0) {
             std::memcpy(target, first, bytes);

@@ -50,24 +50,44 @@ struct BlockSize {
 };
 BlockSize fourToThreeBlocks(PictureSize picture);
 
-// Scales 0xAARRGGBB pictures by a layout, keeping the tables of the last layout for the next picture.
+// Scales pictures of colour indices by a layout straight into 32-bit pixels, in one pass: the palette
+// lookup, the whole blocks and (for the sharp scaling) the blended edge rows and columns together. Each
+// output row is made of runs of one colour and the single blended pixels between blocks, worked out once
+// per layout; rows that repeat a source row are copied. It keeps those tables for the next picture.
 class PictureScaler {
 public:
-    // Writes the layout's width x height pixels of the scaled picture to out, `pitch` pixels a row.
-    void scale(const std::vector<uint32_t>& argb, PictureSize picture, const ScaleLayout& layout, uint32_t* out,
-               int pitch);
+    // The rows of the layout's rectangle (0 to layout.height - 1) that show any of the picture's rows
+    // `source`: those to draw again when only they changed.
+    RowSpan outputRows(PictureSize picture, const ScaleLayout& layout, RowSpan source);
+    // Writes the rows `rows` of the layout's rectangle, layout.width pixels each in the palette's
+    // colours, the first of them at out and each next one `pitch` pixels on. `indices` holds the picture's
+    // colour indices row by row.
+    void scale(const std::vector<uint8_t>& indices, PictureSize picture, const ScaleLayout& layout,
+               const Palette& palette, RowSpan rows, uint32_t* out, int pitch);
+    // The whole rectangle.
+    void scale(const std::vector<uint8_t>& indices, PictureSize picture, const ScaleLayout& layout,
+               const Palette& palette, uint32_t* out, int pitch) {
+        scale(indices, picture, layout, palette, {0, layout.height}, out, pitch);
+    }
 
 private:
     // Where one output column (or row) takes its colour: from source pixel `first`, blended with
     // `second` by weight/256 (weight 0: first alone).
     struct Tap {
         int first, second, weight;
+        bool operator==(const Tap&) const = default;
+    };
+    // `length` output columns alike, one tap for all of them.
+    struct Run {
+        Tap tap;
+        int length;
     };
     void prepare(PictureSize picture, const ScaleLayout& layout);
-    void scaleRow(const uint32_t* in, uint32_t* out) const;
+    void scaleRow(const uint8_t* in, const Palette& palette, uint32_t* out) const;
 
     PictureSize picture_{0, 0};
     ScaleLayout layout_{};  // of no width until the first picture: every scaled layout has one
-    std::vector<Tap> columns_, rows_;
-    std::vector<uint32_t> lineA_, lineB_;  // the two source rows last scaled across
+    std::vector<Run> columns_;
+    std::vector<Tap> rows_;
+    std::vector<uint32_t> lineA_, lineB_;  // two source rows scaled across, for the blended rows
 };

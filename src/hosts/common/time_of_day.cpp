@@ -38,7 +38,22 @@ ClockWake clockWake(double now, double deadline) {
 
 RealTimeOfDay::RealTimeOfDay() : startOfDay_(localSecondsSinceMidnight()), startNanos_(monotonicNanos()) {}
 
-double RealTimeOfDay::secondsSinceMidnight() const {
-    const double elapsed = static_cast<double>(monotonicNanos() - startNanos_) * 1e-9;
+double RealTimeOfDay::secondsSinceMidnight() const { return secondsSinceMidnight(PausedTime{}); }
+
+double RealTimeOfDay::secondsSinceMidnight(const PausedTime& paused) const {
+    const int64_t now = monotonicNanos();
+    const double elapsed = static_cast<double>(now - startNanos_ - paused.total(now)) * 1e-9;
     return std::fmod(startOfDay_ + elapsed, kSecondsPerDay);
 }
+
+void PausedTime::pause(int64_t nowNanos) {
+    if (!paused()) since_ = nowNanos;
+}
+
+void PausedTime::resume(int64_t nowNanos) {
+    if (!paused()) return;
+    ended_ += nowNanos - since_;
+    since_ = -1;
+}
+
+int64_t PausedTime::total(int64_t nowNanos) const { return ended_ + (paused() ? nowNanos - since_ : 0); }

@@ -19,12 +19,29 @@ struct ClockWake {
 };
 ClockWake clockWake(double now, double deadline);
 
+// The spans in which the game's PC stood switched off (a minimised or paused window): their monotonic
+// nanoseconds in all, which the time of day leaves out, so that no tick passes in them.
+class PausedTime {
+public:
+    void pause(int64_t nowNanos);   // no effect while paused
+    void resume(int64_t nowNanos);  // no effect while running
+    bool paused() const { return since_ >= 0; }
+    // The nanoseconds spent paused up to now, a pause under way included.
+    int64_t total(int64_t nowNanos) const;
+
+private:
+    int64_t ended_ = 0;   // the pauses that have ended
+    int64_t since_ = -1;  // when the pause under way began, or -1
+};
+
 // A clock of the real time of day, stepped on a monotonic clock so that a change of the system time
 // does not jolt the game. Shared by the window host and the runner's --real-clock.
 class RealTimeOfDay {
 public:
     RealTimeOfDay();
     double secondsSinceMidnight() const;
+    // The time of day with the paused spans left out: it stands still while paused.
+    double secondsSinceMidnight(const PausedTime& paused) const;
 
 private:
     double startOfDay_;  // local seconds since midnight at construction

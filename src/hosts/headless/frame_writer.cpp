@@ -8,15 +8,10 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 
-void FrameWriter::attachDisplay(const Display& display) {
-    Host::attachDisplay(display);
-    inner_.attachDisplay(display);
-}
-
 // The frame loops read the clock once a frame or more, after drawing the frame before: a picture that
 // changed since the last clock reading is a new frame. Each is written as DIR/frame-NNNNN.png.
 double FrameWriter::clockSeconds() {
-    const double reading = inner_.clockSeconds();
+    const double reading = inner().clockSeconds();
     if (dir_.empty()) return reading;
     const double runTime = runTime_(reading);  // at every reading while writing: the run starts at its first
     if (!display_ || display_->version() == frameVersion_) return reading;

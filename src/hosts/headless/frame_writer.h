@@ -8,23 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "hosts/common/forwarding_host.h"
 
-class FrameWriter : public Host {
+class FrameWriter : public ForwardingHost {
 public:
     // The run time, in seconds, at a clock reading that gave `reading` (seconds since midnight).
     using RunTime = std::function<double(double reading)>;
 
     // Writes nothing when dir is empty.
     FrameWriter(Host& inner, std::filesystem::path dir, RunTime runTime)
-        : inner_(inner), dir_(std::move(dir)), runTime_(std::move(runTime)) {}
+        : ForwardingHost(inner), dir_(std::move(dir)), runTime_(std::move(runTime)) {}
 
-    void attachDisplay(const Display& display) override;
-    void keyboardRead(KeyQueue& queue, KeyRead kind) override { inner_.keyboardRead(queue, kind); }
     // The reading of the inner host; a picture changed since the last one is written as a new frame.
     double clockSeconds() override;
-    void idle(double clockDeadline) override { inner_.idle(clockDeadline); }
-    void shutdown() override { inner_.shutdown(); }
 
     // One line for each frame written, its file name and its run time in seconds (DIR/frames.txt).
     const std::string& frameList() const { return frameList_; }
@@ -34,7 +30,6 @@ public:
     void discard();
 
 private:
-    Host& inner_;
     std::filesystem::path dir_;
     RunTime runTime_;
     uint64_t framesWritten_ = 0;

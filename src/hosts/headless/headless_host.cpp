@@ -74,6 +74,11 @@ void HeadlessHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
 
 void HeadlessHost::writeSnapshot(const ScriptCommand& c) {
     bool written = false;
+    if (!display_) {
+        // A host used without a game has no picture to write.
+        writeErrors_.push_back("line " + std::to_string(c.line) + ": no display to write");
+        return;
+    }
     switch (c.kind) {
         case ScriptCommand::Kind::Snap: written = writePicture(*display_, c.file); break;
         case ScriptCommand::Kind::Shot: written = writeScreenshot(*display_, c.file); break;

@@ -46,14 +46,6 @@ std::optional<long long> parseWhole(std::string_view s, long long lo, long long 
     return v;
 }
 
-// Length in bytes of the UTF-8 character that starts with byte b (1 for a broken lead byte).
-std::size_t utf8Length(unsigned char b) {
-    if (b >= 0xF0) return 4;
-    if (b >= 0xE0) return 3;
-    if (b >= 0xC0) return 2;
-    return 1;
-}
-
 // The code page 437 byte of one UTF-8 character, or nothing when the code page has none.
 std::optional<char> cp437Char(std::string_view oneCharacter) {
     const std::string c = cp437(oneCharacter);
@@ -64,20 +56,9 @@ std::optional<char> cp437Char(std::string_view oneCharacter) {
 // Length of the UTF-8 character at text[i] when it can be shown as it is: a whole character that is no
 // control character (C0, DEL or C1, which a terminal may take as the start of a command); else 0.
 std::size_t showableLength(std::string_view text, std::size_t i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x20 || b == 0x7F) return 0;
-    if (b < 0x80) return 1;
-    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return 0;
-    char32_t codePoint = b & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(text[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        codePoint = (codePoint << 6) | (c & 0x3F);
-    }
-    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are not UTF-8
-    const bool whole = codePoint >= kSmallest[n] && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
-    return whole && codePoint >= 0xA0 ? n : 0;
+    const Utf8Character c = decodeUtf8(text, i);
+    const bool control = c.code < 0x20 || (c.code >= 0x7F && c.code < 0xA0);
+    return c.valid && !control ? c.length : 0;
 }
 
 std::string errorText(int err) { return std::generic_category().message(err); }
@@ -176,7 +157,7 @@ std::string visibleText(std::string_view text, std::size_t most) {
 std::optional<std::string> scriptKeyString(std::string_view name) {
     if (name.empty()) return std::nullopt;
     // A single character stands for itself, letters in the case written.
-    if (utf8Length(static_cast<unsigned char>(name[0])) == name.size()) {
+    if (decodeUtf8(name, 0).length == name.size()) {
         const auto c = cp437Char(name);
         if (!c) return std::nullopt;
         return std::string(1, *c);
@@ -262,7 +243,7 @@ void ScriptReader::readType(std::string_view typed) {
     if (typed.empty()) return problem("type needs a text");
     std::string keystrokes;  // one code page 437 byte for each character
     for (std::size_t i = 0; i < typed.size();) {
-        const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(typed[i])), typed.size() - i);
+        const std::size_t n = decodeUtf8(typed, i).length;
         const auto c = cp437Char(typed.substr(i, n));
         if (!c) return problem("'" + visibleText(typed.substr(i, n)) + "' has no code page 437 character");
         keystrokes += *c;

@@ -20,11 +20,6 @@ bool parseShotAt(const std::string& text, ShotAt& shot) {
     return true;
 }
 
-void ShotTaker::attachDisplay(const Display& display) {
-    Host::attachDisplay(display);
-    inner_.attachDisplay(display);
-}
-
 void ShotTaker::take(const ShotAt& shot) {
     if (!display_) return;
     TakenShot t{shot.file, {}, pictureSize(display_->mode())};
@@ -40,22 +35,22 @@ void ShotTaker::beforeCall() {
 
 void ShotTaker::keyboardRead(KeyQueue& queue, KeyRead kind) {
     beforeCall();
-    inner_.keyboardRead(queue, kind);
+    inner().keyboardRead(queue, kind);
 }
 
 double ShotTaker::clockSeconds() {
     beforeCall();
-    return inner_.clockSeconds();
+    return inner().clockSeconds();
 }
 
 void ShotTaker::idle(double clockDeadline) {
     beforeCall();
-    inner_.idle(clockDeadline);
+    inner().idle(clockDeadline);
 }
 
 // The pictures wanted past the last call are those of the end, as the game left its display.
 void ShotTaker::shutdown() {
-    inner_.shutdown();
+    inner().shutdown();
     for (const ShotAt& shot : shots_)
         if (shot.call > calls_) take(shot);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/common/picture.h"
-#include "platform/host.h"
+#include "hosts/common/forwarding_host.h"
 
 // A picture to take: at the game's call number `call` to its host (the first is 1), or at the end of the
 // run for a call number past the last.
@@ -29,11 +29,10 @@ struct TakenShot {
     PictureSize size{0, 0};
 };
 
-class ShotTaker : public Host {
+class ShotTaker : public ForwardingHost {
 public:
-    ShotTaker(Host& inner, std::vector<ShotAt> shots) : inner_(inner), shots_(std::move(shots)) {}
+    ShotTaker(Host& inner, std::vector<ShotAt> shots) : ForwardingHost(inner), shots_(std::move(shots)) {}
 
-    void attachDisplay(const Display& display) override;
     void keyboardRead(KeyQueue& queue, KeyRead kind) override;
     double clockSeconds() override;
     void idle(double clockDeadline) override;
@@ -48,7 +47,6 @@ private:
     void beforeCall();
     void take(const ShotAt& shot);
 
-    Host& inner_;
     std::vector<ShotAt> shots_;
     uint64_t calls_ = 0;
     std::vector<TakenShot> taken_;

@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "disk/disk.h"
 #include "flow/flow.h"
 
 #ifndef VM_DATA_FROM_BIN
@@ -12,19 +13,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kFolderName = "vartemaani";
+// The delivered record file is one line of a few dozen bytes; nothing longer is one.
+constexpr std::size_t kMostRecordBytes = 4096;
 }  // namespace
-
-fs::path xdgBaseFolder(const char* xdgHome, const char* home, const char* fallback) {
-    if (xdgHome && fs::path(xdgHome).is_absolute()) return xdgHome;
-    if (home && *home) return fs::path(home) / fallback;
-    return {};
-}
-
-fs::path dataFolder(const char* xdgDataHome, const char* home) {
-    const fs::path base = xdgBaseFolder(xdgDataHome, home, ".local/share");
-    return base.empty() ? base : base / kFolderName;
-}
 
 fs::path deliveredRecordFile(const fs::path& program) {
     return recordFilePath(program.parent_path() / VM_DATA_FROM_BIN).lexically_normal();
@@ -39,11 +30,42 @@ bool prepareDataFolder(const fs::path& folder, const fs::path& delivered, std::s
     }
     const fs::path record = recordFilePath(folder);
     if (fs::exists(fs::symlink_status(record, ec))) return true;
-    // skip_existing: a record file that appeared meanwhile is the player's, never overwritten.
-    fs::copy_file(delivered, record, fs::copy_options::skip_existing, ec);
+    const disk::SmallFile read = disk::readSmallFile(delivered, kMostRecordBytes);
+    if (read.failure || read.longer) {
+        error = "cannot read the delivered record file " + delivered.string() + ": " +
+                (read.failure ? disk::describe(read.failure) : "it is longer than a record file");
+        return false;
+    }
+    // Whole or not at all, so that a failed copy leaves no record file and the next start tries again;
+    // a record file that appeared meanwhile is the player's, never overwritten.
+    disk::ReplaceOptions options;
+    options.existing = disk::Existing::Keep;
+    if (const disk::Failure f = disk::replaceFile(record, read.bytes, options)) {
+        error = "cannot copy the delivered record file " + delivered.string() + " into the data folder " +
+                folder.string() + ": " + disk::describe(f);
+        return false;
+    }
+    return true;
+}
+
+bool resetRecord(const fs::path& folder, const fs::path& delivered, std::string& error) {
+    const disk::SmallFile read = disk::readSmallFile(delivered, kMostRecordBytes);
+    if (read.failure || read.longer || read.bytes.empty()) {
+        error = "cannot read the delivered record file " + delivered.string();
+        return false;
+    }
+    const fs::path record = recordFilePath(folder), backup = fs::path(record) += kRecordBackupSuffix;
+    std::error_code ec;
+    const bool hadRecord = fs::exists(fs::symlink_status(record, ec));
+    ec.clear();  // a missing record file is no failure here
+    if (hadRecord) fs::rename(record, backup, ec);
     if (ec) {
-        error = "cannot copy the delivered record file " + delivered.string() + " into " + folder.string() + ": " +
-                ec.message();
+        error = "cannot keep " + record.string() + " as " + backup.string() + ": " + ec.message();
+        return false;
+    }
+    if (const disk::Failure f = disk::replaceFile(record, read.bytes)) {
+        error = "cannot write " + record.string() + ": " + disk::describe(f);
+        if (hadRecord) fs::rename(backup, record, ec);  // the old record back where it was
         return false;
     }
     return true;

@@ -5,21 +5,21 @@
 #include <filesystem>
 #include <string>
 
-// A base folder of the XDG rules: xdgHome (such as $XDG_CONFIG_HOME) when it is an absolute path, otherwise
-// home/fallback (such as ~/.config); empty when neither gives a folder.
-std::filesystem::path xdgBaseFolder(const char* xdgHome, const char* home, const char* fallback);
-
-// $XDG_DATA_HOME/vartemaani, or ~/.local/share/vartemaani when XDG_DATA_HOME is unset, empty or not an
-// absolute path (as the XDG base directory rules say). Empty when neither gives a folder.
-std::filesystem::path dataFolder(const char* xdgDataHome, const char* home);
-
 // The delivered record file of an installed game: share/vartemaani/vm.enk beside the program's bin/.
 std::filesystem::path deliveredRecordFile(const std::filesystem::path& program);
 
-// Makes the folder when it is missing and copies the delivered record file into it when it holds none;
-// an existing record file is never touched. False, with the reason, when the folder cannot be made or the
-// file not copied.
+// Makes the folder (disk::dataFolder) when it is missing and copies the delivered record file into it
+// when it holds none, whole or not at all; an existing record file is never touched. False, with the
+// reason naming the folder, when the folder cannot be made or the file not copied (a failed copy leaves
+// no record file, so the next start tries again).
 bool prepareDataFolder(const std::filesystem::path& folder, const std::filesystem::path& delivered, std::string& error);
+
+// Puts the delivered record file back in the folder, the record file that stood there (when there was
+// one) kept as vm.enk.bak, replacing an older one; the new vm.enk is written whole. False, with the
+// reason, when the delivered file cannot be read or a step fails (the record file is then as it was).
+bool resetRecord(const std::filesystem::path& folder, const std::filesystem::path& delivered, std::string& error);
+// The name the record file that resetRecord replaced is kept under.
+inline constexpr const char* kRecordBackupSuffix = ".bak";
 
 // The name of the last game's replay in the data folder.
 inline constexpr const char* kLastGameReplay = "last-game.vmr";

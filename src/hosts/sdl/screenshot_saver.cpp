@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "hosts/common/png_writer.h"
 
@@ -27,14 +28,18 @@ bool claim(const std::filesystem::path& file) {
 std::filesystem::path ScreenshotSaver::save(std::vector<uint32_t> argb, PictureSize size,
                                             const std::filesystem::path& folder, bool tell) {
     std::filesystem::path file;
-    for (int n = 1; n <= kMostPictures && file.empty(); ++n) {
+    int refused = 0;  // why the folder takes no file at all
+    for (int n = 1; n <= kMostPictures && file.empty() && refused == 0; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "vartemaani-%04d.png", n);
         if (claim(folder / name)) file = folder / name;
-        else if (errno != EEXIST) break;  // the folder cannot take files at all
+        else if (errno != EEXIST) refused = errno;
     }
     if (file.empty()) {
-        if (tell) std::fprintf(stderr, "vartemaani: no picture saved: no free name in %s\n", folder.c_str());
+        if (tell && refused != 0)
+            std::fprintf(stderr, "vartemaani: no picture saved in %s: %s\n", folder.c_str(), std::strerror(refused));
+        else if (tell)
+            std::fprintf(stderr, "vartemaani: no picture saved: no free name in %s\n", folder.c_str());
         return {};
     }
     finish();  // one picture at a time

@@ -1,16 +1,12 @@
-// The window host.
+// The window host: the game's calls, the window's events, and when the picture is shown.
 //
 // When it does what:
 // - Events are pumped at every keyboard read, at a clock reading at most once a millisecond, and while
 //   the game idles (waiting on SDL's event queue with a timeout, so the machine sleeps between ticks).
 // - The picture is shown only when the game is about to wait, in idle (a clock wait or a key wait; see
 //   PresentPolicy): the last frame before each wait, at most once per display refresh, never from a clock
-//   reading or a key poll in the middle of a burst of frames. A frame whose pixels equal those on the
-//   screen is not shown again. Shutdown shows the last picture.
-// - The picture is scaled on the processor (hosts/common/scaling.h) into a texture of its rectangle's
-//   size, which the renderer only copies, so every renderer shows the very same pixels.
-// - The renderer is SDL's software renderer unless the machine has a graphics device whose accelerated
-//   renderer is not a software rasteriser; SDL_RENDER_DRIVER in the environment decides when set.
+//   reading or a key poll in the middle of a burst of frames. Of a frame, only the rows that differ from
+//   the picture on the screen are drawn and sent (WindowPresenter); shutdown shows the last picture.
 // - The terminal mirrors the text mode whenever a changed text-mode picture is shown, so the launching
 //   terminal shows the start-up screen and the error lines as the text mode would.
 // - The window's scaling, size and full screen are read from its settings file at the start and written
@@ -18,64 +14,22 @@
 #include "hosts/sdl/sdl_host.h"
 
 #include <SDL2/SDL.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "hosts/sdl/key_map.h"
-#include "hosts/sdl/renderer_choice.h"
-#include "hosts/sdl/window_icon.h"
-#include "platform/display.h"
+#include "hosts/sdl/stop_signals.h"
 #include "platform/keyboard.h"
 
 namespace {
 
-// Ctrl+C, SIGTERM or a closed terminal: the next host call ends the run as a closed window does, and the
-// program then ends with the signal's status. A signal handler can only set a flag, so this one flag (the
-// signal's number) is the host's only global.
-volatile std::sig_atomic_t gStopSignal = 0;
-
-extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
-
-constexpr int64_t kPumpNanos = 1'000'000;       // the clock pumps window events at most once a millisecond
+constexpr int64_t kPumpNanos = 1'000'000;            // the clock pumps window events at most once a millisecond
 constexpr int64_t kHousekeepingNanos = 100'000'000;  // a key wait wakes this often to look for signals
 constexpr const char* kTitle = "Vartemaani - 99";
 constexpr const char* kClassName = "vartemaani";
-
-void writeOut(const std::string& text) {
-    if (text.empty()) return;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
-// A graphics device that an accelerated renderer could run on. Without one, OpenGL can only be a
-// software rasteriser, and trying it first would cost a tenth of a second and tens of megabytes.
-bool hasGraphicsDevice() {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
-    }
-    return std::filesystem::exists("/dev/nvidiactl", ec);
-}
-
-// GL_RENDERER of the OpenGL context the renderer just made current, "" when it has none.
-std::string glRendererName(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return "";
-    using GetString = const unsigned char* (*)(unsigned);
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    constexpr unsigned kGlRenderer = 0x1F01;
-    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-    return name ? reinterpret_cast<const char*>(name) : "";
-}
 
 bool isModifierKey(SDL_Keycode key) {
     switch (key) {
@@ -85,32 +39,10 @@ bool isModifierKey(SDL_Keycode key) {
     }
 }
 
-}  // namespace
-
-SdlHost::SdlHost() { terminal_ = isatty(STDOUT_FILENO) != 0; }
-
-SdlHost::~SdlHost() {
-    screenshots_.finish();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
-}
-
-// --- Opening ---
-
-bool SdlHost::open(std::string& error) {
-    // The host catches Ctrl+C, SIGTERM and SIGHUP itself, so that the run ends through the game's own end
-    // and puts the terminal back; from before the window shows, so that no signal finds the game without.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    action.sa_flags = SA_RESTART;  // a save in progress goes on to its end; the next host call stops the run
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);  // the launching terminal was closed
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // presenting never holds up the game's pacing
+// SDL's settings for the window, before its video starts.
+void prepareVideo() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host catches the stop signals itself
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");        // presenting never holds up the game's pacing
     SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
     // The window's class, by which desktops find its desktop entry and icon (the environment still decides).
     setenv("SDL_VIDEO_X11_WMCLASS", kClassName, 0);
@@ -120,90 +52,33 @@ bool SdlHost::open(std::string& error) {
     // (Wayland is asked only where a session can have one, since its library complains aloud otherwise.)
     const bool wayland = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
+}
 
-    settingsFile_ = windowSettingsFile();
-    settings_ = loadWindowSettings(settingsFile_);
-    createWindow();
-    if (!window_) {
-        error = SDL_GetError();
+}  // namespace
+
+SdlHost::VideoSession::~VideoSession() {
+    if (started) SDL_Quit();
+}
+
+SdlHost::~SdlHost() { screenshots_.finish(); }
+
+// --- Opening ---
+
+bool SdlHost::open(std::string& error) {
+    // From before the window shows, so that no signal finds the game without its handler.
+    catchStopSignals();
+    prepareVideo();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SdlFailures::describe("SDL_Init");
         return false;
     }
-    setIcon();
-    if (!createRenderer(error)) return false;
+    video_.started = true;
+    if (!window_.open(error) || !presenter_.open(window_.sdlWindow(), error)) return false;
     SDL_DisplayMode displayMode;
-    if (SDL_GetWindowDisplayMode(window_, &displayMode) == 0 && displayMode.refresh_rate > 0)
+    if (SDL_GetWindowDisplayMode(window_.sdlWindow(), &displayMode) == 0 && displayMode.refresh_rate > 0)
         policy_.setRefresh(1'000'000'000LL / displayMode.refresh_rate);
     SDL_StartTextInput();
-
     return true;
-}
-
-void SdlHost::createWindow() {
-    SDL_Rect usable{0, 0, 0, 0};
-    const bool knowsDesktop = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
-    int width = settings_.width, height = settings_.height;
-    if (width <= 0 || height <= 0) {
-        // The first size: the largest whole multiple of 640 x 480 that fits the desktop with room to spare.
-        int scale = 1;
-        if (knowsDesktop) scale = std::max(1, std::min((usable.w - 32) / 640, (usable.h - 64) / 480));
-        width = 640 * scale;
-        height = 480 * scale;
-    } else if (knowsDesktop) {
-        // Remembered on a larger desktop: as much as this one holds.
-        width = std::max(WindowSettings::kMinWidth, std::min(width, usable.w));
-        height = std::max(WindowSettings::kMinHeight, std::min(height, usable.h));
-    }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (settings_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (window_) SDL_SetWindowMinimumSize(window_, WindowSettings::kMinWidth, WindowSettings::kMinHeight);
-}
-
-bool SdlHost::createRenderer(std::string& error) {
-    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    const bool driverAsked = asked && *asked;
-    // The software renderer draws into the window's own X framebuffer, not through an OpenGL texture
-    // (SDL_FRAMEBUFFER_ACCELERATION in the environment still decides).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (driverAsked) {
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    } else if (triesAccelerated(driverAsked, hasGraphicsDevice())) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (renderer_ && !keepsAccelerated(glRendererName(renderer_))) {
-            SDL_DestroyRenderer(renderer_);
-            renderer_ = nullptr;
-        }
-    }
-    if (!renderer_ && !driverAsked) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-        error = SDL_GetError();
-        return false;
-    }
-    SDL_RendererInfo info;
-    SDL_GetRendererInfo(renderer_, &info);
-    rendererName_ = info.name;
-    // The window's own pixel format where the renderer takes it: the copy is then a plain copy.
-    textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
-    const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
-    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
-        if (info.texture_formats[i] == windowFormat && windowFormat == SDL_PIXELFORMAT_RGB888)
-            textureFormat_ = windowFormat;
-    }
-    return true;
-}
-
-void SdlHost::setIcon() {
-    WindowIcon icon = drawWindowIcon();
-    if (icon.size <= 0) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.argb.data(), icon.size, icon.size, 32,
-                                                              icon.size * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) return;
-    SDL_SetWindowIcon(window_, surface);
-    SDL_FreeSurface(surface);
 }
 
 // --- The calls of the game ---
@@ -212,10 +87,7 @@ void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
     ++calls_;
     pumpEvents();
     stopIfAsked();
-    while (!typed_.empty()) {
-        queue.push(std::move(typed_.front()));  // a full queue drops the keystroke, as a PC's does
-        typed_.pop_front();
-    }
+    typed_.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
 }
 
 double SdlHost::clockSeconds() {
@@ -262,19 +134,19 @@ void SdlHost::idle(double clockDeadline) {
 
 void SdlHost::shutdown() {
     ended_ = true;
-    if (!window_) return;
+    if (!window_.sdlWindow()) return;
     pumpEvents();
     present();
-    rememberWindowSize();
-    saveWindowSettings(settingsFile_, settings_);
+    window_.rememberSize();
+    window_.save();
     screenshots_.finish();
-    if (terminal_) writeOut(kAnsiReset);
+    terminal_.restore();
 }
 
 void SdlHost::holdLastPicture() {
-    if (!window_) return;
+    if (!window_.sdlWindow()) return;
     for (;;) {
-        if (gStopSignal) return;
+        if (::stopSignal()) return;
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, static_cast<int>(kHousekeepingNanos / 1'000'000))) continue;
         if (event.type == SDL_QUIT) return;
@@ -287,6 +159,8 @@ void SdlHost::holdLastPicture() {
     }
 }
 
+int SdlHost::stopSignal() const { return ::stopSignal(); }
+
 // --- Events ---
 
 void SdlHost::pumpEvents() {
@@ -298,32 +172,30 @@ void SdlHost::pumpEvents() {
 void SdlHost::handleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: closed_ = true; break;
-        case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: rememberWindowSize(); [[fallthrough]];
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: policy_.redrawWindow(); break;
-                default: break;
-            }
-            break;
+        case SDL_WINDOWEVENT: handleWindowEvent(event); break;
         case SDL_KEYDOWN: handleKeyDown(event); break;
         case SDL_RENDER_DEVICE_RESET:
-            // The renderer lost its textures: make the picture's texture again at the next showing.
-            texture_ = nullptr;
-            policy_.redrawWindow();
+            presenter_.lostTextures();
+            redrawWindow();
             break;
-        case SDL_RENDER_TARGETS_RESET: policy_.redrawWindow(); break;
+        case SDL_RENDER_TARGETS_RESET: redrawWindow(); break;
         case SDL_TEXTINPUT:
-            for (std::string& key : keyStringsForText(event.text.text))
-                if (typed_.size() < KeyQueue::kCapacity) typed_.push_back(std::move(key));
+            for (std::string& key : keyStringsForText(event.text.text)) typed_.add(std::move(key));
             break;
         default: break;
     }
 }
 
-int SdlHost::stopSignal() const { return gStopSignal; }
+void SdlHost::handleWindowEvent(const SDL_Event& event) {
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: window_.rememberSize(); [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: redrawWindow(); break;
+        default: break;
+    }
+}
 
 void SdlHost::handleKeyDown(const SDL_Event& event) {
     // The text input event of the same keystroke comes right behind its key event.
@@ -339,28 +211,23 @@ void SdlHost::handleKeyDown(const SDL_Event& event) {
             case WindowAction::None: break;
         }
     }
-    if (!press.keyString.empty() && typed_.size() < KeyQueue::kCapacity) typed_.push_back(press.keyString);
+    typed_.add(press.keyString);
 }
 
 void SdlHost::stopIfAsked() const {
-    if (closed_ || gStopSignal) throw HostStop{HostEnd::WindowClosed};
+    if (closed_ || ::stopSignal()) throw HostStop{HostEnd::WindowClosed};
 }
 
 // --- Window actions ---
 
 void SdlHost::toggleFullScreen() {
-    rememberWindowSize();
-    settings_.fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
-    SDL_SetWindowFullscreen(window_, settings_.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    policy_.redrawWindow();
-    saveWindowSettings(settingsFile_, settings_);
+    if (window_.toggleFullScreen()) redrawWindow();
 }
 
 void SdlHost::cycleScaling() {
-    settings_.scaling = nextScaling(settings_.scaling);
-    policy_.redrawWindow();
-    tell("scaling: " + std::string(scalingDescription(settings_.scaling)));
-    saveWindowSettings(settingsFile_, settings_);
+    const Scaling scaling = window_.cycleScaling();
+    redrawWindow();
+    tell("scaling: " + std::string(scalingDescription(scaling)));
 }
 
 void SdlHost::saveScreenshot() {
@@ -370,121 +237,51 @@ void SdlHost::saveScreenshot() {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::current_path(ec);
     const std::filesystem::path file = screenshots_.save(std::move(argb), pictureSize(display_->mode()),
-                                                         ec ? "." : folder, !terminalShowsTextMode());
+                                                         ec ? "." : folder, !terminal_.showsTextMode(display_));
     if (!file.empty() && screenshotListener_) screenshotListener_(file, ended_ ? calls_ + 1 : calls_);
 }
 
-// The window's size in its settings, unless it is in full screen (which keeps the size to go back to).
-void SdlHost::rememberWindowSize() {
-    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    if (width >= WindowSettings::kMinWidth && height >= WindowSettings::kMinHeight &&
-        width <= WindowSettings::kMaxSide && height <= WindowSettings::kMaxSide) {
-        settings_.width = width;
-        settings_.height = height;
-    }
-}
-
-// The launching terminal shows the text mode: a message there would spoil it.
-bool SdlHost::terminalShowsTextMode() const { return terminal_ && display_ && display_->mode() == ScreenMode::Text; }
-
 void SdlHost::tell(const std::string& message) const {
-    if (terminalShowsTextMode()) return;
+    if (terminal_.showsTextMode(display_)) return;
     std::fprintf(stderr, "vartemaani: %s\n", message.c_str());
 }
 
 // --- Showing the picture ---
 
+// The window needs drawing again though the game's picture did not change (exposed, resized, scaled).
+void SdlHost::redrawWindow() {
+    policy_.redrawWindow();
+    presenter_.redrawWhole();
+}
+
 void SdlHost::showIfDue() {
     if (display_ && policy_.showAtWait(display_->version(), monotonicNanos())) present();
 }
 
-// A frame loop redraws its figures every frame, often onto the very same pixels (an athlete standing
-// still): such a frame is already on the screen.
-bool SdlHost::sameAsShown() const {
-    return anyShown_ && display_->mode() != ScreenMode::Text && display_->mode() == shownMode_ &&
-           display_->pixels() == shownPixels_;
-}
-
 void SdlHost::present() {
-    if (!display_ || !renderer_) return;
+    if (!display_ || broken_) return;
     const uint64_t version = display_->version();
-    if (!policy_.windowDirty() && sameAsShown()) {
-        policy_.alreadyShown(version);
-        return;
+    bool sent = false;
+    try {
+        sent = presenter_.show(*display_, window_.settings().scaling);
+    } catch (const WindowFailure&) {
+        broken_ = true;  // the program ends on it: its end shows nothing more
+        throw;
     }
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    drawPicture(outputWidth, outputHeight);
-    SDL_RenderPresent(renderer_);
-    policy_.shown(version, monotonicNanos());
-    if (!firstPictureNanos_ && display_->mode() != ScreenMode::Text) firstPictureNanos_ = clockNanos(CLOCK_REALTIME);
-
-    shownMode_ = display_->mode();
-    if (shownMode_ != ScreenMode::Text)
-        shownPixels_ = display_->pixels();
-    else
-        shownPixels_.clear();
-    const bool changed = !anyShown_ || version != mirroredVersion_;
-    anyShown_ = true;
+    if (sent) {
+        policy_.shown(version, monotonicNanos());
+        if (!firstPictureNanos_ && display_->mode() != ScreenMode::Text)
+            firstPictureNanos_ = clockNanos(CLOCK_REALTIME);
+    } else {
+        policy_.alreadyShown(version);  // the very pixels of the picture on the screen
+    }
+    if (!anyMirrored_ || version != mirroredVersion_) terminal_.mirror(*display_);
+    anyMirrored_ = true;
     mirroredVersion_ = version;
-    if (changed) mirrorToTerminal();
 }
 
 bool SdlHost::readBackWindow(std::vector<uint32_t>& argb, int& width, int& height) {
-    if (!display_ || !renderer_) return false;
+    if (!display_ || broken_) return false;
     pumpEvents();
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    drawPicture(width, height);
-    argb.assign(static_cast<size_t>(width) * height, 0);
-    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
-}
-
-void SdlHost::drawPicture(int outputWidth, int outputHeight) {
-    const PictureSize size = pictureSize(display_->mode());
-    renderPicture(*display_, argb_);
-    const ScaleLayout layout = scaleLayout(settings_.scaling, size, outputWidth, outputHeight);
-    const bool borders =
-        layout.x > 0 || layout.y > 0 || layout.width < outputWidth || layout.height < outputHeight;
-    if (borders || layout.width <= 0) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-    }
-    if (layout.width <= 0 || layout.height <= 0) return;
-    if (!texture_ || textureWidth_ != layout.width || textureHeight_ != layout.height) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, layout.width,
-                                     layout.height);
-        if (!texture_) return;
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-        textureWidth_ = layout.width;
-        textureHeight_ = layout.height;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    scaler_.scale(argb_, size, layout, static_cast<uint32_t*>(pixels), pitch / 4);
-    SDL_UnlockTexture(texture_);
-    const SDL_Rect destination{layout.x, layout.y, layout.width, layout.height};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
-}
-
-void SdlHost::mirrorToTerminal() {
-    if (!terminal_) return;
-    if (display_->mode() != ScreenMode::Text) {
-        terminalInTextMode_ = false;
-        return;
-    }
-    if (!terminalInTextMode_) mirror_.forget();  // back from a graphics mode: draw it all again
-    terminalInTextMode_ = true;
-    winsize size{};
-    int columns = 0, rows = 0;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
-        columns = size.ws_col;
-        rows = size.ws_row;
-    }
-    const ModeGeometry& g = display_->geometry();
-    writeOut(mirror_.update(display_->cells(), g.columns, g.rows, display_->cursorRow(), display_->cursorColumn(),
-                            columns, rows));
+    return presenter_.readBack(*display_, window_.settings().scaling, argb, width, height);
 }

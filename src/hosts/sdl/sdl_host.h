@@ -1,31 +1,34 @@
 // The window host: the game's picture in a resizable SDL window, its keys from the window's key events,
-// its clock from the real time of day, and the launching terminal as the start-up text mode.
+// its clock from the real time of day, and the launching terminal as the start-up text mode. It composes
+// the parts that each do one job: the window and its settings (game_window.h), the presenter
+// (window_presenter.h), the terminal mirror (launching_terminal.h), the screenshots
+// (screenshot_saver.h), the stop signals (stop_signals.h) and SDL's failures (sdl_failure.h); it
+// itself handles the events and the game's calls.
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "hosts/common/scaling.h"
+#include "hosts/common/key_feed.h"
 #include "hosts/common/time_of_day.h"
+#include "hosts/sdl/game_window.h"
+#include "hosts/sdl/launching_terminal.h"
 #include "hosts/sdl/present_policy.h"
 #include "hosts/sdl/screenshot_saver.h"
-#include "hosts/sdl/terminal_mirror.h"
-#include "hosts/sdl/window_settings.h"
+#include "hosts/sdl/sdl_failure.h"
+#include "hosts/sdl/window_presenter.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/host.h"
 
 union SDL_Event;
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 class SdlHost : public Host {
 public:
-    SdlHost();
+    SdlHost() = default;
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -33,11 +36,11 @@ public:
     // Opens the window; false with the reason in error when there is no display to open it on.
     bool open(std::string& error);
     // True when standard output is a terminal, which then mirrors the start-up text mode.
-    bool mirrorsTerminal() const { return terminal_; }
+    bool mirrorsTerminal() const { return terminal_.present(); }
     // The signal (SIGINT, SIGTERM, SIGHUP) that asked the program to stop, or 0.
     int stopSignal() const;
-    // The name of the SDL renderer that shows the picture ("software", "opengl", ...).
-    const std::string& rendererName() const { return rendererName_; }
+    // How the picture is shown: "software" (the window's own surface) or SDL's renderer ("opengl", ...).
+    const std::string& rendererName() const { return presenter_.name(); }
     // Clock waits that woke one or more ticks after the tick they waited for, and those ticks in all.
     long long lostTicks() const { return lostTicks_; }
     // The real time of day (CLOCK_REALTIME, nanoseconds) when a graphics picture was first shown; 0 before.
@@ -48,8 +51,8 @@ public:
     using ScreenshotListener = std::function<void(const std::filesystem::path& file, uint64_t call)>;
     void setScreenshotListener(ScreenshotListener listener) { screenshotListener_ = std::move(listener); }
 
-    // The window's pixels as the renderer draws the current picture, read back before they would be shown:
-    // 0xAARRGGBB, width x height of them (the renderer's output). False when the renderer cannot read.
+    // The window's pixels as the current picture is shown whole: 0xAARRGGBB, width x height of them
+    // (the window's output). False when they cannot be read.
     bool readBackWindow(std::vector<uint32_t>& argb, int& width, int& height);
 
     void keyboardRead(KeyQueue& queue, KeyRead kind) override;
@@ -62,59 +65,46 @@ public:
     void holdLastPicture();
 
 private:
-    // Opening
-    void createWindow();
-    bool createRenderer(std::string& error);
-    void setIcon();
+    // SDL's video, started in open() and quit after every part made with it is gone.
+    struct VideoSession {
+        bool started = false;
+        ~VideoSession();
+    };
     // Events
     void pumpEvents();
     void handleEvent(const SDL_Event& event);
+    void handleWindowEvent(const SDL_Event& event);
     void handleKeyDown(const SDL_Event& event);
     void stopIfAsked() const;
     // Window actions
     void toggleFullScreen();
     void cycleScaling();
     void saveScreenshot();
-    void rememberWindowSize();
-    bool terminalShowsTextMode() const;
     void tell(const std::string& message) const;
     // Showing the picture
+    void redrawWindow();
     void showIfDue();
     void present();
-    bool sameAsShown() const;
-    void drawPicture(int outputWidth, int outputHeight);
-    void mirrorToTerminal();
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0, textureHeight_ = 0;
-    uint32_t textureFormat_ = 0;
-    std::string rendererName_;
-    std::vector<uint32_t> argb_;  // the display's picture at its own size
-    PictureScaler scaler_;
-
-    WindowSettings settings_;
-    std::filesystem::path settingsFile_;
+    VideoSession video_;  // first: quit last
+    SdlFailures failures_;
+    GameWindow window_{failures_};
+    WindowPresenter presenter_{failures_};  // after the window: gone before it
+    LaunchingTerminal terminal_;
     ScreenshotSaver screenshots_;
     ScreenshotListener screenshotListener_;
+    bool broken_ = false;  // a failure the window cannot go on from stopped the run: nothing more is shown
+
     uint64_t calls_ = 0;  // the game's calls to the host so far, the one under way among them
     bool ended_ = false;  // the game has ended: the host is shut down
-
     RealTimeOfDay timeOfDay_;
-    std::deque<std::string> typed_;  // keystrokes taken from the window, not yet in the game's queue
-    bool closed_ = false;            // the window was closed
+    KeyFeed typed_;        // keystrokes taken from the window, not yet in the game's queue
+    bool closed_ = false;  // the window was closed
     int64_t lastPumpNanos_ = 0;
     long long lostTicks_ = 0;
     long long firstPictureNanos_ = 0;
 
     PresentPolicy policy_;
-    bool anyShown_ = false;
-    ScreenMode shownMode_ = ScreenMode::Text;
-    std::vector<uint8_t> shownPixels_;  // the graphics mode's picture last shown
+    bool anyMirrored_ = false;
     uint64_t mirroredVersion_ = 0;
-
-    bool terminal_ = false;
-    bool terminalInTextMode_ = false;
-    TerminalMirror mirror_;
 };

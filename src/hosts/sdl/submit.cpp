@@ -4,11 +4,11 @@
 #include <curl/curl.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "disk/disk.h"
 #include "hosts/sdl/data_folder.h"
 #include "hosts/sdl/window_settings.h"
 
@@ -107,7 +107,7 @@ int submitReplay(const std::filesystem::path& file, const std::string& board) {
 int submitGame(const std::filesystem::path& file) {
     std::filesystem::path replay = file;
     if (replay.empty()) {
-        const std::filesystem::path folder = dataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        const std::filesystem::path folder = disk::dataFolder();
         if (folder.empty()) {
             std::fprintf(stderr, "vartemaani: neither XDG_DATA_HOME nor HOME names the data folder of the last game\n");
             return 2;

@@ -3,17 +3,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
-#include "hosts/common/file_replace.h"
-#include "hosts/sdl/data_folder.h"
+#include "disk/disk.h"
 
 namespace {
 
-constexpr std::uintmax_t kMaxFileBytes = 4096;  // ours is about a hundred bytes
+constexpr std::size_t kMaxFileBytes = 4096;  // ours is about a hundred bytes
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -43,9 +39,60 @@ bool yesOrNo(std::string_view s, bool& value) {
 
 }  // namespace
 
+namespace {
+
+// The size and the place, which count only as whole pairs (and a whole place) within range.
+struct Measures {
+    int width = -1, height = -1;
+    int display = -1, x = 0, y = 0;
+    bool hasX = false, hasY = false;
+};
+
+void takeMeasures(const Measures& m, WindowSettings& settings) {
+    if (m.width >= WindowSettings::kMinWidth && m.width <= WindowSettings::kMaxSide &&
+        m.height >= WindowSettings::kMinHeight && m.height <= WindowSettings::kMaxSide) {
+        settings.width = m.width;
+        settings.height = m.height;
+    }
+    constexpr int kMaxCoordinate = 4 * WindowSettings::kMaxSide;  // a desktop of several screens
+    if (m.display >= 0 && m.display <= WindowSettings::kMaxDisplay && m.hasX && m.hasY &&
+        std::abs(m.x) <= kMaxCoordinate && std::abs(m.y) <= kMaxCoordinate) {
+        settings.display = m.display;
+        settings.x = m.x;
+        settings.y = m.y;
+    }
+}
+
+// One "name=value" line into the settings or the measures; an unknown name or a bad value is left out.
+void takeSetting(std::string_view name, std::string_view value, WindowSettings& settings, Measures& m) {
+    if (name == "scaling") {
+        scalingFromName(value, settings.scaling);
+    } else if (name == "width") {
+        wholeNumber(value, m.width);
+    } else if (name == "height") {
+        wholeNumber(value, m.height);
+    } else if (name == "display") {
+        wholeNumber(value, m.display);
+    } else if (name == "x") {
+        m.hasX = wholeNumber(value, m.x);
+    } else if (name == "y") {
+        m.hasY = wholeNumber(value, m.y);
+    } else if (name == "fullscreen") {
+        yesOrNo(value, settings.fullScreen);
+    } else if (name == "vsync") {
+        yesOrNo(value, settings.vsync);
+    } else if (name == "pause-on-focus-loss") {
+        yesOrNo(value, settings.pauseOnFocusLoss);
+    } else if (name == "board") {
+        if (isBoardAddress(value)) settings.board = value;
+    }
+}
+
+}  // namespace
+
 WindowSettings parseWindowSettings(std::string_view text) {
     WindowSettings settings;
-    int width = -1, height = -1;
+    Measures measures;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = trim(text.substr(0, end));
@@ -53,24 +100,9 @@ WindowSettings parseWindowSettings(std::string_view text) {
         if (line.empty() || line.front() == '#') continue;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string_view name = trim(line.substr(0, equals)), value = trim(line.substr(equals + 1));
-        if (name == "scaling") {
-            scalingFromName(value, settings.scaling);
-        } else if (name == "width") {
-            wholeNumber(value, width);
-        } else if (name == "height") {
-            wholeNumber(value, height);
-        } else if (name == "fullscreen") {
-            yesOrNo(value, settings.fullScreen);
-        } else if (name == "board") {
-            if (isBoardAddress(value)) settings.board = value;
-        }
+        takeSetting(trim(line.substr(0, equals)), trim(line.substr(equals + 1)), settings, measures);
     }
-    if (width >= WindowSettings::kMinWidth && width <= WindowSettings::kMaxSide &&
-        height >= WindowSettings::kMinHeight && height <= WindowSettings::kMaxSide) {
-        settings.width = width;
-        settings.height = height;
-    }
+    takeMeasures(measures, settings);
     return settings;
 }
 
@@ -81,26 +113,29 @@ std::string formatWindowSettings(const WindowSettings& s) {
         text += "width=" + std::to_string(s.width) + "\n";
         text += "height=" + std::to_string(s.height) + "\n";
     }
+    if (s.display >= 0) {
+        text += "display=" + std::to_string(s.display) + "\n";
+        text += "x=" + std::to_string(s.x) + "\n";
+        text += "y=" + std::to_string(s.y) + "\n";
+    }
     text += std::string("fullscreen=") + (s.fullScreen ? "yes" : "no") + "\n";
+    text += "# vsync=yes waits for the screen's refresh; pause-on-focus-loss=no keeps the game running behind other windows.\n";
+    text += std::string("vsync=") + (s.vsync ? "yes" : "no") + "\n";
+    text += std::string("pause-on-focus-loss=") + (s.pauseOnFocusLoss ? "yes" : "no") + "\n";
     if (!s.board.empty()) text += "board=" + s.board + "\n";
     return text;
 }
 
 std::filesystem::path windowSettingsFile() {
-    const std::filesystem::path base = xdgBaseFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
-    return base.empty() ? base : base / "vartemaani" / "window.conf";
+    const std::filesystem::path folder = disk::settingsFolder();
+    return folder.empty() ? folder : folder / "window.conf";
 }
 
 WindowSettings loadWindowSettings(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return {};
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxFileBytes) return {};
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) return {};
-    return parseWindowSettings(text.str());
+    if (file.empty()) return {};
+    const disk::SmallFile read = disk::readSmallFile(file, kMaxFileBytes);
+    if (read.failure || read.longer) return {};
+    return parseWindowSettings(read.bytes);
 }
 
 bool saveWindowSettings(const std::filesystem::path& file, const WindowSettings& settings) {
@@ -108,5 +143,5 @@ bool saveWindowSettings(const std::filesystem::path& file, const WindowSettings&
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) return false;
-    return replaceFile(file, formatWindowSettings(settings));
+    return !disk::replaceFile(file, formatWindowSettings(settings));
 }

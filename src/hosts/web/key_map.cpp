@@ -1,6 +1,7 @@
 // The page's keydown events to the PC's key strings: characters in code page 437, named keys to scan codes.
 #include "hosts/web/key_map.h"
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -36,10 +37,7 @@ int scanCodeOf(std::string_view name) {
 
 // True when the text is one Unicode character (UTF-8): the key types it. A key's name is longer.
 bool isOneCharacter(std::string_view utf8) {
-    if (utf8.empty()) return false;
-    const auto lead = static_cast<unsigned char>(utf8[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    return utf8.size() == length;
+    return !utf8.empty() && decodeUtf8(utf8, 0).length == utf8.size();
 }
 
 }  // namespace
@@ -67,8 +65,8 @@ PageKey mapDomKeyDown(const DomKeyDown& e) {
     } else if (e.key == "Backspace") {
         out.keyString = keys::kBackspace;
     } else if (e.key == "Tab") {
-        // Shift+Tab is the PC's back tab: code 0 and scan code 15.
-        out.keyString = e.shift ? keys::scan(15) : keys::kTab;
+        // Tab and Shift+Tab move the focus on from the picture to the page's controls and back.
+        out.browserKeeps = true;
     } else if (const int scan = scanCodeOf(e.key)) {
         out.keyString = keys::scan(scan);
         if (scan == sc::function(12)) out.browserKeeps = true;  // the browser's developer tools

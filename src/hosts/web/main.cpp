@@ -15,6 +15,9 @@ namespace {
 // The page offers to play again once the game has ended.
 EM_JS(void, pageGameEnded, (int exitStatus), { vmPage.gameEnded(exitStatus); });
 
+// The page explains under the picture what stopped the game, which file and what to do.
+EM_JS(void, pageGameStopped, (int errorNumber, int place), { vmPage.gameStopped(errorNumber, place); });
+
 }  // namespace
 
 int main() {
@@ -33,8 +36,10 @@ int main() {
     }
     host.shutdown();
     // The error line is on the canvas; the browser's console gets it too.
-    if (outcome.endedWith(GameEnd::Error))
+    if (outcome.endedWith(GameEnd::Error)) {
         std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());
+        pageGameStopped(outcome.error.errorNumber, outcome.error.place);
+    }
     pageGameEnded(outcome.exitStatus());
     return outcome.exitStatus();
 }

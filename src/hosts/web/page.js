@@ -1,6 +1,8 @@
-// The page around the game: the canvas and its sharp 4:3 scaling, the focus, full screen, the record
-// file in the browser's persistent storage, the clock that stands still while the tab is hidden, the
-// sleeps the game's waits turn into, and the controls under the picture. The game calls it as vmPage.
+// The page around the game: the canvas and where the picture stands on it, the screen's text for screen
+// readers, the focus, full screen, the record file in the browser's persistent storage, the clock that
+// stands still while the tab is hidden, the sleeps the game's waits turn into, the controls under the
+// picture, and the loading of the game itself. The game calls it as vmPage; vmPage.onEvent(listener)
+// hears every event the page logs (the game's steps, throws, records and end).
 "use strict";
 
 const vmPage = (() => {
@@ -10,14 +12,10 @@ const vmPage = (() => {
 
   const stage = document.getElementById("stage");
   const screen = document.getElementById("screen");
-  const screenContext = screen.getContext("2d");
-  // The current mode's picture, one canvas pixel for each of its pixels.
-  const picture = document.createElement("canvas");
-  picture.width = screen.width;
-  picture.height = screen.height;
-  const pictureContext = picture.getContext("2d");
+  const renderer = vmRenderer.create(screen);
 
   const events = [];  // what the game reported (steps, throws, saved records, its end) and the picture's places
+  const listeners = [];
   let pausedMs = 0;
   let hiddenSince = document.hidden ? performance.now() : null;
   let sleeper = null;  // the game's current sleep: {resolve, wakeOnKey, milliseconds, timer}
@@ -25,6 +23,11 @@ const vmPage = (() => {
   function logEvent(event) {
     event.time = performance.now();
     events.push(event);
+    for (const listener of listeners) listener(event);
+  }
+
+  function onEvent(listener) {
+    listeners.push(listener);
   }
 
   function showNotice(text) {
@@ -35,24 +38,28 @@ const vmPage = (() => {
 
   // --- The picture ---
 
-  // Where the picture stands and how large the canvas is comes from the game's host, by the window's
-  // rule: the canvas holds the picture enlarged by whole factors without smoothing, and the browser
-  // scales that (smoothly) to the 4:3 rectangle, one to one when the rectangle is a whole multiple.
-  function placePicture(width, height, cssWidth, cssHeight) {
+  let pictureWidth = 0, pictureHeight = 0;
+
+  // Where the picture stands comes from the game's host, by the window's sharp rule, in device pixels:
+  // the rectangle's size and the whole blocks its picture is blended down from.
+  function placePicture(layout) {
+    if (layout.pictureWidth !== pictureWidth || layout.pictureHeight !== pictureHeight) {
+      pictureWidth = layout.pictureWidth;
+      pictureHeight = layout.pictureHeight;
+      renderer.resize(pictureWidth, pictureHeight);
+    }
+    const [width, height] = renderer.canvasSize(layout);
     if (screen.width !== width || screen.height !== height) {
       screen.width = width;
       screen.height = height;
     }
+    const cssWidth = layout.width / layout.ratio, cssHeight = layout.height / layout.ratio;
     screen.style.width = cssWidth + "px";
     screen.style.height = cssHeight + "px";
-    draw();
-    logEvent({ event: "placed", width, height, cssWidth, cssHeight, ratio: devicePixelRatio,
+    renderer.place(layout);
+    renderer.draw();
+    logEvent({ event: "placed", width, height, cssWidth, cssHeight, ratio: layout.ratio,
                areaWidth: stage.clientWidth, areaHeight: stage.clientHeight });
-  }
-
-  function draw() {
-    screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
   }
 
   // A page zoomed or moved to a screen of another pixel density keeps its CSS size, and the browser
@@ -65,13 +72,30 @@ const vmPage = (() => {
   }
   watchPixelRatio();
 
-  function showPicture(rgba, width, height) {
-    if (picture.width !== width || picture.height !== height) {
-      picture.width = width;
-      picture.height = height;
+  // The rows of the runs (first row, row count, ...) of the picture at `address` in the game's memory.
+  function showRows(heap, address, width, height, runs) {
+    if (width !== pictureWidth || height !== pictureHeight) return;  // placed first, always
+    for (let i = 0; i < runs.length; i += 2) {
+      const start = address + runs[i] * width * 4;
+      renderer.putRows(heap.subarray(start, start + runs[i + 1] * width * 4), runs[i], runs[i + 1]);
     }
-    pictureContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
-    draw();
+    renderer.draw();
+    vmStatus.loaded();
+  }
+
+  // The picture as the page holds it, one pixel for each of the mode's, as a PNG data address.
+  function pictureAddress() {
+    const image = renderer.picture();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    canvas.getContext("2d").putImageData(image, 0, 0);
+    return canvas.toDataURL("image/png");
+  }
+
+  // The text of the game's text and menu screens, read out by screen readers as it changes.
+  function showText(text) {
+    document.getElementById("screen-text").textContent = text;
   }
 
   // --- Sleeping, keys and the hidden tab ---
@@ -128,6 +152,14 @@ const vmPage = (() => {
   function focusGame() {
     screen.focus({ preventScroll: true });
   }
+
+  // The picture reached with Tab (or Shift+Tab) from the page's controls shows a ring while it has the
+  // focus; focused by the page itself or by a click it shows none, as the player is looking at it.
+  let tabbing = false;
+  addEventListener("keydown", (e) => { tabbing = e.key === "Tab"; }, true);
+  addEventListener("mousedown", () => { tabbing = false; }, true);
+  screen.addEventListener("focus", () => screen.classList.toggle("ring", tabbing));
+  screen.addEventListener("blur", () => screen.classList.remove("ring"));
 
   document.addEventListener("fullscreenchange", focusGame);
   stage.addEventListener("click", focusGame);
@@ -188,6 +220,22 @@ const vmPage = (() => {
     const stored = await syncToStorage();
     logEvent({ event: "record", holder, distance, stored });
     if (!stored) showNotice("Ennätystä ei saatu tallennettua selaimeen.");
+    else askToKeepStorage();
+  }
+
+  // A record of the player's own is worth keeping: the browser is asked, once, not to drop the page's
+  // storage when it runs short of space. Whether it agreed goes into the event log.
+  let keepAsked = false;
+  async function askToKeepStorage() {
+    if (keepAsked || !(navigator.storage && navigator.storage.persist)) return;
+    keepAsked = true;
+    let kept = false;
+    try {
+      kept = await navigator.storage.persisted() || await navigator.storage.persist();
+    } catch (e) {
+      console.error("vartemaani: " + e.message);
+    }
+    logEvent({ event: "persist", kept });
   }
 
   // The "reset record" control: the delivered record file in place of the stored one, then the game
@@ -210,6 +258,16 @@ const vmPage = (() => {
 
   // --- The game's end ---
 
+  // The record file's trouble, told under the picture: the game's own screen shows only its error line
+  // or its warning.
+  onEvent((event) => {
+    if (event.event === "step" && event.name === "runTamperWarning") vmStatus.explainTamperedRecord();
+  });
+
+  function gameStopped(errorNumber, place) {
+    vmStatus.explainRecordError(errorNumber, place);
+  }
+
   function gameEnded(exitStatus) {
     logEvent({ event: "end", exitStatus });
     const again = document.getElementById("again");
@@ -218,14 +276,75 @@ const vmPage = (() => {
   }
   document.getElementById("again").addEventListener("click", () => location.reload());
 
-  // --- Start ---
+  // --- Start: the game's WebAssembly fetched with its progress shown, then the game's script ---
 
-  window.Module = {
-    preRun: [mountRecordStorage],
-    print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
-  };
+  const GAME_SCRIPT = "vartemaani.js";
+  const GAME_WASM = "vartemaani.wasm";
+
+  async function fetchWasm() {
+    const response = await fetch(GAME_WASM);
+    if (!response.ok || !response.body) throw new Error(GAME_WASM + ": " + response.status);
+    const total = Number(response.headers.get("Content-Length")) || 0;
+    const reader = response.body.getReader();
+    const parts = [];
+    let received = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      received += value.length;
+      vmStatus.loading(received, total);
+    }
+    const bytes = new Uint8Array(received);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes;
+  }
+
+  function loadGameScript() {
+    const script = document.createElement("script");
+    script.src = GAME_SCRIPT;
+    script.onerror = () => vmFileMissing(GAME_SCRIPT);
+    document.body.appendChild(script);
+  }
+
+  async function start() {
+    if (!vmStatus.canStart()) return;
+    window.Module = {
+      preRun: [mountRecordStorage],
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      onAbort: (what) => vmStatus.fail("aborted", String(what)),
+    };
+    try {
+      window.Module.wasmBinary = await fetchWasm();
+    } catch (e) {
+      console.error("vartemaani: " + e.message);
+      vmFileMissing(GAME_WASM);
+      return;
+    }
+    loadGameScript();
+  }
+
+  // --- The page as an app: its files kept by the service worker for the next visit, offline too ---
+
+  function keepFilesForOffline() {
+    if (!("serviceWorker" in navigator) || location.protocol === "file:") return;
+    const updating = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      logEvent({ event: "worker", updated: updating });
+      if (updating) showNotice("Pelistä on uusi versio: se tulee käyttöön, kun sivu ladataan uudelleen.");
+    });
+    navigator.serviceWorker.register("service_worker.js").catch((e) => console.error("vartemaani: " + e.message));
+  }
+
   focusGame();
+  keepFilesForOffline();
+  start();
 
-  return { events, logEvent, showPicture, placePicture, sleep, keyArrived, pausedSeconds, toggleFullScreen, storeRecord, gameEnded };
+  return { events, logEvent, onEvent, showRows, placePicture, showText, pictureAddress, sleep, keyArrived,
+           pausedSeconds, toggleFullScreen, storeRecord, gameStopped, gameEnded };
 })();

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hosts/common/picture.h"
 #include "hosts/common/scaling.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -17,10 +16,14 @@ namespace {
 
 // The page's side of the host lives in page.js (the object vmPage).
 
-// Shows the picture, width x height pixels of 4 bytes (red, green, blue, alpha), on the canvas.
-EM_JS(void, pageShowPicture, (const uint8_t* rgba, int width, int height), {
-    vmPage.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// Puts the rows of the runs (pairs of first row and row count) of the picture, width x height pixels of 4
+// bytes (red, green, blue, alpha), on the canvas.
+EM_JS(void, pageShowRows, (const uint32_t* rgba, int width, int height, const RowRun* runs, int runCount), {
+    vmPage.showRows(HEAPU8, rgba, width, height, HEAP32.subarray(runs >> 2, (runs >> 2) + 2 * runCount));
 });
+
+// The text the game's text and menu screens show now, for the page's screen-reader line.
+EM_JS(void, pageShowText, (const char* text), { vmPage.showText(UTF8ToString(text)); });
 
 // Sleeps until the time is up (milliseconds; negative: no time limit) or, with wakeOnKey, until a key
 // arrives. A hidden tab sleeps on until it is shown again.
@@ -34,10 +37,12 @@ EM_JS(void, pageKeyArrived, (), { vmPage.keyArrived(); });
 // Seconds the tab has spent hidden so far, in which the game's clock stood still.
 EM_JS(double, pagePausedSeconds, (), { return vmPage.pausedSeconds(); });
 
-// Gives the canvas width x height pixels and shows it cssWidth x cssHeight large (CSS pixels).
-EM_JS(void, pagePlacePicture, (int width, int height, double cssWidth, double cssHeight), {
-    vmPage.placePicture(width, height, cssWidth, cssHeight);
-});
+// The picture, of pictureWidth x pictureHeight pixels, shown width x height device pixels large in blocks
+// of blockWidth x blockHeight blended down to that size, at ratio device pixels per CSS pixel.
+EM_JS(void, pagePlacePicture,
+      (int pictureWidth, int pictureHeight, int width, int height, int blockWidth, int blockHeight, double ratio), {
+          vmPage.placePicture({pictureWidth, pictureHeight, width, height, blockWidth, blockHeight, ratio});
+      });
 
 EM_JS(void, pageToggleFullScreen, (), { vmPage.toggleFullScreen(); });
 
@@ -83,9 +88,8 @@ void WebHost::placePicture() {
     const int width = static_cast<int>(std::floor(areaWidth * ratio));  // floor: stay inside the area
     const int height = static_cast<int>(std::floor(areaHeight * ratio));
     const ScaleLayout layout = scaleLayout(Scaling::Sharp, shownSize_, width, height);
-    // The canvas holds the whole blocks; the browser scales them smoothly down to the rectangle.
-    const PictureSize canvas{shownSize_.width * layout.blockWidth, shownSize_.height * layout.blockHeight};
-    pagePlacePicture(canvas.width, canvas.height, layout.width / ratio, layout.height / ratio);
+    pagePlacePicture(shownSize_.width, shownSize_.height, layout.width, layout.height, layout.blockWidth,
+                     layout.blockHeight, ratio);
 }
 
 bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {
@@ -127,33 +131,25 @@ void WebHost::shutdown() { present(); }
 void WebHost::present() {
     if (!display_) return;
     if (shownOnce_ && display_->version() == shownVersion_) return;
-    // A frame loop redraws its figures every frame, often onto the very same pixels: such a frame is on
-    // the canvas already.
-    const bool graphics = display_->mode() != ScreenMode::Text;
-    const bool samePixels =
-        shownOnce_ && graphics && display_->mode() == shownMode_ && display_->pixels() == shownPixels_;
     shownOnce_ = true;
     shownVersion_ = display_->version();
-    if (samePixels) return;
-    shownMode_ = display_->mode();
-    if (graphics)
-        shownPixels_ = display_->pixels();
-    else
-        shownPixels_.clear();
-
-    const PictureSize size = pictureSize(display_->mode());
-    renderPicture(*display_, argb_);
-    rgba_.resize(argb_.size() * 4);
-    for (std::size_t i = 0; i < argb_.size(); ++i) {
-        const uint32_t p = argb_[i];
-        rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
-        rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
-        rgba_[4 * i + 2] = static_cast<uint8_t>(p);
-        rgba_[4 * i + 3] = 0xFF;
-    }
-    pageShowPicture(rgba_.data(), size.width, size.height);
+    mirrorText();
+    // A frame loop redraws its figures every frame, often onto the very same pixels: only the rows that
+    // differ from the picture on the canvas go to it.
+    const std::vector<RowRun>& runs = picture_.update(*display_);
+    const PictureSize size = picture_.size();
     if (size.width != shownSize_.width || size.height != shownSize_.height) {
         shownSize_ = size;
         placePicture();
     }
+    if (!runs.empty())
+        pageShowRows(picture_.pixels(), size.width, size.height, runs.data(), static_cast<int>(runs.size()));
+}
+
+void WebHost::mirrorText() {
+    // The competition's field prints its throw panel every frame: its text is the picture's, not a screen's.
+    const std::string text = display_->mode() == ScreenMode::Field640x480 ? "" : screenText(*display_);
+    if (text == shownText_) return;
+    shownText_ = text;
+    pageShowText(text.c_str());
 }

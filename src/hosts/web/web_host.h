@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <vector>
 
 #include "hosts/common/picture.h"
 #include "hosts/common/time_of_day.h"
 #include "hosts/web/key_map.h"
+#include "hosts/web/page_picture.h"
 #include "platform/display.h"
 #include "platform/host.h"
 
@@ -37,15 +37,14 @@ public:
 
 private:
     void present();
+    void mirrorText();
 
     RealTimeOfDay timeOfDay_;
     std::deque<std::string> typed_;  // keystrokes taken from the page, not yet in the game's queue
 
     bool shownOnce_ = false;
     uint64_t shownVersion_ = 0;
-    ScreenMode shownMode_ = ScreenMode::Text;
-    std::vector<uint8_t> shownPixels_;  // the graphics mode's picture last shown
-    PictureSize shownSize_{0, 0};       // the pixels of the picture last shown
-    std::vector<uint32_t> argb_;
-    std::vector<uint8_t> rgba_;         // the picture in the canvas's byte order
+    PagePicture picture_;
+    PictureSize shownSize_{0, 0};  // the pixels of the picture last shown
+    std::string shownText_;        // the text of the text and menu screens last given to the page
 };

@@ -138,12 +138,25 @@ TEST(ScalingNames, CycleAndReadBack) {
 
 namespace {
 
-// A picture of random VGA-like colours, every pixel its own to tell them apart.
-std::vector<uint32_t> randomPicture(PictureSize p, uint32_t seed) {
+// A picture of random colour indices in a palette of random colours, every index its own colour (a
+// lookup of the wrong pixel shows).
+struct IndexedPicture {
+    std::vector<uint8_t> indices;
+    Palette palette;
+    std::vector<uint32_t> argb() const {
+        std::vector<uint32_t> out(indices.size());
+        for (size_t i = 0; i < indices.size(); ++i) out[i] = palette[indices[i]];
+        return out;
+    }
+};
+
+IndexedPicture randomPicture(PictureSize p, uint32_t seed) {
     std::mt19937 random(seed);
-    std::vector<uint32_t> argb(static_cast<size_t>(p.width) * p.height);
-    for (uint32_t& c : argb) c = 0xFF000000u | (random() & 0xFFFFFFu);
-    return argb;
+    IndexedPicture picture;
+    for (uint32_t& c : picture.palette) c = 0xFF000000u | (random() & 0xFFFFFFu);
+    picture.indices.resize(static_cast<size_t>(p.width) * p.height);
+    for (uint8_t& i : picture.indices) i = static_cast<uint8_t>(random());
+    return picture;
 }
 
 int channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
@@ -201,11 +214,11 @@ TEST(PictureScaler, MatchesTheLiteralTwoStages) {
         for (int s = 0; s < kScalingCount; ++s) {
             const ScaleLayout l = scaleLayout(static_cast<Scaling>(s), c.picture, c.windowWidth, c.windowHeight);
             SCOPED_TRACE(describe(l));
-            const std::vector<uint32_t> argb = randomPicture(c.picture, seed++);
+            const IndexedPicture picture = randomPicture(c.picture, seed++);
             const int pitch = l.width + 7;
             std::vector<uint32_t> out(static_cast<size_t>(pitch) * l.height, 0x12345678u);
-            scaler.scale(argb, c.picture, l, out.data(), pitch);
-            const std::vector<uint32_t> want = referenceScale(argb, c.picture, l);
+            scaler.scale(picture.indices, c.picture, l, picture.palette, out.data(), pitch);
+            const std::vector<uint32_t> want = referenceScale(picture.argb(), c.picture, l);
             for (int y = 0; y < l.height; ++y) {
                 for (int x = 0; x < l.width; ++x) {
                     const uint32_t got = out[static_cast<size_t>(y) * pitch + x];
@@ -237,16 +250,19 @@ TEST(PictureScaler, SharpPixelsAreEvenWithBlendsOnlyAtEdges) {
             const ScaleLayout l = scaleLayout(Scaling::Sharp, p, w, h);
             SCOPED_TRACE(std::to_string(p.width) + "x" + std::to_string(p.height) + " " + describe(l));
             for (const bool across : {true, false}) {
-                // Stripes of random colours, across the picture's columns or down its rows.
+                // Stripes of random colours, across the picture's columns or down its rows: the colour
+                // indices in turn, each index a colour of its own.
                 const int n = across ? p.width : p.height;
+                Palette palette;
+                for (uint32_t& c : palette) c = 0xFF000000u | (random() & 0xFFFFFFu);
                 std::vector<uint32_t> stripe(static_cast<size_t>(n));
-                for (uint32_t& c : stripe) c = 0xFF000000u | (random() & 0xFFFFFFu);
-                std::vector<uint32_t> argb(static_cast<size_t>(p.width) * p.height);
+                for (int i = 0; i < n; ++i) stripe[static_cast<size_t>(i)] = palette[static_cast<size_t>(i % 256)];
+                std::vector<uint8_t> indices(static_cast<size_t>(p.width) * p.height);
                 for (int y = 0; y < p.height; ++y)
                     for (int x = 0; x < p.width; ++x)
-                        argb[static_cast<size_t>(y) * p.width + x] = stripe[static_cast<size_t>(across ? x : y)];
+                        indices[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>((across ? x : y) % 256);
                 std::vector<uint32_t> out(static_cast<size_t>(l.width) * l.height);
-                scaler.scale(argb, p, l, out.data(), l.width);
+                scaler.scale(indices, p, l, palette, out.data(), l.width);
 
                 const int outputs = across ? l.width : l.height;
                 std::vector<double> weight(static_cast<size_t>(n), 0);  // the most each picture pixel got
@@ -284,4 +300,53 @@ TEST(PictureScaler, SharpPixelsAreEvenWithBlendsOnlyAtEdges) {
             }
         }
     }
+}
+
+// A picture that changed in a band of rows, drawn again only in the output rows that show that band over
+// the output of the picture before: the very output of the whole new picture. The rows redrawn are
+// those of the band, give or take a blended row at each end, not the whole picture.
+TEST(PictureScaler, ChangedRowsRedrawnAloneGiveTheWholePicture) {
+    const struct {
+        PictureSize picture;
+        int windowWidth, windowHeight;
+        RowSpan band;
+    } cases[] = {{{32, 20}, 128, 96, {7, 8}}, {{32, 20}, 71, 53, {0, 3}}, {{64, 48}, 144, 108, {47, 48}},
+                 {{64, 20}, 100, 75, {10, 14}}, {{64, 48}, 80, 60, {20, 21}}, {{32, 20}, 160, 120, {0, 20}}};
+    uint32_t seed = 100;
+    for (const auto& c : cases) {
+        for (int s = 0; s < kScalingCount; ++s) {
+            const ScaleLayout l = scaleLayout(static_cast<Scaling>(s), c.picture, c.windowWidth, c.windowHeight);
+            SCOPED_TRACE(describe(l) + " band " + std::to_string(c.band.begin) + "-" + std::to_string(c.band.end));
+            const IndexedPicture before = randomPicture(c.picture, seed++);
+            IndexedPicture after = before;
+            std::mt19937 random(seed++);
+            for (int y = c.band.begin; y < c.band.end; ++y)
+                for (int x = 0; x < c.picture.width; ++x)
+                    after.indices[static_cast<size_t>(y) * c.picture.width + x] = static_cast<uint8_t>(random());
+
+            PictureScaler scaler;
+            const int pitch = l.width + 3;
+            std::vector<uint32_t> out(static_cast<size_t>(pitch) * l.height, 0x12345678u);
+            scaler.scale(before.indices, c.picture, l, before.palette, out.data(), pitch);
+            const RowSpan rows = scaler.outputRows(c.picture, l, c.band);
+            ASSERT_FALSE(rows.empty());
+            scaler.scale(after.indices, c.picture, l, before.palette, rows,
+                         out.data() + static_cast<size_t>(rows.begin) * pitch, pitch);
+
+            std::vector<uint32_t> whole(static_cast<size_t>(pitch) * l.height, 0x12345678u);
+            PictureScaler().scale(after.indices, c.picture, l, before.palette, whole.data(), pitch);
+            ASSERT_EQ(out, whole);
+            const int bandRows = c.band.end - c.band.begin;
+            const int perRow = (l.height + c.picture.height - 1) / c.picture.height;
+            EXPECT_LE(rows.end - rows.begin, (bandRows + 2) * perRow);
+        }
+    }
+}
+
+TEST(PictureScaler, NoOutputRowsForNoChangedRows) {
+    PictureScaler scaler;
+    const ScaleLayout l = scaleLayout(Scaling::Sharp, kField, 1000, 700);
+    EXPECT_TRUE(scaler.outputRows(kField, l, {}).empty());
+    EXPECT_TRUE(scaler.outputRows(kField, l, {480, 480}).empty());
+    EXPECT_EQ(scaler.outputRows(kField, l, {0, 480}), (RowSpan{0, l.height}));
 }

@@ -4,83 +4,52 @@
 
 #include <cstdlib>
 
+#include "hosts/headless/runner_command.h"
 #include "hosts/headless/script.h"
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
+#include "support/program_run.h"
 
 namespace {
 
-std::string headlessProgram() {
-    const char* env = std::getenv("VM_HEADLESS");
-    return env && *env ? env : VM_BINARY_DIR "/bin/vartemaani-headless";
-}
-
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs the program with `arguments` (shell words) in directory `cwd`.
 ProgramRun runProgram(const std::filesystem::path& cwd, const std::string& arguments) {
-    const std::filesystem::path outs = freshDirectory();
-    // A run that would never end is stopped after a while and shows as status 137.
-    const std::string command = "cd '" + cwd.string() + "' && timeout -s KILL 60 '" + headlessProgram() + "' " +
-                                arguments + " >'" + (outs / "out").string() + "' 2>'" + (outs / "err").string() + "'";
-    const int raw = std::system(command.c_str());
-    ProgramRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = readFileText(outs / "out");
-    r.err = readFileText(outs / "err");
-    return r;
+    return runHeadlessProgram(cwd, arguments);
 }
 
 const char* const kQuitScript = "key SPACE   # past the warning screen\nkey DOWN x4\nkey SPACE   # Lopetus\n";
 
 }  // namespace
 
-TEST(HeadlessProgram, BadOptionsGiveTheUsageAndStatusTwo) {
+// Each refusal's reason is the command line's (runner_command_test); the program prints it with the usage
+// and ends with status 2, for a bad option as for a script it cannot read.
+TEST(HeadlessProgram, ARefusedCommandLineGivesItsReasonTheUsageAndStatusTwo) {
     const std::filesystem::path dir = freshDirectory();
     writeFileText(dir / "ok.script", "key SPACE\n");
-    writeFileText(dir / "bad-random.txt", "0.5\n1.5\n");
-    const char* const cases[] = {
-        "",                                   // no script
-        "--frobnicate ok.script",             // unknown option
-        "--seed abc ok.script",
-        "--seed -3 ok.script",
-        "--clock-start 86400 ok.script",      // a time of day is below 86400
-        "--call-cost -1 ok.script",
-        "--max-seconds ok.script",            // the value is missing: the script is taken as it
-        "--random bad-random.txt ok.script",  // a random value is in [0, 1)
-        "--random missing.txt ok.script",
-        "missing.script",
-        "ok.script other.script",
-        // Each of these would run without end, or run something else than was asked.
-        "--call-cost 0 ok.script",            // the virtual clock would never move
-        "--call-cost 1e-9 ok.script",         // nor hardly
-        "--max-seconds inf ok.script",        // the time limit would never come
-        "--call-cost=nan ok.script",
-        "--dir= ok.script",                   // an empty folder would quietly be the current one
-        "--dir '' ok.script",
-        "--dir ok.script ok.script",          // no folder
-        "--dir missing ok.script",
-        "--trace= ok.script",                 // every option needs its value
-        "--random /dev/zero ok.script",       // no line ends: read no further than a line can be long
-        "--random . ok.script",
-        "/dev/zero",
-        ".",                                  // a folder as the script
-        "long-line.script",                   // a line longer than any script line
+    const struct {
+        const char* args;
+        const char* reason;
+    } cases[] = {
+        {"", "no script given"},
+        {"--seed=abc ok.script", "--seed needs a whole number, not 'abc'"},
+        {"--dir= ok.script", "--dir needs a value, not an empty text"},
+        {"missing.script", "cannot read the script missing.script: No such file or directory"},
+        {".", "cannot read the script .: Is a directory"},
     };
-    writeFileText(dir / "long-line.script", "key SPACE\n" + std::string(kScriptLineMax + 1, 'x') + "\n");
-    for (const char* args : cases) {
-        const ProgramRun r = runProgram(dir, args);
-        EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("usage: vartemaani-headless"), std::string::npos) << args << "\n" << r.err;
+    for (const auto& c : cases) {
+        const ProgramRun r = runProgram(dir, c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err.rfind("vartemaani-headless: " + std::string(c.reason) + "\nusage: vartemaani-headless", 0), 0u)
+            << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
     }
-    EXPECT_NE(runProgram(dir, ".").err.find("cannot read the script .: Is a directory"), std::string::npos);
-    EXPECT_NE(runProgram(dir, "long-line.script").err.find("line 2 is longer than 4096 bytes"), std::string::npos);
+    const ProgramRun help = runProgram(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, kRunnerUsage);
     // A script without end on standard input is read no further than a script can be large.
-    const std::string endless = "yes 'key SPACE' | timeout -s KILL 60 '" + headlessProgram() + "' - 2>/dev/null";
-    const int raw = std::system(endless.c_str());
+    const ProgramRun endless = runProgram(dir, "- < /dev/zero");
+    EXPECT_EQ(endless.status, 2) << endless.err;
+    const std::string yes = "yes 'key SPACE' | timeout -s KILL 60 '" + headlessProgram() + "' - 2>/dev/null";
+    const int raw = std::system(yes.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
 }
 

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include "record/record.h"
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -184,19 +183,10 @@ TEST(ReplayRun, AGameThatTurnsOutOtherwiseIsRefusedAndWritesNothing) {
 
 namespace {
 
-std::string headlessProgram() {
-    const char* env = std::getenv("VM_HEADLESS");
-    return env && *env ? env : VM_BINARY_DIR "/bin/vartemaani-headless";
-}
-
 // The program run in `cwd` with shell words; its exit status and standard error.
 std::pair<int, std::string> runProgram(const std::filesystem::path& cwd, const std::string& arguments) {
-    const std::filesystem::path err = freshDirectory() / "err";
-    const std::string command =
-        "cd '" + cwd.string() + "' && timeout -s KILL 60 '" + headlessProgram() + "' " + arguments + " >/dev/null 2>'" +
-        err.string() + "'";  // a run without end stops after a minute
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFileText(err)};
+    const ProgramRun r = runHeadlessProgram(cwd, arguments);
+    return {r.status, r.err};
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The real window under Xvfb, once with SDL's software renderer and once with its OpenGL renderer: for
-// every way of scaling and a few window sizes, both draw exactly the pixels of the scaler, with black
-// around the picture's rectangle, so the cheaper renderer shows the very same picture.
+// The real window under Xvfb, once on the window's own surface ("software") and once with SDL's OpenGL
+// renderer: for every way of scaling and a few window sizes, both show exactly the pixels of the scaler,
+// with black around the picture's rectangle, so the cheaper way shows the very same picture.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -26,13 +26,14 @@ void drawDetail(Display& display, ScreenMode mode) {
 
 // What the window must show: black, with the scaler's picture in the layout's rectangle.
 std::vector<uint32_t> expectedWindow(const Display& display, Scaling scaling, int width, int height) {
-    std::vector<uint32_t> argb;
-    renderPicture(display, argb);
+    std::vector<uint8_t> text;
+    const std::vector<uint8_t>& indices = pictureIndices(display, text);
     const PictureSize size = pictureSize(display.mode());
     const ScaleLayout layout = scaleLayout(scaling, size, width, height);
     std::vector<uint32_t> window(static_cast<size_t>(width) * height, 0xFF000000u);
     PictureScaler scaler;
-    scaler.scale(argb, size, layout, &window[static_cast<size_t>(layout.y) * width + layout.x], width);
+    scaler.scale(indices, size, layout, opaquePalette(), &window[static_cast<size_t>(layout.y) * width + layout.x],
+                 width);
     return window;
 }
 

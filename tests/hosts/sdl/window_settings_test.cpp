@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "hosts/sdl/window_settings.h"
+#include "support/environment_setting.h"
 
 namespace {
 
@@ -31,28 +32,6 @@ struct ScratchFolder {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
-};
-
-// Sets an environment variable for one scope (nullopt: unset), then puts it back.
-class EnvironmentSetting {
-public:
-    EnvironmentSetting(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvironmentSetting() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 }  // namespace
@@ -99,11 +78,53 @@ TEST(WindowSettings, BrokenFilesGiveWhatTheyStillSay) {
     }
 }
 
+// The settings beyond scaling and size: the place (a whole display, x and y, or nothing), vsync and the
+// pause on focus loss.
+TEST(WindowSettings, ThePlaceVsyncAndPauseOnFocusLoss) {
+    struct Expected {
+        int display, x, y;
+        bool vsync, pauseOnFocusLoss;
+    };
+    const Expected defaults{-1, 0, 0, false, true};
+    const struct {
+        const char* what;
+        std::string text;
+        Expected settings;
+    } cases[] = {
+        {"none", "", defaults},
+        {"a place", "display=1\nx=1930\ny=40\n", {1, 1930, 40, false, true}},
+        {"left of and above the first screen", "display=0\nx=-1200\ny=-30\n", {0, -1200, -30, false, true}},
+        {"a place without its display", "x=10\ny=20\n", defaults},
+        {"a place without y", "display=0\nx=10\n", defaults},
+        {"a display beyond any", "display=64\nx=10\ny=20\n", defaults},
+        {"a negative display", "display=-1\nx=10\ny=20\n", defaults},
+        {"a place far beyond any desktop", "display=0\nx=99999\ny=20\n", defaults},
+        {"x not a number", "display=0\nx=1e3\ny=20\n", defaults},
+        {"vsync and running behind other windows", "vsync=yes\npause-on-focus-loss=no\n", {-1, 0, 0, true, false}},
+        {"neither yes nor no", "vsync=1\npause-on-focus-loss=off\n", defaults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowSettings s = parseWindowSettings(c.text);
+        EXPECT_EQ(s.display, c.settings.display);
+        EXPECT_EQ(s.x, c.settings.x);
+        EXPECT_EQ(s.y, c.settings.y);
+        EXPECT_EQ(s.vsync, c.settings.vsync);
+        EXPECT_EQ(s.pauseOnFocusLoss, c.settings.pauseOnFocusLoss);
+    }
+}
+
 TEST(WindowSettings, TheTextReadsBackToTheSameSettings) {
     for (int i = 0; i < kScalingCount; ++i) {
         for (const bool full : {false, true}) {
             for (const auto& [w, h] : {std::pair{0, 0}, {640, 480}, {1920, 1080}, {16384, 16384}}) {
-                const WindowSettings s = settingsOf(static_cast<Scaling>(i), w, h, full);
+                WindowSettings s = settingsOf(static_cast<Scaling>(i), w, h, full);
+                EXPECT_EQ(parseWindowSettings(formatWindowSettings(s)), s) << formatWindowSettings(s);
+                s.display = w % 3;
+                s.x = -w;
+                s.y = h / 2;
+                s.vsync = full;
+                s.pauseOnFocusLoss = !full;
                 EXPECT_EQ(parseWindowSettings(formatWindowSettings(s)), s) << formatWindowSettings(s);
             }
         }

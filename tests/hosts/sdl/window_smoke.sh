@@ -4,8 +4,8 @@
 # the main menu and of the turn start equal the runner's pictures of the same moments; F10 changes the
 # scaling without reaching the game and the window remembers it; the game sleeps while it waits for a key.
 # The window's replay of that game, played on the runner, gives the same throw and the pictures the
-# window showed. Then a missing record file: with no terminal, the window stays on the error line until
-# a key. SIGINT, SIGTERM and SIGHUP end the game with 128 + their number.
+# window showed. Then a missing record file: with no terminal, the window stays on the error line behind
+# a message box that names the file, until the box is closed. SIGINT, SIGTERM and SIGHUP end the game with 128 + their number.
 # Usage: window_smoke.sh GAME HEADLESS RECORD_FILE
 set -euo pipefail
 
@@ -164,18 +164,25 @@ run_in_x() {
     [[ -f replay-$result_shot && -f replay-$ceremony_shot ]] || fail "the replay gave no result or ceremony picture"
     echo "the replay: the same throw, and the window's $compared pictures at the same moments"
 
-    # No record file, no terminal: the window stays on the error line until a key.
+    # No record file, no terminal: the window stays on the error line, and a message box says in words
+    # what happened; the program ends when the box is closed.
     cd "$work/missing"
     start_game
-    sleep 2
+    local box=""
+    for _ in $(seq 100); do
+        box=$(xwininfo -root -tree | awk '/"Vartemaani - 99: vm.enk puuttuu/ {print $1; exit}')
+        [[ -n $box ]] && break
+        sleep 0.1
+    done
+    [[ -n $box ]] || fail "no message box named the missing record file"
     kill -0 "$pid" 2>/dev/null || fail "the window closed on the error line by itself"
     grep -q "vm.enk was not found in $PWD" game.err || fail "standard error does not name the file and folder"
-    xdotool key --window "$wid" space 2>/dev/null || true  # the window may close before the release
-    timeout 10 tail --pid="$pid" -f /dev/null || fail "a key did not close the error line"
+    xdotool key --window "$box" Return
+    timeout 10 tail --pid="$pid" -f /dev/null || fail "closing the message box did not end the program"
     status=0
     wait "$pid" || status=$?
-    [[ $status -ne 0 ]] || fail "the error ended with status 0"
-    echo "the error line stayed until a key (status $status)"
+    [[ $status -eq 53 ]] || fail "the missing record file ended with status $status"
+    echo "the error line stayed behind a message box naming the file until it was closed (status $status)"
 
     cd "$work/game"
     # A signal ends the game through its own end, with the conventional status 128 + the signal's number

@@ -20,8 +20,8 @@ TEST(WebKeyMap, KeysAndCharacters) {
         {plain("Escape"), "\x1b"},
         {plain("Enter"), "\r"},
         {plain("Backspace"), "\b"},
-        {plain("Tab"), "\t"},
-        {{"Tab", true}, scan(15)},
+        {plain("Tab"), ""},
+        {{"Tab", true}, ""},
         {plain("ArrowUp"), scan(72)},
         {plain("ArrowDown"), scan(80)},
         {plain("ArrowLeft"), scan(75)},
@@ -87,7 +87,7 @@ TEST(WebKeyMap, PageActions) {
 
 TEST(WebKeyMap, TheBrowserKeepsOnlyItsShortcuts) {
     // The keys that would scroll or move the page are the game's while it has the focus.
-    for (std::string_view name : {"ArrowUp", "ArrowDown", " ", "Backspace", "Tab", "PageDown", "Home", "F1", "F5",
+    for (std::string_view name : {"ArrowUp", "ArrowDown", " ", "Backspace", "PageDown", "Home", "F1", "F5",
                                   "F10", "Shift", "a"}) {
         SCOPED_TRACE(std::string(name));
         EXPECT_FALSE(mapDomKeyDown(plain(name)).browserKeeps);
@@ -96,5 +96,8 @@ TEST(WebKeyMap, TheBrowserKeepsOnlyItsShortcuts) {
     EXPECT_TRUE(mapDomKeyDown({"r", false, true}).browserKeeps);                 // Ctrl+R reloads
     EXPECT_TRUE(mapDomKeyDown({"w", false, false, false, true}).browserKeeps);   // Meta+W
     EXPECT_TRUE(mapDomKeyDown(plain("F12")).browserKeeps);                       // developer tools
+    // Tab and Shift+Tab move the focus from the picture to the page's controls and back.
+    EXPECT_TRUE(mapDomKeyDown(plain("Tab")).browserKeeps);
+    EXPECT_TRUE(mapDomKeyDown({"Tab", true}).browserKeeps);
     EXPECT_FALSE(mapDomKeyDown({"@", false, true, true}).browserKeeps);          // AltGr
 }

@@ -2,13 +2,16 @@
 """The game's page in headless Chromium, driven with real key events through ChromeDriver: a new player's
 game (settings with a name typed with ä and ö, a human throw that sets a record, the ceremony, "Lopetus"),
 the canvas against the headless runner's pictures of the same moments, the record still there after a
-reload, the record file's failures and the reset control, a hidden tab that stops the game's clock, the page
-taking no file from outside its own folder, the picture's place and sharpness in tabs of several sizes and
-pixel densities, scripts/web serving the page on a port, and the renderer's processor time while the main
-menu waits (printed).
+reload, the record file's failures explained under the picture and the reset control, a hidden tab that
+stops the game's clock, the page taking no file from outside its own folder, the picture's place and
+sharpness in tabs of several sizes and pixel densities, scripts/web serving the page on a port, each way the
+page can fail to start named on it, the page offline after one visit and taking a new build, Tab out of the
+picture and the menu's text for screen readers, and the processor time of the renderer while the main menu
+waits and of the renderer and the GPU process during a throw (printed; --compare-page measures another
+build's page beside it).
 
 Usage: page_test.py --page DIR --runner VARTEMAANI_HEADLESS [--record vm.enk] [--web-script scripts/web]
-       [unittest options]
+       [--compare-page DIR] [unittest options]
 Chromium and ChromeDriver are found on the PATH, or named by VM_CHROMIUM and VM_CHROMEDRIVER. Where
 Chromium cannot start, every test is skipped with the reason."""
 
@@ -48,7 +51,7 @@ class PageServer:
 
     PREFIX = "/game/"
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         self.requests = []
         server = self
 
@@ -69,16 +72,39 @@ class PageServer:
             def log_message(self, *args):
                 pass
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        class Server(http.server.ThreadingHTTPServer):
+            def handle_error(self, request, client_address):
+                if not isinstance(sys.exc_info()[1], ConnectionError):  # a browser that went away meanwhile
+                    super().handle_error(request, client_address)
+
+        self.httpd = Server(("127.0.0.1", port), Handler)
         self.url = "http://127.0.0.1:%d%s" % (self.httpd.server_address[1], self.PREFIX)
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
     def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        if self.httpd:
+            self.httpd.shutdown()
+            self.httpd.server_close()
+            self.httpd = None
 
 
 SERVER = None
+
+
+def page_copy(change=None):
+    """A copy of the page's folder of the test's own, changed by change(folder) if given."""
+    folder = tempfile.mkdtemp(prefix="page-", dir=WORK)
+    shutil.copytree(ARGS.page, folder, dirs_exist_ok=True)
+    if change:
+        change(folder)
+    return folder
+
+
+def served(test, folder, port=0):
+    """A PageServer of the folder for the rest of the test."""
+    server = PageServer(folder, port)
+    test.addCleanup(server.close)
+    return server
 
 # --- Chromium ---
 
@@ -87,8 +113,9 @@ def find_program(variable, name):
     return os.environ.get(variable) or shutil.which(name) or ""
 
 
-def start_browser():
-    """A fresh Chromium with a profile of its own, or SkipTest when Chromium cannot start here."""
+def start_browser(scripts=True):
+    """A fresh Chromium with a profile of its own, or SkipTest when Chromium cannot start here; scripts
+    False turns JavaScript off for every page."""
     chromium = find_program("VM_CHROMIUM", "chromium")
     driver_path = find_program("VM_CHROMEDRIVER", "chromedriver")
     if not chromium or not driver_path:
@@ -109,6 +136,8 @@ def start_browser():
         flags.append("--no-sandbox")
     for flag in flags:
         options.add_argument(flag)
+    if not scripts:
+        options.add_experimental_option("prefs", {"profile.managed_default_content_settings.javascript": 2})
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})  # every request the browser sends
     try:
         driver = webdriver.Chrome(service=Service(driver_path), options=options)
@@ -175,6 +204,23 @@ def wait_for_step(driver, name, count=1, timeout=15):
     wait_until(lambda: steps(driver).count(name) >= count, "the game never entered %s" % name, timeout)
 
 
+def explanation(driver, kind):
+    """The Finnish and English texts under the picture once they explain `kind` of trouble."""
+    box = wait_until(lambda: driver.execute_script(
+        "const b = document.getElementById('explanation');"
+        "return !b.hidden && b.dataset.kind === arguments[0] &&"
+        "       [b.querySelector('[lang=fi]').textContent, b.querySelector('[lang=en]').textContent];", kind),
+        "no explanation of the kind " + kind)
+    return box
+
+
+def status_line(driver):
+    """The status line over the picture's place: shown, its failure's name and its text."""
+    return driver.execute_script(
+        "const s = document.getElementById('status');"
+        "return [!s.hidden, s.dataset.failure || '', s.textContent];")
+
+
 def stored_record(driver):
     return bytes(driver.execute_script("return Array.from(Module.FS.readFile('/record/vm.enk'))"))
 
@@ -209,7 +255,8 @@ def type_text(driver, text, pause=0.06):
 
 
 def canvas_picture(driver):
-    url = driver.execute_script("return document.getElementById('screen').toDataURL('image/png')")
+    """The picture the page shows, one pixel for each of the mode's, read back from the canvas's renderer."""
+    url = driver.execute_script("return vmPage.pictureAddress()")
     return Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))).convert("RGB")
 
 
@@ -388,6 +435,19 @@ def thread_cpu_seconds(pids):
     return seconds
 
 
+def cpu_while(pids, action):
+    """The processor time each process uses while action() runs, counted as cpu_used counts it, and the
+    seconds it ran."""
+    before = thread_cpu_seconds(pids)
+    start = time.monotonic()
+    action()
+    elapsed = time.monotonic() - start
+    used = dict.fromkeys(pids, 0.0)
+    for (pid, tid), now in thread_cpu_seconds(pids).items():
+        used[pid] += now - before.get((pid, tid), 0.0)
+    return used, elapsed
+
+
 def cpu_used(pids, seconds):
     """The processor time each process uses in the next `seconds`: what its threads used meanwhile, the
     whole time of a thread started meanwhile (a thread or a process that ends meanwhile is not counted)."""
@@ -454,20 +514,63 @@ RUN_UP_GROUPS = [["LEFT"] + STEPS[:11], STEPS[11:23], STEPS[23:35], STEPS[35:47]
 GROUP_SECONDS = 0.235
 
 
-def throw_in_page(driver):
+def throw_in_page(driver, groups=RUN_UP_GROUPS):
     start = time.monotonic()
-    for n, group in enumerate(RUN_UP_GROUPS):
+    for n, group in enumerate(groups):
         time.sleep(max(0.0, start + n * GROUP_SECONDS - time.monotonic()))
         ActionChains(driver).send_keys(*[SELENIUM_KEYS.get(k, k) for k in group]).perform()
 
 
+# The same throw in the "O" layout of the default players: the angle with A, the run-up J and K, the throw S.
+O_STEPS = ["j", "k"] * 25
+O_RUN_UP_GROUPS = [["a"] + O_STEPS[:11], O_STEPS[11:23], O_STEPS[23:35], O_STEPS[35:47], O_STEPS[47:] + ["s"]]
+
+
+def throw_cpu(url):
+    """The first player's throw of a competition of the default players in the page at `url`, from its
+    first key to its distance: the throw's report and the share of one core that the renderer processes,
+    the GPU process and the whole browser used meanwhile."""
+    d = start_browser()
+    try:
+        d.get(url)
+        wait_until(lambda: game_started(d), "the game did not start")
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu")
+        press(d, "SPACE")  # "Aloita peli"
+        wait_for_step(d, "runUpLoop")
+        time.sleep(0.5)
+        family = browser_processes(d)
+        def throw():
+            throw_in_page(d, O_RUN_UP_GROUPS)
+            # Looked for inside the page, rather than asked for through the driver again and again.
+            d.set_script_timeout(20)
+            d.execute_async_script(
+                "const done = arguments[0];"
+                "const look = setInterval(() => {"
+                "  if (vmPage.events.some((e) => e.event === 'throw')) { clearInterval(look); done(); } }, 100);")
+        used, elapsed = cpu_while(family, throw)
+        def share(kind):
+            return sum(used[pid] for pid, command in family.items() if kind in command) / elapsed
+        return events(d, "throw")[0], share(b"--type=renderer"), share(b"--type=gpu-process"), \
+            sum(used.values()) / elapsed
+    finally:
+        d.quit()
+
+
 def setUpModule():
-    global SERVER
+    global SERVER, COMPARE_SERVER
     SERVER = PageServer(ARGS.page)
+    if ARGS.compare_page:
+        COMPARE_SERVER = PageServer(ARGS.compare_page)
 
 
 def tearDownModule():
     SERVER.close()
+    if COMPARE_SERVER:
+        COMPARE_SERVER.close()
+
+
+COMPARE_SERVER = None
 
 
 class PageTest(unittest.TestCase):
@@ -492,6 +595,8 @@ class PageTest(unittest.TestCase):
         self.assertGreater(throw["distance"], 74.12, throw)
         (record,) = wait_until(lambda: events(d, "record"), "the record was not saved")
         self.assertEqual((record["holder"], record["distance"], record["stored"]), (NAME, throw["distance"], True))
+        # A record of the player's own: the browser was asked to keep the page's storage.
+        wait_until(lambda: events(d, "persist"), "the page did not ask the browser to keep its storage")
 
         # The pace of the 18.2 Hz clock: 8 run-up frames per 3 ticks, 3 flight frames per tick.
         times = {e["name"]: e["time"] / 1000 for e in events(d, "step")}
@@ -536,6 +641,14 @@ class PageTest(unittest.TestCase):
         directory = run_runner("", cut_short, snap_end="end.png")
         wait_for_picture(self, d, runner_picture(directory, "end.png"), "error line")
         self.assertTrue(d.find_element("id", "again").is_displayed())
+        # Under the picture, in Finnish and in English: what happened, to which file, and what to do.
+        finnish, english = explanation(d, "reading")
+        for text in (finnish, english):
+            self.assertIn("62", text)
+            self.assertIn("vm.enk", text)
+            self.assertIn("Palauta ennätys", text)
+        self.assertIn("loppuu kesken", finnish)
+        self.assertIn("ends too early", english)
 
     def test_a_tampered_record_file_shows_the_warning_and_the_reset_brings_back_the_delivered_one(self):
         d = self.driver
@@ -547,6 +660,12 @@ class PageTest(unittest.TestCase):
         first = canvas_picture(d)
         wait_until(lambda: ImageChops.difference(first, canvas_picture(d)).getbbox() is not None,
                    "the tamper warning does not stream")
+        finnish, english = explanation(d, "tampered")
+        self.assertIn("muutettu käsin", finnish)
+        self.assertIn("edited by hand", english)
+        for text in (finnish, english):
+            self.assertIn("vm.enk", text)
+            self.assertIn("Palauta ennätys", text)
         # "Palauta ennätys", confirmed: the delivered record, and the game starts with it.
         def reset():
             d.find_element("id", "reset").click()
@@ -621,7 +740,7 @@ class PageTest(unittest.TestCase):
         d.execute_script("window.vmOldPage = true; window.vmKeys = [];"
                          "addEventListener('keydown', (e) => vmKeys.push([e.key, e.defaultPrevented]));")
         # The warning screen reads only SPACE and ESC: these keys reach it and change nothing else.
-        keys = [Keys.ARROW_DOWN, Keys.ARROW_UP, Keys.PAGE_DOWN, Keys.END, Keys.BACKSPACE, Keys.TAB] + \
+        keys = [Keys.ARROW_DOWN, Keys.ARROW_UP, Keys.PAGE_DOWN, Keys.END, Keys.BACKSPACE] + \
                [getattr(Keys, "F%d" % n) for n in range(1, 11)]
         for key in keys:
             ActionChains(d).send_keys(key).perform()
@@ -662,14 +781,13 @@ class PageTest(unittest.TestCase):
         wait_until(lambda: full_screen() is None, "a double click did not switch back")
 
     def assertPlaced(self, p):
-        """The picture in 4:3 inside its area, the canvas the smallest whole multiple of the mode's picture
-        (640 x 200 in the main menu) that covers it in device pixels."""
+        """The picture in 4:3 inside its area, the canvas that rectangle in device pixels (the page blends
+        the picture to that size itself, and the browser shows the canvas one to one)."""
         self.assertEqual(p["cssWidth"] * 3, p["cssHeight"] * 4, p)
         self.assertLessEqual(p["cssWidth"], p["areaWidth"], p)
         self.assertLessEqual(p["cssHeight"], p["areaHeight"], p)
-        for canvas, css, size in ((p["width"], p["cssWidth"], 640), (p["height"], p["cssHeight"], 200)):
-            self.assertEqual(canvas % size, 0, p)
-            self.assertTrue(css * p["ratio"] <= canvas < css * p["ratio"] + size, p)
+        for canvas, css in ((p["width"], p["cssWidth"]), (p["height"], p["cssHeight"])):
+            self.assertLessEqual(abs(canvas - css * p["ratio"]), p["ratio"], p)  # CSS sizes read whole
 
     # Tab sizes (CSS pixels) and device pixel ratios: a laptop, a wide tab, a full HD screen, a screen of
     # two device pixels per CSS pixel, and one of 1.25.
@@ -739,16 +857,168 @@ class PageTest(unittest.TestCase):
         self.assertLess(used / seconds, 0.03)
 
 
+def without(name):
+    return lambda folder: os.remove(os.path.join(folder, name))
+
+
+def replaced(name, data):
+    def change(folder):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    return change
+
+
+def menu_text(record):
+    """The runner's text of the main menu's cells, as the page gives it to screen readers: each row's
+    printed characters without the blanks at its ends, the empty rows left out."""
+    directory = run_runner("key SPACE\ntext menu.txt\nidle 1\n", record)
+    with open(os.path.join(directory, "menu.txt"), encoding="utf-8") as f:
+        rows = f.read().split("\n\n", 1)[0].split("\n")
+    return "".join(row.strip(" ") + "\n" for row in rows if row.strip(" "))
+
+
+class PageAppTest(unittest.TestCase):
+    """The page as an app: how it fails, offline, its keyboard and its screen reader's text."""
+
+    # What is wrong in the page's files or in the browser (a script run before the page's own), the failure
+    # named and a word its line holds.
+    FAILURES = [
+        ("no WebAssembly file", without("vartemaani.wasm"), None, "noFile", "vartemaani.wasm"),
+        ("no game script", without("vartemaani.js"), None, "noFile", "vartemaani.js"),
+        ("no page script", without("page.js"), None, "noFile", "page.js"),
+        ("no status script", without("page_status.js"), None, "noFile", "page_status.js"),
+        ("a broken WebAssembly file", replaced("vartemaani.wasm", b"\0asm\1\0\0\0broken"), None, "aborted",
+         "Peli pysähtyi virheeseen"),
+        ("a game script that fails", replaced("vartemaani.js", b"throw new Error('rikki');"), None, "pageError",
+         "rikki"),
+        ("a browser without WebAssembly", None, "delete window.WebAssembly;", "noWebAssembly", "WebAssemblyä"),
+    ]
+
+    def test_each_failure_to_start_names_itself_on_the_page(self):
+        for what, change, browser_script, failure, word in self.FAILURES:
+            with self.subTest(what):
+                server = served(self, page_copy(change))
+                d = start_browser()
+                self.addCleanup(d.quit)
+                if browser_script:
+                    d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": browser_script})
+                d.get(server.url)
+                shown, name, text = wait_until(lambda: status_line(d)[1] and status_line(d), "no failure shown")
+                self.assertEqual((shown, name), (True, failure), text)
+                self.assertIn(word, text)
+                self.assertIn("sivu", text.lower())  # what to do: the page to reload, or to open elsewhere
+
+    def test_a_page_opened_as_a_file_or_without_scripts_says_so(self):
+        d = start_browser()
+        self.addCleanup(d.quit)
+        d.get("file://" + os.path.join(ARGS.page, "index.html"))
+        shown, name, text = wait_until(lambda: status_line(d)[1] and status_line(d), "no failure shown")
+        self.assertEqual((shown, name), (True, "fileAddress"), text)
+        self.assertIn("file:", text)
+
+        d = start_browser(scripts=False)
+        self.addCleanup(d.quit)
+        d.get(SERVER.url)
+        line = d.find_element("css selector", "noscript p, p.status")
+        self.assertTrue(line.is_displayed())
+        self.assertIn("JavaScript", line.text)
+
+    def test_the_page_starts_offline_after_one_visit_and_takes_a_new_build(self):
+        folder = page_copy()
+        server = served(self, folder)
+        port = server.httpd.server_address[1]
+        d = start_browser()
+        self.addCleanup(d.quit)
+        d.get(server.url)
+        wait_until(lambda: game_started(d), "the game did not start")
+        self.assertFalse(status_line(d)[0], "the loading line stayed after the first picture")
+        wait_until(lambda: d.execute_script("return navigator.serviceWorker.controller !== null"),
+                   "no service worker took the page")
+        server.close()  # offline: nothing answers on the page's address
+        wait_for_reload(d, d.refresh)
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu")
+
+        # A new build: another index.html and so another name in the service worker.
+        def rewrite(name, old, new):
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            self.assertIn(old, text)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace(old, new))
+        rewrite("index.html", "<title>Vartemaani - 99</title>", "<title>Vartemaani - 99 (uusi)</title>")
+        rewrite("service_worker.js", 'const CACHE = "vartemaani-', 'const CACHE = "vartemaani-new-')
+        served(self, folder, port)
+        wait_for_reload(d, d.refresh)
+        wait_until(lambda: any(e["updated"] for e in events(d, "worker")), "the new build's worker did not take over")
+        self.assertTrue(d.find_element("id", "notice").is_displayed())
+        wait_for_reload(d, d.refresh)
+        self.assertEqual(d.title, "Vartemaani - 99 (uusi)")
+        caches = d.execute_async_script("caches.keys().then(arguments[0])")
+        self.assertEqual(len(caches), 1, caches)
+        self.assertTrue(caches[0].startswith("vartemaani-new-"), caches)
+
+    def test_tab_reaches_the_controls_and_the_menu_reaches_screen_readers(self):
+        d = start_browser()
+        self.addCleanup(d.quit)
+        d.get(SERVER.url)
+        wait_until(lambda: game_started(d), "the game did not start")
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu")
+        # The menu's text cells, as the runner has them, in the live region.
+        expected = menu_text(delivered_record())
+        self.assertIn("Aloita peli", expected)
+        region = d.find_element("id", "screen-text")
+        self.assertEqual(region.get_attribute("aria-live"), "polite")
+        wait_until(lambda: region.get_attribute("textContent") == expected,
+                   "the live region does not hold the menu's text: %r" % region.get_attribute("textContent"))
+
+        def focused():
+            return d.switch_to.active_element.get_attribute("id")
+        self.assertEqual(focused(), "screen")
+        self.assertNotIn("ring", d.find_element("id", "screen").get_attribute("class") or "")
+        ActionChains(d).send_keys(Keys.TAB).perform()
+        self.assertEqual(focused(), "fullscreen")
+        ActionChains(d).send_keys(Keys.TAB).perform()
+        self.assertEqual(focused(), "reset")
+        ActionChains(d).key_down(Keys.SHIFT).send_keys(Keys.TAB, Keys.TAB).key_up(Keys.SHIFT).perform()
+        self.assertEqual(focused(), "screen")
+        self.assertIn("ring", d.find_element("id", "screen").get_attribute("class"))
+        self.assertNotEqual(d.find_element("id", "screen").value_of_css_property("outline-style"), "none")
+        for button in d.find_elements("css selector", "button"):
+            if button.is_displayed():
+                self.assertTrue(button.accessible_name.strip(), button.get_attribute("id"))
+        self.assertTrue(d.find_element("id", "screen").accessible_name.strip())
+
+
+class ThrowCpuTest(unittest.TestCase):
+    def test_a_throw_keeps_the_pace_and_its_processor_time_is_printed(self):
+        pages = [("this page", SERVER.url)]
+        if COMPARE_SERVER:
+            pages.append(("the page of " + ARGS.compare_page, COMPARE_SERVER.url))
+        for name, url in pages:
+            throw, renderer, gpu, browser = throw_cpu(url)
+            print("\n%s, during a throw (%.2f m): renderer %.2f %% of one core, GPU process %.2f %%, together "
+                  "%.2f %%; the whole browser's %.2f %%" %
+                  (name, throw["distance"], 100 * renderer, 100 * gpu, 100 * (renderer + gpu), 100 * browser))
+            self.assertFalse(throw["slow"], "%s did not keep the game's pace: %s" % (name, throw))
+            self.assertGreater(throw["runFrames"], 0, throw)
+
+
 def main():
     global ARGS, WORK
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the folder of the page's static files")
     parser.add_argument("--runner", required=True, help="vartemaani-headless")
     parser.add_argument("--web-script", help="scripts/web, to check that it serves the page on a port")
+    parser.add_argument("--compare-page", help="another build's page folder, whose throw's processor time is "
+                        "measured and printed beside this page's")
     parser.add_argument("--record", default=os.path.join(os.path.dirname(__file__), "../../../data/vm.enk"))
     ARGS, rest = parser.parse_known_args()
     ARGS.page, ARGS.runner, ARGS.record = map(os.path.abspath, (ARGS.page, ARGS.runner, ARGS.record))
     ARGS.web_script = ARGS.web_script and os.path.abspath(ARGS.web_script)
+    ARGS.compare_page = ARGS.compare_page and os.path.abspath(ARGS.compare_page)
     WORK = tempfile.mkdtemp(prefix="vm-page-test-")
     program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
     result = program.result

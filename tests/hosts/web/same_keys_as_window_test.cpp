@@ -21,8 +21,8 @@ std::string windowKeyString(SDL_Keycode key, uint16_t modifiers, const char* tex
 
 }  // namespace
 
-// F10 and F12 are the window's own keys (its scaling and its screenshots) and the page's F11 its full
-// screen: the keys the game can have are compared here.
+// F10 and F12 are the window's own keys (its scaling and its screenshots), the page's F11 its full
+// screen and its Tab the move to the page's controls: the keys the game can have are compared here.
 TEST(SameKeys, WindowAndPageGiveTheSameKeyString) {
     struct Case {
         const char* what;
@@ -48,8 +48,6 @@ TEST(SameKeys, WindowAndPageGiveTheSameKeyString) {
         {"Enter", SDLK_RETURN, KMOD_NONE, nullptr, {"Enter"}, "\r"},
         {"keypad Enter", SDLK_KP_ENTER, KMOD_NONE, nullptr, {"Enter"}, "\r"},
         {"Backspace", SDLK_BACKSPACE, KMOD_NONE, nullptr, {"Backspace"}, "\b"},
-        {"Tab", SDLK_TAB, KMOD_NONE, nullptr, {"Tab"}, "\t"},
-        {"Shift+Tab", SDLK_TAB, KMOD_LSHIFT, nullptr, {"Tab", true}, scan(15)},
         {"Up", SDLK_UP, KMOD_NONE, nullptr, {"ArrowUp"}, scan(72)},
         {"Down", SDLK_DOWN, KMOD_NONE, nullptr, {"ArrowDown"}, scan(80)},
         {"Left", SDLK_LEFT, KMOD_NONE, nullptr, {"ArrowLeft"}, scan(75)},

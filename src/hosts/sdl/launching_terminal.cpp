@@ -1,0 +1,43 @@
+// The launching terminal as the text mode: the mirror's output written to standard output.
+#include "hosts/sdl/launching_terminal.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void writeOut(const std::string& text) {
+    if (text.empty()) return;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+LaunchingTerminal::LaunchingTerminal() : present_(isatty(STDOUT_FILENO) != 0) {}
+
+void LaunchingTerminal::mirror(const Display& display) {
+    if (!present_) return;
+    if (display.mode() != ScreenMode::Text) {
+        inTextMode_ = false;
+        return;
+    }
+    if (!inTextMode_) mirror_.forget();  // back from a graphics mode: draw it all again
+    inTextMode_ = true;
+    winsize size{};
+    int columns = 0, rows = 0;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+        columns = size.ws_col;
+        rows = size.ws_row;
+    }
+    const ModeGeometry& g = display.geometry();
+    writeOut(mirror_.update(display.cells(), g.columns, g.rows, display.cursorRow(), display.cursorColumn(),
+                            columns, rows));
+}
+
+void LaunchingTerminal::restore() {
+    if (present_) writeOut(kAnsiReset);
+}

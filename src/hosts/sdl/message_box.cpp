@@ -1,0 +1,89 @@
+// The message boxes, SDL's own (SDL_ShowMessageBox), which need no window of the game's to show.
+#include "hosts/sdl/message_box.h"
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr int kConfirmed = 1, kClosed = 0;
+constexpr std::size_t kBoxWidth = 72;  // characters a line: the box stays narrower than a small screen
+
+// Characters in UTF-8 text.
+std::size_t characters(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); i += decodeUtf8(text, i).length) ++n;
+    return n;
+}
+
+// One line of the text broken at spaces; its leading blanks stay in front of its first piece.
+void wrapLine(std::string_view line, std::size_t width, std::string& out) {
+    std::size_t at = line.find_first_not_of(' ');
+    if (at == std::string_view::npos) return;
+    std::string current(line.substr(0, at));
+    bool hasWord = false;
+    while (at != std::string_view::npos) {
+        const std::size_t end = line.find(' ', at);
+        const std::string_view word = line.substr(at, end == std::string_view::npos ? end : end - at);
+        if (hasWord && characters(current) + 1 + characters(word) > width) {
+            out += current + "\n";
+            current.clear();
+            hasWord = false;
+        }
+        if (hasWord) current += ' ';
+        current += word;
+        hasWord = true;
+        at = end == std::string_view::npos ? end : line.find_first_not_of(' ', end);
+    }
+    out += current;
+}
+
+// Says on standard error that a box could not be shown, with the message itself.
+void reportUnshown(const PlayerMessage& message) {
+    std::fprintf(stderr, "vartemaani: no message box (SDL_ShowMessageBox: %s)\n%s\n", SDL_GetError(),
+                 message.text.c_str());
+}
+
+}  // namespace
+
+std::string wrappedForBox(const std::string& text, std::size_t width) {
+    std::string out;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', begin);
+        wrapLine(std::string_view(text).substr(begin, end == std::string::npos ? std::string::npos : end - begin),
+                 width, out);
+        if (end == std::string::npos) return out;
+        out += '\n';
+        begin = end + 1;
+    }
+}
+
+bool terminalShowsErrors() { return isatty(STDERR_FILENO) != 0; }
+
+void showPlayerMessage(SDL_Window* window, const PlayerMessage& message) {
+    const std::string text = wrappedForBox(message.text, kBoxWidth);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, message.title.c_str(), text.c_str(), window) != 0)
+        reportUnshown(message);
+}
+
+bool askPlayer(SDL_Window* window, const PlayerMessage& message, const char* confirm) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kClosed, "Sulje / Close"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kConfirmed, confirm},
+    };
+    const std::string text = wrappedForBox(message.text, kBoxWidth);
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window, message.title.c_str(), text.c_str(),
+                                 SDL_arraysize(buttons), buttons, nullptr};
+    int chosen = kClosed;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        reportUnshown(message);
+        return false;
+    }
+    return chosen == kConfirmed;
+}

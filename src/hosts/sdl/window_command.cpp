@@ -1,0 +1,59 @@
+// The window's command line: its options and their values.
+#include "hosts/sdl/window_command.h"
+
+#include "hosts/common/command_line.h"
+
+const char* const kWindowUsage =
+    "usage: vartemaani [--record FILE] [--data-folder] [--measure-log FILE]\n"
+    "       vartemaani [--data-folder] --reset-record\n"
+    "       vartemaani --version\n"
+    "       vartemaani --submit [FILE]\n"
+    "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
+    "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
+    "nearest neighbour); F12 or Print Screen: a picture in the current directory. The window keeps its\n"
+    "scaling, size and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf.\n"
+    "  --record FILE   write everything the game reads (keys, clock) to FILE, a replay that\n"
+    "                  vartemaani-headless --replay FILE plays again\n"
+    "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"
+    "                  ~/.local/share/vartemaani), made on the first start with the delivered record file;\n"
+    "                  the last game's replay is kept there as last-game.vmr (the desktop menu starts this)\n"
+    "  --measure-log FILE  a line for each step entered (real and processor time) and each finished throw\n"
+    "                      (whether the machine kept the game's pace, the ticks the window lost by waking\n"
+    "                      late), for scripts/measure-window, and for each picture saved the game's call\n"
+    "                      to its host it was taken in (vartemaani-headless --replay with --shot-at)\n"
+    "  --reset-record  put the delivered record file back in the current directory (with --data-folder: in\n"
+    "                  the data folder) instead of playing; the record file that stood there is kept as\n"
+    "                  vm.enk.bak\n"
+    "  --submit [FILE] send the replay FILE (the data folder's last-game.vmr when not given) to the\n"
+    "                  record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n"
+    "                  none), which plays it again and lists its throws; no window opens\n"
+    "  --version       the program's version\n"
+    "  --help, -h      this text\n"
+    "Every value may also be given as --OPTION=VALUE.\n";
+
+WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
+    WindowCommand c;
+    CommandLine line(arguments);
+    while (line.next() && !c.help && !c.version) {
+        const std::string& name = line.name();
+        if (name == "--help" || name == "-h") {
+            c.help = line.flag();
+        } else if (name == "--version") {
+            c.version = line.flag();
+        } else if (name == "--record") {
+            if (const auto v = line.value()) c.record = *v;
+        } else if (name == "--measure-log") {
+            if (const auto v = line.value()) c.measureLog = *v;
+        } else if (name == "--reset-record") {
+            c.resetRecord = line.flag();
+        } else if (name == "--submit") {
+            c.submit = line.optionalValue().value_or("");
+        } else if (name == "--data-folder") {
+            c.dataFolder = line.flag();
+        } else {
+            line.refuse((line.isOption() ? "unknown option " : "unknown argument ") + name);
+        }
+    }
+    c.refusal = line.refusal();
+    return c;
+}

@@ -1,0 +1,25 @@
+// The window's command line, read into what it asks for or a refusal with its reason; the program's main
+// only acts on the result.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The window's usage, as --help prints it and a refusal follows.
+extern const char* const kWindowUsage;
+
+struct WindowCommand {
+    std::filesystem::path record;      // --record FILE: the replay to write, or empty
+    bool dataFolder = false;           // --data-folder: run in the player's data folder
+    std::filesystem::path measureLog;  // --measure-log FILE: the measuring log to write, or empty
+    bool help = false;                 // --help or -h: print the usage and do nothing else
+    bool version = false;              // --version: print the program's version and do nothing else
+    bool resetRecord = false;          // --reset-record: put the delivered record back, and do nothing else
+    std::optional<std::filesystem::path> submit;  // --submit [FILE]: send a replay (empty: the last game), no game
+    std::string refusal;               // why the command line is refused (the usage follows), or empty
+};
+
+// Reads the arguments after the program's name.
+WindowCommand parseWindowCommand(const std::vector<std::string>& arguments);

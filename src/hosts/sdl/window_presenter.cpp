@@ -1,0 +1,300 @@
+// The window's picture in one pass from the colour indices, only the changed rows sent.
+#include "hosts/sdl/window_presenter.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "hosts/sdl/renderer_choice.h"
+
+namespace {
+
+constexpr const char* kSurfaceName = "software";
+
+// A graphics device that an accelerated renderer could run on. Without one, OpenGL can only be a
+// software rasteriser, and trying it first would cost a tenth of a second and tens of megabytes.
+bool hasGraphicsDevice() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+    }
+    return std::filesystem::exists("/dev/nvidiactl", ec);
+}
+
+// GL_RENDERER of the OpenGL context the renderer just made current, "" when it has none.
+std::string glRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return "";
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// The scaler writes 32-bit pixels whose colour channels are the three low bytes, one each (it blends
+// them byte by byte): a surface of such pixels is written directly.
+bool writesDirectly(const SDL_PixelFormat& f) {
+    const auto byteMask = [](Uint32 m) { return m == 0xFFu || m == 0xFF00u || m == 0xFF0000u; };
+    return f.BytesPerPixel == 4 && byteMask(f.Rmask) && byteMask(f.Gmask) && byteMask(f.Bmask) &&
+           (f.Amask == 0 || f.Amask == 0xFF000000u);
+}
+
+Palette paletteIn(const SDL_PixelFormat* format) {
+    Palette palette = opaquePalette();
+    if (!format) return palette;
+    for (uint32_t& colour : palette)
+        colour = 0xFF000000u | SDL_MapRGB(format, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+    return palette;
+}
+
+}  // namespace
+
+WindowPresenter::~WindowPresenter() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (shadow_) SDL_FreeSurface(shadow_);
+}
+
+// --- Opening ---
+
+bool WindowPresenter::open(SDL_Window* window, std::string& error) {
+    window_ = window;
+    // The window's surface is the window's own X framebuffer, not an OpenGL texture
+    // (SDL_FRAMEBUFFER_ACCELERATION in the environment still decides).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool driverAsked = asked && *asked;
+    if (driverAsked && std::string(asked) == kSurfaceName) return openSurface(error);
+    if (driverAsked || triesAccelerated(driverAsked, hasGraphicsDevice())) {
+        if (openRenderer(error)) return true;
+        if (driverAsked) return false;
+    }
+    return openSurface(error);
+}
+
+bool WindowPresenter::openRenderer(std::string& error) {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool driverAsked = asked && *asked;
+    renderer_ = SDL_CreateRenderer(window_, -1, driverAsked ? 0 : SDL_RENDERER_ACCELERATED);
+    if (!renderer_) {
+        error = SdlFailures::describe("SDL_CreateRenderer");
+        return false;
+    }
+    SDL_RendererInfo info;
+    const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+    // SDL's software renderer, or an OpenGL that is a software rasteriser, only costs more than the
+    // window's own surface (unless it was asked for by name).
+    if (!known || std::string(info.name) == kSurfaceName ||
+        (!driverAsked && !keepsAccelerated(glRendererName(renderer_)))) {
+        if (!known) error = SdlFailures::describe("SDL_GetRendererInfo");
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        return false;
+    }
+    name_ = info.name;
+    // The window's own pixel format where the renderer takes it: the copy is then a plain copy.
+    textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        if (info.texture_formats[i] == windowFormat && windowFormat == SDL_PIXELFORMAT_RGB888)
+            textureFormat_ = windowFormat;
+    }
+    palette_ = opaquePalette();  // both formats hold 0x..RRGGBB
+    return true;
+}
+
+bool WindowPresenter::openSurface(std::string& error) {
+    if (!SDL_GetWindowSurface(window_)) {
+        error = SdlFailures::describe("SDL_GetWindowSurface");
+        return false;
+    }
+    name_ = kSurfaceName;
+    return true;
+}
+
+void WindowPresenter::lostTextures() {
+    texture_ = nullptr;  // the renderer destroyed it
+    whole_ = true;
+}
+
+// --- Showing ---
+
+// The output's size; the window's surface is made again by SDL after a resize, which sends it whole.
+bool WindowPresenter::outputSize(int& width, int& height) {
+    if (renderer_) {
+        if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+            return failures_.report("reading the window's size (SDL_GetRendererOutputSize)");
+        return true;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) failures_.stop("getting the window's surface (SDL_GetWindowSurface)");
+    if (surface != surface_ || surface->w != outputWidth_ || surface->h != outputHeight_) {
+        surface_ = surface;
+        surfaceDirect_ = writesDirectly(*surface->format);
+        palette_ = paletteIn(surfaceDirect_ ? surface->format : nullptr);
+        if (shadow_) SDL_FreeSurface(shadow_);
+        shadow_ = nullptr;
+        if (!surfaceDirect_) {
+            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!shadow_) failures_.stop("making the window's picture (SDL_CreateRGBSurfaceWithFormat)");
+        }
+        whole_ = true;
+    }
+    width = surface->w;
+    height = surface->h;
+    return true;
+}
+
+bool WindowPresenter::show(const Display& display, Scaling scaling) {
+    if (!draw(display, scaling)) return false;
+    send();
+    return true;
+}
+
+// Draws the rows to send into the texture or the surface; false when there are none.
+bool WindowPresenter::draw(const Display& display, Scaling scaling) {
+    const std::vector<uint8_t>& indices = pictureIndices(display, text_);
+    const PictureSize size = pictureSize(display.mode());
+    const RowSpan changed = shown_.update(display.mode(), size, indices);
+    int width = 0, height = 0;
+    if (!outputSize(width, height)) {
+        whole_ = true;  // the rows taken as shown were not: all of it next time
+        return false;
+    }
+    const ScaleLayout layout = scaleLayout(scaling, size, width, height);
+    if (!(layout == layout_) || width != outputWidth_ || height != outputHeight_) whole_ = true;
+    if (texture_ && (layout.width != layout_.width || layout.height != layout_.height)) {
+        SDL_DestroyTexture(texture_);  // made again at the rectangle's new size
+        texture_ = nullptr;
+    }
+    if (!whole_ && changed.empty()) return false;
+    layout_ = layout;
+    outputWidth_ = width;
+    outputHeight_ = height;
+    const RowSpan rows = whole_ ? RowSpan{0, layout.height} : scaler_.outputRows(size, layout, changed);
+    Target target;
+    if (!beginRows(rows, target)) return false;
+    if (target.pixels) scaler_.scale(indices, size, layout, palette_, rows, target.pixels, target.pitch);
+    endRows();
+    sentBegin_ = rows.begin;
+    sentEnd_ = rows.end;
+    return true;
+}
+
+// Opens the rows of the picture's rectangle for writing: a lock of the texture's rows, or the surface
+// (with the borders around the rectangle filled black when it is sent whole).
+bool WindowPresenter::beginRows(RowSpan rows, Target& target) {
+    if (layout_.width <= 0 || layout_.height <= 0 || rows.empty()) return true;  // nothing but black
+    if (renderer_) {
+        if (!texture_) {
+            texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, layout_.width,
+                                         layout_.height);
+            if (!texture_) failures_.stop("making the picture's texture (SDL_CreateTexture)");
+            SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        const SDL_Rect rect{0, rows.begin, layout_.width, rows.end - rows.begin};
+        if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) {
+            whole_ = true;
+            return failures_.report("writing the picture's texture (SDL_LockTexture)");
+        }
+        target = {static_cast<uint32_t*>(pixels), pitch / 4};
+        return true;
+    }
+    SDL_Surface* surface = shadow_ ? shadow_ : surface_;
+    if (whole_) fillBorders();
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        whole_ = true;
+        return failures_.report("writing the window's surface (SDL_LockSurface)");
+    }
+    auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(layout_.y + rows.begin) * surface->pitch;
+    target = {reinterpret_cast<uint32_t*>(row) + layout_.x, surface->pitch / 4};
+    return true;
+}
+
+void WindowPresenter::endRows() {
+    if (renderer_) {
+        if (texture_) SDL_UnlockTexture(texture_);
+        return;
+    }
+    SDL_Surface* surface = shadow_ ? shadow_ : surface_;
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+void WindowPresenter::fillBorders() {
+    SDL_Surface* surface = shadow_ ? shadow_ : surface_;
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const ScaleLayout& l = layout_;
+    if (l.width <= 0 || l.height <= 0) {
+        SDL_FillRect(surface, nullptr, black);
+        return;
+    }
+    const int right = l.x + l.width, bottom = l.y + l.height;
+    const SDL_Rect borders[] = {{0, 0, surface->w, l.y},
+                                {0, bottom, surface->w, surface->h - bottom},
+                                {0, l.y, l.x, l.height},
+                                {right, l.y, surface->w - right, l.height}};
+    for (const SDL_Rect& border : borders)
+        if (border.w > 0 && border.h > 0) SDL_FillRect(surface, &border, black);
+}
+
+// Sends what was drawn: the changed rows of the surface, or the texture copied into the renderer.
+void WindowPresenter::send() {
+    const bool whole = whole_;
+    whole_ = false;
+    if (renderer_) {
+        const ScaleLayout& l = layout_;
+        if (l.x > 0 || l.y > 0 || l.width < outputWidth_ || l.height < outputHeight_ || l.width <= 0) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
+        const SDL_Rect destination{l.x, l.y, l.width, l.height};
+        if (texture_ && l.width > 0 && SDL_RenderCopy(renderer_, texture_, nullptr, &destination) != 0) {
+            failures_.report("drawing the picture (SDL_RenderCopy)");
+            whole_ = true;
+        }
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_Rect rect{layout_.x, layout_.y + sentBegin_, layout_.width, sentEnd_ - sentBegin_};
+    if (whole || rect.w <= 0 || rect.h <= 0) rect = {0, 0, outputWidth_, outputHeight_};
+    if (shadow_ && SDL_BlitSurface(shadow_, &rect, surface_, &rect) != 0) {
+        failures_.report("copying the picture to the window (SDL_BlitSurface)");
+        whole_ = true;
+        return;
+    }
+    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) {
+        failures_.report("showing the picture (SDL_UpdateWindowSurfaceRects)");
+        whole_ = true;
+    }
+}
+
+bool WindowPresenter::readBack(const Display& display, Scaling scaling, std::vector<uint32_t>& argb, int& width,
+                               int& height) {
+    whole_ = true;
+    if (!draw(display, scaling)) return false;
+    width = outputWidth_;
+    height = outputHeight_;
+    argb.assign(static_cast<size_t>(width) * height, 0);
+    bool read = false;
+    if (renderer_) {
+        // The renderer's picture is read before it is shown (after showing it is undefined).
+        const ScaleLayout& l = layout_;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const SDL_Rect destination{l.x, l.y, l.width, l.height};
+        if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
+        read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
+    } else {
+        SDL_Surface* surface = shadow_ ? shadow_ : surface_;
+        read = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                                 SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
+    }
+    send();
+    if (!read) failures_.report("reading the window's pixels back");
+    return read;
+}

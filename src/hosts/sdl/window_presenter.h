@@ -1,0 +1,87 @@
+// The window's picture: the display's colour indices scaled in one pass straight into the pixels the
+// window shows (hosts/common/scaling.h), and only the rows that changed since the picture last shown
+// converted and sent. Where SDL's software renderer would draw, the window's own surface is written
+// instead (SDL would otherwise copy the whole picture into it once more); an accelerated renderer gets a
+// streaming texture updated in the changed rows. A new layout (a mode change, a resize, another way of
+// scaling) and an exposed window send the whole picture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/common/picture.h"
+#include "hosts/common/scaling.h"
+#include "hosts/common/shown_picture.h"
+#include "hosts/sdl/sdl_failure.h"
+#include "platform/display.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
+
+class WindowPresenter {
+public:
+    explicit WindowPresenter(SdlFailures& failures) : failures_(failures) {}
+    ~WindowPresenter();
+    WindowPresenter(const WindowPresenter&) = delete;
+    WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+    // Chooses how the window shows the picture: the accelerated renderer where the machine has a real
+    // graphics device for it, the window's own surface otherwise; SDL_RENDER_DRIVER in the environment
+    // decides when set ("software": the surface). False with SDL's reason in error when neither works.
+    bool open(SDL_Window* window, std::string& error);
+    // "software" (the window's surface) or the name of SDL's renderer ("opengl", ...).
+    const std::string& name() const { return name_; }
+
+    // The whole picture is to be sent at the next showing (the window was exposed or resized).
+    void redrawWhole() { whole_ = true; }
+    // The renderer lost its textures: made again, and the picture sent whole, at the next showing.
+    void lostTextures();
+
+    // Shows the display's picture scaled the given way: the rows that changed since the picture last
+    // shown, or all of it after redrawWhole() or a new layout. False when the very picture is on the
+    // screen already and nothing was sent.
+    bool show(const Display& display, Scaling scaling);
+    // Draws the whole picture and reads the window's pixels back as they are then shown: 0xAARRGGBB,
+    // width x height of them. False when they cannot be read.
+    bool readBack(const Display& display, Scaling scaling, std::vector<uint32_t>& argb, int& width, int& height);
+
+private:
+    // Where the rows of the picture's rectangle are written: the first row to draw, `pitch` pixels a row.
+    struct Target {
+        uint32_t* pixels = nullptr;
+        int pitch = 0;
+    };
+    bool openRenderer(std::string& error);
+    bool openSurface(std::string& error);
+    bool outputSize(int& width, int& height);
+    bool draw(const Display& display, Scaling scaling);
+    bool beginRows(RowSpan rows, Target& target);
+    void endRows();
+    void fillBorders();
+    void send();
+
+    SdlFailures& failures_;
+    SDL_Window* window_ = nullptr;
+    std::string name_;
+    // The accelerated way: a renderer and a texture of the picture's rectangle.
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    uint32_t textureFormat_ = 0;
+    // The window's surface, and a picture of 32-bit pixels in front of it where its own pixels are not.
+    SDL_Surface* surface_ = nullptr;
+    SDL_Surface* shadow_ = nullptr;
+    bool surfaceDirect_ = false;
+
+    Palette palette_{};  // the VGA colours in the target's pixel format
+    PictureScaler scaler_;
+    ShownPicture shown_;
+    std::vector<uint8_t> text_;  // the text mode's picture as colour indices
+    ScaleLayout layout_{};       // of the picture last drawn
+    int outputWidth_ = 0, outputHeight_ = 0;
+    bool whole_ = true;
+    int sentBegin_ = 0, sentEnd_ = 0;  // the output rows of the rectangle drawn and not yet sent
+};

@@ -1,0 +1,113 @@
+// The page's status line over the picture's place and the explanations under the picture: "Ladataan…"
+// with the WebAssembly's progress until the first picture, each way the page can fail to start named in
+// Finnish, and the record file's trouble in Finnish and English. The page calls it as vmStatus.
+"use strict";
+
+const vmStatus = (() => {
+  const line = document.getElementById("status");
+  const RECORD = "vm.enk";
+  const RESET = "\u201cPalauta ennätys\u201d";
+
+  // What stopped the page from starting, by its name on the line's data-failure.
+  const FAILURES = {
+    noWebAssembly: () => "Tämä selain ei osaa WebAssemblyä, jota peli tarvitsee. Avaa sivu uudemmalla selaimella.",
+    fileAddress: () => "Sivu on avattu suoraan tiedostona (file:), eikä selain anna sen ladata peliä. " +
+                       "Avaa sivu verkkopalvelimelta, esimerkiksi komennolla scripts/web osoitteesta " +
+                       "http://127.0.0.1:8080/.",
+    aborted: (what) => "Peli pysähtyi virheeseen (" + what + "). Lataa sivu uudelleen.",
+    pageError: (what) => "Sivulla tapahtui virhe (" + what + "). Lataa sivu uudelleen.",
+  };
+
+  let failed = false, loaded = false;
+
+  function show(text) {
+    line.textContent = text;
+    line.hidden = false;
+  }
+
+  // The first failure names the cause; what fails after it only follows from it (and goes to the console).
+  function fail(kind, detail) {
+    console.error("vartemaani: " + kind + (detail ? ": " + detail : ""));
+    if (failed || line.dataset.failure) return;  // a missing file (index.html's vmFileMissing) came first
+    failed = true;
+    line.dataset.failure = kind;
+    line.classList.add("failure");
+    show(FAILURES[kind](detail));
+  }
+
+  function loading(received, total) {
+    if (failed || loaded || line.dataset.failure) return;
+    show(total > 0 ? "Ladataan… " + Math.floor(100 * received / total) + " %"
+                   : "Ladataan… " + Math.round(received / 1024) + " kt");
+  }
+
+  // The first picture is on the canvas.
+  function hasLoaded() {
+    if (loaded) return;  // once: even an unchanged attribute set anew makes the browser look at the page again
+    loaded = true;
+    if (!failed && !line.dataset.failure) line.hidden = true;
+  }
+
+  // Whether the page can start the game at all; the line names the reason when it cannot.
+  function canStart() {
+    if (location.protocol === "file:") fail("fileAddress");
+    else if (typeof WebAssembly !== "object") fail("noWebAssembly");
+    return !failed && !line.dataset.failure;
+  }
+
+  window.addEventListener("error", (e) => fail("pageError", e.message));
+  window.addEventListener("unhandledrejection", (e) => fail("pageError", String(e.reason)));
+
+  // --- The record file's trouble, under the picture ---
+
+  function explain(kind, finnish, english) {
+    const box = document.getElementById("explanation");
+    box.dataset.kind = kind;
+    box.querySelector("[lang=fi]").textContent = finnish;
+    box.querySelector("[lang=en]").textContent = english;
+    box.hidden = false;
+  }
+
+  function explainTamperedRecord() {
+    explain("tampered",
+            "Ennätystiedostoa " + RECORD + " on muutettu käsin: sen tarkistusluvut eivät sovi nimeen ja " +
+            "tulokseen, joten peli näyttää varoitusta eikä käynnisty. Tiedosto on tämän sivun " +
+            "tallennustilassa selaimessa. " + RESET + " palauttaa pelin mukana tulleen ennätyksen " +
+            "(nykyinen ennätys häviää) ja käynnistää pelin uudelleen.",
+            "The record file " + RECORD + " was edited by hand: its check values do not fit the name and " +
+            "the distance, so the game shows a warning instead of starting. The file is in this page's " +
+            "storage in the browser. " + RESET + " (reset the record) puts the record delivered with the " +
+            "game back (the current record is lost) and starts the game again.");
+  }
+
+  // A stop at start-up (places 1xx) read the record file; one during a game (2xx) saved a new record.
+  function explainRecordError(errorNumber, place) {
+    const saving = place >= 200;
+    if (saving) {
+      explain("saving",
+              "Peli pysähtyi (virhe " + errorNumber + "): uutta ennätystä ei saatu tallennettua " +
+              "tiedostoon " + RECORD + " tämän sivun tallennustilaan selaimessa. Vanha ennätys on tallessa. " +
+              "Lataa sivu uudelleen; jos virhe toistuu, selaimen tallennustila voi olla täynnä.",
+              "The game stopped (error " + errorNumber + "): the new record could not be saved to the file " +
+              RECORD + " in this page's storage in the browser. The old record is kept. Reload the page; " +
+              "if it happens again, the browser's storage may be full.");
+      return;
+    }
+    const where = ["tämän sivun tallennustila", "this page's storage in the browser"];
+    const [finnish, english] =
+        errorNumber === 53 ? ["ennätystiedostoa " + RECORD + " ei löydy " + where[0] + "sta selaimessa.",
+                              "the record file " + RECORD + " is missing from " + where[1] + "."]
+      : errorNumber === 62 ? ["ennätystiedosto " + RECORD + " " + where[0] + "ssa selaimessa loppuu kesken " +
+                              "(se on katkennut).",
+                              "the record file " + RECORD + " in " + where[1] + " ends too early (it is cut short)."]
+      : ["ennätystiedostoa " + RECORD + " " + where[0] + "ssa selaimessa ei saatu luettua.",
+         "the record file " + RECORD + " in " + where[1] + " could not be read."];
+    explain("reading",
+            "Peli pysähtyi (virhe " + errorNumber + "): " + finnish + " " + RESET + " palauttaa pelin " +
+            "mukana tulleen ennätyksen ja käynnistää pelin uudelleen.",
+            "The game stopped (error " + errorNumber + "): " + english + " " + RESET + " (reset the record) " +
+            "puts the record delivered with the game back and starts the game again.");
+  }
+
+  return { fail, loading, loaded: hasLoaded, canStart, explainTamperedRecord, explainRecordError };
+})();

@@ -1,0 +1,59 @@
+// The window's command line: each option in both spellings, the refusals, help and the version.
+#include <gtest/gtest.h>
+
+#include "hosts/sdl/window_command.h"
+
+namespace {
+
+// A command's result in one text, for a table of expectations.
+std::string described(const WindowCommand& c) {
+    if (!c.refusal.empty()) return "refused: " + c.refusal;
+    std::string d;
+    if (c.help) d += "help ";
+    if (c.version) d += "version ";
+    if (!c.record.empty()) d += "record=" + c.record.string() + " ";
+    if (!c.measureLog.empty()) d += "log=" + c.measureLog.string() + " ";
+    if (c.dataFolder) d += "data-folder ";
+    if (c.resetRecord) d += "reset-record ";
+    if (c.submit) d += "submit=" + c.submit->string() + " ";
+    return d;
+}
+
+TEST(WindowCommand, EveryOptionInBothSpellingsAndEveryRefusal) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string result;
+    } cases[] = {
+        {{}, ""},
+        {{"--record", "game.vmr"}, "record=game.vmr "},
+        {{"--record=game.vmr"}, "record=game.vmr "},
+        {{"--measure-log", "m.log"}, "log=m.log "},
+        {{"--measure-log=m.log"}, "log=m.log "},
+        {{"--data-folder", "--record=a", "--measure-log", "b"}, "record=a log=b data-folder "},
+        {{"--help"}, "help "},
+        {{"-h", "--bogus"}, "help "},  // help is printed before anything after it is looked at
+        {{"--version"}, "version "},
+        {{"--data-folder", "--reset-record"}, "data-folder reset-record "},
+        {{"--reset-record=yes"}, "refused: --reset-record takes no value"},
+        {{"--submit"}, "submit= "},  // the last game
+        {{"--submit", "game.vmr"}, "submit=game.vmr "},
+        {{"--submit=game.vmr"}, "submit=game.vmr "},
+        {{"--submit", "--data-folder"}, "data-folder submit= "},
+        {{"--submit="}, "refused: --submit needs a value, not an empty text"},
+        {{"--record"}, "refused: --record needs a value"},
+        {{"--record="}, "refused: --record needs a value, not an empty text"},
+        {{"--measure-log", ""}, "refused: --measure-log needs a value, not an empty text"},
+        {{"--data-folder=yes"}, "refused: --data-folder takes no value"},
+        {{"--version=2"}, "refused: --version takes no value"},
+        {{"--bogus"}, "refused: unknown option --bogus"},
+        {{"game.vmr"}, "refused: unknown argument game.vmr"},
+        {{"--bogus", "--help"}, "refused: unknown option --bogus"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.arguments) shown += "'" + a + "' ";
+        EXPECT_EQ(described(parseWindowCommand(c.arguments)), c.result) << shown;
+    }
+}
+
+}  // namespace
