@@ -109,19 +109,13 @@ const vmBoard = (() => {
   submitButton.addEventListener("click", submit);
   document.getElementById("board-refresh").addEventListener("click", showBoard);
 
-  // What the game reports reaches the page through vmPage; the board listens in on the same calls.
+  // The game's events as the page hears them: a human's throw, then the main menu again or the end.
   let humanThrew = false;
-  const logEvent = vmPage.logEvent;
-  vmPage.logEvent = (event) => {
-    logEvent(event);
+  vmPage.onEvent((event) => {
     if (event.event === "throw" && event.control === 1) humanThrew = true;
-    if (event.event === "step" && event.name === "runMainMenu" && humanThrew) setTimeout(offer);
-  };
-  const gameEnded = vmPage.gameEnded;
-  vmPage.gameEnded = (exitStatus) => {
-    gameEnded(exitStatus);
-    if (humanThrew) offer();
-  };
+    if (!humanThrew) return;
+    if ((event.event === "step" && event.name === "runMainMenu") || event.event === "end") setTimeout(offer);
+  });
 
   showBoard();
   return { showBoard, submit, offer };
