@@ -10,26 +10,23 @@
 
 #include "hosts/board/store.h"
 
-class PgStore : public Store {
+class PgDatabase : public SqlDatabase {
 public:
-    explicit PgStore(const std::string& connection, int connections = 4);
-    ~PgStore() override;
+    explicit PgDatabase(const std::string& connection, int connections = 4);
+    ~PgDatabase() override;
 
-    bool add(const std::string& id, const std::string& bytes, const std::vector<VerifiedThrow>& throws,
-             const std::string& received) override;
-    std::vector<BoardThrow> bestPerName(int limit) override;
-    std::vector<BoardThrow> topThrows(int limit) override;
-    std::optional<std::string> replay(const std::string& id) override;
-    long long replayCount() override;
-    long long throwCount() override;
+    std::unique_ptr<SqlTransaction> begin() override;
+    const char* binaryType() const override { return "BYTEA"; }
+    // Processes started together take the migrations in turn.
+    const char* migrationLock() const override { return "SELECT pg_advisory_xact_lock(7399)"; }
+
+    struct Connection;  // one connection to the database
+
+    // A connection taken from the free ones for one transaction, given back when the transaction goes.
+    Connection* take();
+    void giveBack(Connection* connection);
 
 private:
-    struct Connection;  // one connection to the database
-    class Lease;        // one connection, taken from the free ones for one piece of work
-    void migrate();
-    std::vector<BoardThrow> listThrows(const char* sql, int limit);
-    long long count(const char* sql);
-
     std::mutex mutex_;
     std::condition_variable freed_;
     std::vector<std::unique_ptr<Connection>> all_;

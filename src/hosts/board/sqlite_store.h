@@ -1,5 +1,5 @@
 // The board on SQLite: one database file in the board's folder, written through its write-ahead log with
-// every commit synchronised to the disk.
+// every commit synchronised to the disk; one connection, one transaction at a time.
 #pragma once
 
 #include <mutex>
@@ -9,26 +9,18 @@
 
 struct sqlite3;
 
-class SqliteStore : public Store {
+class SqliteDatabase : public SqlDatabase {
 public:
-    explicit SqliteStore(const std::string& folder);
-    ~SqliteStore() override;
-    SqliteStore(const SqliteStore&) = delete;
-    SqliteStore& operator=(const SqliteStore&) = delete;
+    explicit SqliteDatabase(const std::string& folder);
+    ~SqliteDatabase() override;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
-    bool add(const std::string& id, const std::string& bytes, const std::vector<VerifiedThrow>& throws,
-             const std::string& received) override;
-    std::vector<BoardThrow> bestPerName(int limit) override;
-    std::vector<BoardThrow> topThrows(int limit) override;
-    std::optional<std::string> replay(const std::string& id) override;
-    long long replayCount() override;
-    long long throwCount() override;
+    std::unique_ptr<SqlTransaction> begin() override;
+    const char* binaryType() const override { return "BLOB"; }
+    const char* migrationLock() const override { return nullptr; }
 
 private:
-    void migrate();
-    std::vector<BoardThrow> listThrows(const char* sql, int limit);
-    long long count(const char* sql);
-
-    std::mutex mutex_;  // one connection, one statement at a time
+    std::mutex mutex_;  // held by the transaction in progress
     sqlite3* db_ = nullptr;
 };
