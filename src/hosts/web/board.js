@@ -78,7 +78,8 @@ const vmBoard = (() => {
     }
   }
 
-  // Offered once a game with a human throw has ended and its replay is in the page's storage.
+  // Offered once a game with a human throw has ended ("Lopetus", or ESC in a run-up) and its replay is in
+  // the page's storage.
   function offer() {
     if (lastGame()) submitButton.hidden = false;
   }
@@ -109,12 +110,12 @@ const vmBoard = (() => {
   submitButton.addEventListener("click", submit);
   document.getElementById("board-refresh").addEventListener("click", showBoard);
 
-  // The game's events as the page hears them: a human's throw, then the main menu again or the end.
+  // The game's events as the page hears them: a human's throw, then the game's end, when the page has
+  // kept the replay of the game just played as the last game.
   let humanThrew = false;
   vmPage.onEvent((event) => {
     if (event.event === "throw" && event.control === 1) humanThrew = true;
-    if (!humanThrew) return;
-    if ((event.event === "step" && event.name === "runMainMenu") || event.event === "end") setTimeout(offer);
+    if (event.event === "end" && humanThrew) setTimeout(offer);
   });
 
   showBoard();

@@ -92,30 +92,36 @@ class BoardPageTest(unittest.TestCase):
     def test_after_a_game_the_player_sends_it_and_the_board_lists_it(self):
         d = self.driver
         self.open_page()
-        # The last game's replay in the page's storage, where the page keeps the replay of its last game.
-        d.execute_script("Module.FS.writeFile(arguments[1], new Uint8Array(arguments[0]))",
-                         list(self.replays[2].read_bytes()), LAST_GAME)
+        # A page that keeps its last game's replay sends its own; one that keeps none yet is given one of
+        # the runner's in its storage, where the page keeps the last game.
+        page_records = d.execute_script("return typeof vmReplayView !== 'undefined'")
+        if not page_records:
+            d.execute_script("Module.FS.writeFile(arguments[1], new Uint8Array(arguments[0]))",
+                             list(self.replays[2].read_bytes()), LAST_GAME)
+        name = page_test.NAME if page_records else "Kalle"
         before = self.board.records(10)
         play_in_page(self, d, [move for move in PLAN if move[0] != "snap"], {})
         run_up_at_a_persons_pace(d)
-        wait_until(lambda: events(d, "throw"), "the throw did not end", timeout=20)
-        self.assertFalse(d.find_element("id", "board-submit").is_displayed(), "offered before the game ended")
-        self.assertEqual(self.board.records(10), before, "something was sent without the player asking")
+        (throw,) = wait_until(lambda: events(d, "throw"), "the throw did not end", timeout=20)
         press(d, "SPACE")
         wait_for_step(d, "runFinalResults")
         press(d, "SPACE")
         wait_for_step(d, "runMainMenu", 2)
+        self.assertFalse(d.find_element("id", "board-submit").is_displayed(), "offered before the game ended")
+        press(d, "DOWN", "DOWN", "DOWN", "DOWN", "SPACE")  # "Lopetus"
         button = wait_until(lambda: d.find_element("id", "board-submit").is_displayed()
                             and d.find_element("id", "board-submit"), "no Lähetä tulos after the game")
+        self.assertEqual(self.board.records(10), before, "something was sent without the player asking")
         self.assertEqual(button.text, "Lähetä tulos")
         button.click()
         status = wait_until(lambda: d.find_element("id", "board-status").text.startswith("Tulos lähetetty")
                             and d.find_element("id", "board-status").text, "the board did not take the game")
-        self.assertIn("Kalle", status)
-        names = wait_until(lambda: [l["text"].split(" ")[0] for l in self.board_lines() if "Kalle" in l["text"]],
-                           "the list does not show the game sent")
-        self.assertEqual(names, ["Kalle"])
-        self.assertIn("Kalle", [r["name"] for r in self.board.records(10)["records"]])
+        self.assertIn(name, status)
+        wait_until(lambda: any(name in l["text"] for l in self.board_lines()), "the list does not show the game sent")
+        listed = [r for r in self.board.records(10)["throws"] if r["name"] == name]
+        self.assertEqual(len(listed), 1, listed)
+        if page_records:  # the page's own game: the board found the throw the page saw
+            self.assertAlmostEqual(listed[0]["distance"], throw["distance"], places=2)
 
 
 def main():
