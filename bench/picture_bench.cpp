@@ -1,6 +1,6 @@
 // How long the window takes to prepare a picture for a 1280 x 960 window (and a 4K full screen): the
 // mode's colour indices scaled in one pass into the window's pixels, for each mode and way of scaling;
-// and a run-up frame, of which only the rows that changed are found and drawn again.
+// and a run-up frame, of which only the part that changed is found and drawn again.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -55,8 +55,8 @@ void BM_WindowPicture(benchmark::State& state, ScreenMode mode, Scaling scaling,
 }
 
 // A run-up frame in the field: the athlete's legs, 3 x 7 pixels, drawn in the other stride than the
-// frame before (about the 18 pixels in 7 rows a run-up frame changes). Each frame the rows that differ
-// from the picture shown are found and only the window's rows that show them drawn again.
+// frame before (about the 18 pixels in 7 rows a run-up frame changes). Each frame the area that differs
+// from the picture shown is found and only the part of the window that shows it drawn again.
 void BM_WindowRunUpFrame(benchmark::State& state, Scaling scaling) {
     Display display;
     drawTestPicture(display, ScreenMode::Field640x480);
@@ -73,9 +73,11 @@ void BM_WindowRunUpFrame(benchmark::State& state, Scaling scaling) {
         stride = !stride;
         display.fillBox(300, 330, 302, 336, stride ? 15 : 2);
         const std::vector<uint8_t>& indices = pictureIndices(display, text);
-        const RowSpan rows = scaler.outputRows(size, layout, shown.update(display.mode(), size, indices));
-        scaler.scale(indices, size, layout, palette, rows, window.data() + static_cast<size_t>(rows.begin) * kWindowWidth,
-                     kWindowWidth);
+        for (const Area& changed : shown.update(display.mode(), size, indices)) {
+            const Area area = scaler.outputArea(size, layout, changed);
+            scaler.scale(indices, size, layout, palette, area,
+                         window.data() + static_cast<size_t>(area.top) * kWindowWidth + area.left, kWindowWidth);
+        }
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }

@@ -19,6 +19,16 @@ struct RowSpan {
     bool operator==(const RowSpan&) const = default;
 };
 
+// A rectangle of a picture's pixels: columns left to right - 1 of rows top to bottom - 1; none when
+// either is empty.
+struct Area {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return left >= right || top >= bottom; }
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool operator==(const Area&) const = default;
+};
+
 // The pixels of the picture of a mode: its framebuffer, or for the text mode the 80 x 25 grid rendered
 // with the 8x16 font (640 x 400).
 PictureSize pictureSize(ScreenMode mode);

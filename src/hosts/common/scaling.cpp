@@ -195,49 +195,59 @@ void PictureScaler::prepare(PictureSize picture, const ScaleLayout& layout) {
         return t;
     };
     columns_.clear();
+    int x = 0;
     for (const Tap& tap : taps(picture.width, layout.width, layout.blockWidth)) {
         if (!columns_.empty() && columns_.back().tap == tap)
             ++columns_.back().length;
         else
-            columns_.push_back({tap, 1});
+            columns_.push_back({tap, x, 1});
+        ++x;
     }
     rows_ = taps(picture.height, layout.height, layout.blockHeight);
     lineA_.assign(static_cast<size_t>(layout.width), 0);
     lineB_.assign(static_cast<size_t>(layout.width), 0);
 }
 
-void PictureScaler::scaleRow(const uint8_t* in, const Palette& palette, uint32_t* out) const {
-    for (const Run& run : columns_) {
-        const Tap& tap = run.tap;
+void PictureScaler::scaleRow(const uint8_t* in, const Palette& palette, int left, int right, uint32_t* out) const {
+    // The first run that reaches into the columns.
+    auto run = std::upper_bound(columns_.begin(), columns_.end(), left,
+                                [](int x, const Run& r) { return x < r.start + r.length; });
+    for (; run != columns_.end() && run->start < right; ++run) {
+        const Tap& tap = run->tap;
         const uint32_t colour = tap.weight == 0 ? palette[in[tap.first]]
                                                 : blend(palette[in[tap.first]], palette[in[tap.second]], tap.weight);
-        uint32_t* end = out + run.length;
-        while (out != end) *out++ = colour;
+        uint32_t* o = out + std::max(run->start, left);
+        uint32_t* end = out + std::min(run->start + run->length, right);
+        while (o != end) *o++ = colour;
     }
 }
 
-RowSpan PictureScaler::outputRows(PictureSize picture, const ScaleLayout& layout, RowSpan source) {
+Area PictureScaler::outputArea(PictureSize picture, const ScaleLayout& layout, const Area& source) {
     if (layout.width <= 0 || layout.height <= 0 || source.empty()) return {};
     prepare(picture, layout);
-    const auto shows = [&](int row) { return row >= source.begin && row < source.end; };
-    RowSpan rows{layout.height, 0};
+    Area area{layout.width, layout.height, 0, 0};
     for (int y = 0; y < layout.height; ++y) {
-        const Tap& tap = rows_[static_cast<size_t>(y)];
-        if (!shows(tap.first) && !(tap.weight != 0 && shows(tap.second))) continue;
-        rows.begin = std::min(rows.begin, y);
-        rows.end = y + 1;
+        if (!rows_[static_cast<size_t>(y)].shows(source.top, source.bottom)) continue;
+        area.top = std::min(area.top, y);
+        area.bottom = y + 1;
     }
-    return rows.empty() ? RowSpan{} : rows;
+    for (const Run& run : columns_) {
+        if (!run.tap.shows(source.left, source.right)) continue;
+        area.left = std::min(area.left, run.start);
+        area.right = run.start + run.length;
+    }
+    return area.empty() ? Area{} : area;
 }
 
 void PictureScaler::scale(const std::vector<uint8_t>& indices, PictureSize picture, const ScaleLayout& layout,
-                          const Palette& palette, RowSpan rows, uint32_t* out, int pitch) {
+                          const Palette& palette, const Area& wanted, uint32_t* out, int pitch) {
     if (layout.width <= 0 || layout.height <= 0 ||
         indices.size() != static_cast<size_t>(picture.width) * picture.height)
         return;
     prepare(picture, layout);
-    rows.begin = std::max(rows.begin, 0);
-    rows.end = std::min(rows.end, layout.height);
+    const Area area{std::max(wanted.left, 0), std::max(wanted.top, 0), std::min(wanted.right, layout.width),
+                    std::min(wanted.bottom, layout.height)};
+    if (area.empty()) return;
     int lineARow = -1, lineBRow = -1;  // which source rows lineA_ and lineB_ hold: none yet of this picture
     // The source row scaled across, from the two kept lines; `keep` names a row that must stay.
     auto line = [&](int row, int keep) -> const uint32_t* {
@@ -245,20 +255,20 @@ void PictureScaler::scale(const std::vector<uint8_t>& indices, PictureSize pictu
         if (row == lineBRow) return lineB_.data();
         const bool intoA = lineARow != keep;
         std::vector<uint32_t>& slot = intoA ? lineA_ : lineB_;
-        scaleRow(&indices[static_cast<size_t>(row) * picture.width], palette, slot.data());
+        scaleRow(&indices[static_cast<size_t>(row) * picture.width], palette, area.left, area.right, slot.data());
         (intoA ? lineARow : lineBRow) = row;
         return slot.data();
     };
-    const size_t bytes = static_cast<size_t>(layout.width) * sizeof(uint32_t);
-    for (int y = rows.begin; y < rows.end; ++y) {
+    const size_t bytes = static_cast<size_t>(area.width()) * sizeof(uint32_t);
+    for (int y = area.top; y < area.bottom; ++y) {
         const Tap& tap = rows_[static_cast<size_t>(y)];
-        uint32_t* target = out + static_cast<ptrdiff_t>(y - rows.begin) * pitch;
-        const uint32_t* first = line(tap.first, -1);
+        uint32_t* target = out + static_cast<ptrdiff_t>(y - area.top) * pitch;
+        const uint32_t* first = line(tap.first, -1) + area.left;
         if (tap.weight == 0) {
             std::memcpy(target, first, bytes);
             continue;
         }
-        const uint32_t* second = line(tap.second, tap.first);
-        for (int x = 0; x < layout.width; ++x) target[x] = blend(first[x], second[x], tap.weight);
+        const uint32_t* second = line(tap.second, tap.first) + area.left;
+        for (int x = 0; x < area.width(); ++x) target[x] = blend(first[x], second[x], tap.weight);
     }
 }

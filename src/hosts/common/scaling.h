@@ -56,18 +56,17 @@ BlockSize fourToThreeBlocks(PictureSize picture);
 // per layout; rows that repeat a source row are copied. It keeps those tables for the next picture.
 class PictureScaler {
 public:
-    // The rows of the layout's rectangle (0 to layout.height - 1) that show any of the picture's rows
-    // `source`: those to draw again when only they changed.
-    RowSpan outputRows(PictureSize picture, const ScaleLayout& layout, RowSpan source);
-    // Writes the rows `rows` of the layout's rectangle, layout.width pixels each in the palette's
-    // colours, the first of them at out and each next one `pitch` pixels on. `indices` holds the picture's
-    // colour indices row by row.
+    // The part of the layout's rectangle (0,0 to layout.width x layout.height) that shows any pixel of
+    // the picture's area `source`: what to draw again when only that area changed.
+    Area outputArea(PictureSize picture, const ScaleLayout& layout, const Area& source);
+    // Writes the part `area` of the layout's rectangle in the palette's colours: its top left pixel at
+    // out, each next row `pitch` pixels on. `indices` holds the picture's colour indices row by row.
     void scale(const std::vector<uint8_t>& indices, PictureSize picture, const ScaleLayout& layout,
-               const Palette& palette, RowSpan rows, uint32_t* out, int pitch);
+               const Palette& palette, const Area& area, uint32_t* out, int pitch);
     // The whole rectangle.
     void scale(const std::vector<uint8_t>& indices, PictureSize picture, const ScaleLayout& layout,
                const Palette& palette, uint32_t* out, int pitch) {
-        scale(indices, picture, layout, palette, {0, layout.height}, out, pitch);
+        scale(indices, picture, layout, palette, {0, 0, layout.width, layout.height}, out, pitch);
     }
 
 private:
@@ -76,14 +75,18 @@ private:
     struct Tap {
         int first, second, weight;
         bool operator==(const Tap&) const = default;
+        bool shows(int from, int to) const {
+            return (first >= from && first < to) || (weight != 0 && second >= from && second < to);
+        }
     };
-    // `length` output columns alike, one tap for all of them.
+    // The output columns start to start + length - 1, alike: one tap for all of them.
     struct Run {
         Tap tap;
-        int length;
+        int start, length;
     };
     void prepare(PictureSize picture, const ScaleLayout& layout);
-    void scaleRow(const uint8_t* in, const Palette& palette, uint32_t* out) const;
+    // Output columns left to right - 1 of a source row, into out (indexed by output column).
+    void scaleRow(const uint8_t* in, const Palette& palette, int left, int right, uint32_t* out) const;
 
     PictureSize picture_{0, 0};
     ScaleLayout layout_{};  // of no width until the first picture: every scaled layout has one

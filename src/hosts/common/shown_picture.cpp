@@ -1,29 +1,44 @@
-// The picture last shown, and the rows of a new one that differ from it.
+// The picture last shown, and where a new one differs from it.
 #include "hosts/common/shown_picture.h"
 
 #include <algorithm>
 #include <cstring>
 
-RowSpan ShownPicture::update(ScreenMode mode, PictureSize size, const std::vector<uint8_t>& indices) {
-    const size_t width = static_cast<size_t>(std::max(0, size.width));
-    const int rows = size.height > 0 && width > 0 ? static_cast<int>(indices.size() / width) : 0;
+ChangedAreas ShownPicture::update(ScreenMode mode, PictureSize size, const std::vector<uint8_t>& indices) {
+    const int width = std::max(0, size.width);
+    const int rows = size.height > 0 && width > 0 ? static_cast<int>(indices.size() / static_cast<size_t>(width)) : 0;
     if (!known_ || mode != mode_ || shown_.size() != indices.size()) {
         known_ = true;
         mode_ = mode;
         shown_ = indices;
-        return {0, rows};
+        return rows > 0 ? ChangedAreas{{0, 0, width, rows}} : ChangedAreas{};
     }
-    const auto same = [&](int row) {
-        const size_t at = static_cast<size_t>(row) * width;
-        return std::memcmp(&shown_[at], &indices[at], width) == 0;
-    };
-    int begin = 0;
-    while (begin < rows && same(begin)) ++begin;
-    if (begin == rows) return {rows, rows};
-    int end = rows;
-    while (end > begin + 1 && same(end - 1)) --end;
-    const size_t from = static_cast<size_t>(begin) * width, to = static_cast<size_t>(end) * width;
-    std::copy(indices.begin() + static_cast<std::ptrdiff_t>(from), indices.begin() + static_cast<std::ptrdiff_t>(to),
-              shown_.begin() + static_cast<std::ptrdiff_t>(from));
-    return {begin, end};
+    ChangedAreas bands;
+    for (int row = 0; row < rows; ++row) {
+        uint8_t* shown = &shown_[static_cast<size_t>(row) * width];
+        const uint8_t* now = &indices[static_cast<size_t>(row) * width];
+        if (std::memcmp(shown, now, static_cast<size_t>(width)) == 0) continue;
+        int left = 0, right = width;
+        while (shown[left] == now[left]) ++left;
+        while (shown[right - 1] == now[right - 1]) --right;
+        std::memcpy(shown + left, now + left, static_cast<size_t>(right - left));
+        if (!bands.empty() && row - bands.back().bottom < kBandGap) {
+            Area& band = bands.back();
+            band.bottom = row + 1;
+            band.left = std::min(band.left, left);
+            band.right = std::max(band.right, right);
+        } else {
+            bands.push_back({left, row, right, row + 1});
+        }
+    }
+    if (bands.size() > kMostBands) {
+        Area all = bands.front();
+        for (const Area& band : bands) {
+            all.left = std::min(all.left, band.left);
+            all.right = std::max(all.right, band.right);
+        }
+        all.bottom = bands.back().bottom;
+        bands = {all};
+    }
+    return bands;
 }

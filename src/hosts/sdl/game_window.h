@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "hosts/sdl/sdl_failure.h"
@@ -18,10 +19,14 @@ public:
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
-    // Reads the settings and opens the window; false with SDL's reason in error when it cannot be made.
-    bool open(std::string& error);
+    // Reads the settings and opens the window, in full screen or not as the settings say unless
+    // fullScreen says otherwise for this run (--fullscreen, --window); false with SDL's reason in error
+    // when it cannot be made.
+    bool open(std::string& error, std::optional<bool> fullScreen = std::nullopt);
     SDL_Window* sdlWindow() const { return window_; }
     const WindowSettings& settings() const { return settings_; }
+    // Whether the window is in full screen now (--fullscreen leaves the settings as they were).
+    bool inFullScreen() const;
 
     // Alt+Enter: to full screen and back. False when the window stayed as it was.
     bool toggleFullScreen();
@@ -29,6 +34,10 @@ public:
     Scaling cycleScaling();
     // The window's size into its settings, unless it is in full screen (which keeps the size to go back to).
     void rememberSize();
+    // The window's display and place into its settings, unless it is in full screen or minimised.
+    void rememberPlace();
+    // The window's title ("Vartemaani - 99", or with " (tauko)" while paused).
+    void setTitle(const char* title);
     // Writes the settings to their file.
     void save();
 

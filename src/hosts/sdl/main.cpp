@@ -55,7 +55,8 @@ private:
             return false;
         std::string error;
         if (resetRecord(directory_, reset_.delivered, error)) return true;
-        showPlayerMessage(nullptr, {"Vartemaani - 99", "Ennätystä ei voitu palauttaa / The record was not put back:\n" + error});
+        showPlayerMessage(nullptr, {"Vartemaani - 99",
+                                    "Ennätystä ei voitu palauttaa / The record was not put back:\n" + error});
         return false;
     }
     const RecordReset& reset_;
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
 
     SdlHost host;
     std::string error;
-    if (!host.open(error)) {
+    if (!host.open(error, options.fullScreen)) {
         std::fprintf(stderr, "vartemaani: no display to open a window on (%s)\n", error.c_str());
         return 1;
     }

@@ -42,7 +42,7 @@ bool isModifierKey(SDL_Keycode key) {
 // SDL's settings for the window, before its video starts.
 void prepareVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host catches the stop signals itself
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");        // presenting never holds up the game's pacing
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");        // presenting holds up the game's pacing only with vsync=yes
     SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
     // The window's class, by which desktops find its desktop entry and icon (the environment still decides).
     setenv("SDL_VIDEO_X11_WMCLASS", kClassName, 0);
@@ -64,7 +64,7 @@ SdlHost::~SdlHost() { screenshots_.finish(); }
 
 // --- Opening ---
 
-bool SdlHost::open(std::string& error) {
+bool SdlHost::open(std::string& error, std::optional<bool> fullScreen) {
     // From before the window shows, so that no signal finds the game without its handler.
     catchStopSignals();
     prepareVideo();
@@ -73,7 +73,10 @@ bool SdlHost::open(std::string& error) {
         return false;
     }
     video_.started = true;
-    if (!window_.open(error) || !presenter_.open(window_.sdlWindow(), error)) return false;
+    if (!window_.open(error, fullScreen)) return false;
+    // An accelerated renderer waits for the display's refresh when presenting only where the player asked.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, window_.settings().vsync ? "1" : "0");
+    if (!presenter_.open(window_.sdlWindow(), error)) return false;
     SDL_DisplayMode displayMode;
     if (SDL_GetWindowDisplayMode(window_.sdlWindow(), &displayMode) == 0 && displayMode.refresh_rate > 0)
         policy_.setRefresh(1'000'000'000LL / displayMode.refresh_rate);
@@ -85,7 +88,7 @@ bool SdlHost::open(std::string& error) {
 
 void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
     ++calls_;
-    pumpEvents();
+    if (monotonicNanos() - lastPumpNanos_ >= kPumpNanos) pumpEvents();
     stopIfAsked();
     typed_.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
 }
@@ -94,8 +97,10 @@ double SdlHost::clockSeconds() {
     ++calls_;
     if (monotonicNanos() - lastPumpNanos_ >= kPumpNanos) pumpEvents();
     stopIfAsked();
-    return timeOfDay_.secondsSinceMidnight();
+    return gameClock();
 }
+
+double SdlHost::gameClock() const { return timeOfDay_.secondsSinceMidnight(pause_.time()); }
 
 void SdlHost::idle(double clockDeadline) {
     ++calls_;
@@ -105,13 +110,16 @@ void SdlHost::idle(double clockDeadline) {
     const bool waitsForKey = !std::isfinite(clockDeadline);
     double tick = 0;
     if (!waitsForKey) {
-        const ClockWake wake = clockWake(timeOfDay_.secondsSinceMidnight(), clockDeadline);
+        const ClockWake wake = clockWake(gameClock(), clockDeadline);
         tick = wake.tick;
         wakeAt = std::min(wakeAt, monotonicNanos() + static_cast<int64_t>(wake.seconds * 1e9));
     }
 
     for (;;) {
+        // A pause in the middle of the wait moves its end on by as long: the clock stood still meanwhile.
+        const int64_t pausedBefore = pause_.time().total(monotonicNanos());
         pumpEvents();
+        wakeAt += pause_.time().total(monotonicNanos()) - pausedBefore;
         stopIfAsked();
         showIfDue();
         // A key wait ends at once on input. A clock wait goes on: its keys wait for the game's next
@@ -127,7 +135,7 @@ void SdlHost::idle(double clockDeadline) {
     }
     if (!waitsForKey) {
         // A wake a tick or more late (a busy machine did not run us in time) loses the game those ticks.
-        const double woke = std::floor(timeOfDay_.secondsSinceMidnight() / kTickSeconds);
+        const double woke = std::floor(gameClock() / kTickSeconds);
         if (woke > tick) lostTicks_ += static_cast<long long>(woke - tick);
     }
 }
@@ -138,6 +146,7 @@ void SdlHost::shutdown() {
     pumpEvents();
     present();
     window_.rememberSize();
+    window_.rememberPlace();
     window_.save();
     screenshots_.finish();
     terminal_.restore();
@@ -167,6 +176,36 @@ void SdlHost::pumpEvents() {
     lastPumpNanos_ = monotonicNanos();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
+    if (pause_.paused() && !ended_) waitWhilePaused();
+    showCursorIfMoved();
+}
+
+// The game's PC switched off: nothing of the game runs, its clock stands still, and the window shows the
+// picture as it stood (again whenever it is exposed) until the pause ends, the window is closed or the
+// program is asked to stop.
+void SdlHost::waitWhilePaused() {
+    present();
+    while (pause_.paused() && !closed_ && !::stopSignal()) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(kHousekeepingNanos / 1'000'000))) handleEvent(event);
+        if (display_ && policy_.pending(display_->version())) present();
+        showCursorIfMoved();
+    }
+}
+
+// A reason to pause begins or ends; the title says whether the game is paused.
+void SdlHost::setPause(WindowPause::Reason reason, bool on) {
+    const bool wasPaused = pause_.paused();
+    pause_.set(reason, on, monotonicNanos());
+    if (pause_.paused() != wasPaused) window_.setTitle(pause_.title());
+}
+
+void SdlHost::showCursorIfMoved() {
+    const bool shown = cursorShown(window_.inFullScreen(), monotonicNanos() - lastMotionNanos_);
+    if (shown == cursorShown_) return;
+    if (SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE) < 0)
+        failures_.report("showing the mouse cursor (SDL_ShowCursor)");
+    cursorShown_ = shown;
 }
 
 void SdlHost::handleEvent(const SDL_Event& event) {
@@ -180,8 +219,11 @@ void SdlHost::handleEvent(const SDL_Event& event) {
             break;
         case SDL_RENDER_TARGETS_RESET: redrawWindow(); break;
         case SDL_TEXTINPUT:
+            // A paused PC takes no keys: what is typed meanwhile is lost, as on a switched-off machine.
+            if (pause_.paused()) break;
             for (std::string& key : keyStringsForText(event.text.text)) typed_.add(std::move(key));
             break;
+        case SDL_MOUSEMOTION: lastMotionNanos_ = monotonicNanos(); break;
         default: break;
     }
 }
@@ -189,15 +231,30 @@ void SdlHost::handleEvent(const SDL_Event& event) {
 void SdlHost::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: window_.rememberSize(); [[fallthrough]];
-        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MOVED: window_.rememberPlace(); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: setPause(WindowPause::Minimised, true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (window_.settings().pauseOnFocusLoss) setPause(WindowPause::FocusLost, true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: setPause(WindowPause::FocusLost, false); break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: redrawWindow(); break;
+        case SDL_WINDOWEVENT_SHOWN:
+            setPause(WindowPause::Minimised, false);
+            redrawWindow();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: window_.rememberSize(); [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED: redrawWindow(); break;
         default: break;
     }
 }
 
 void SdlHost::handleKeyDown(const SDL_Event& event) {
+    // The Pause key pauses and resumes the game; the game never sees it.
+    if (event.key.keysym.sym == SDLK_PAUSE) {
+        if (!event.key.repeat) setPause(WindowPause::PauseKey, !pause_.holds(WindowPause::PauseKey));
+        return;
+    }
     // The text input event of the same keystroke comes right behind its key event.
     SDL_Event next;
     const bool textFollows = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
@@ -211,7 +268,7 @@ void SdlHost::handleKeyDown(const SDL_Event& event) {
             case WindowAction::None: break;
         }
     }
-    typed_.add(press.keyString);
+    if (!pause_.paused()) typed_.add(press.keyString);
 }
 
 void SdlHost::stopIfAsked() const {

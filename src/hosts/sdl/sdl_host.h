@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "hosts/sdl/present_policy.h"
 #include "hosts/sdl/screenshot_saver.h"
 #include "hosts/sdl/sdl_failure.h"
+#include "hosts/sdl/window_pause.h"
 #include "hosts/sdl/window_presenter.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -33,8 +35,9 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    // Opens the window; false with the reason in error when there is no display to open it on.
-    bool open(std::string& error);
+    // Opens the window (in full screen or not as its settings say, unless fullScreen says otherwise for
+    // this run); false with the reason in error when there is no display to open it on.
+    bool open(std::string& error, std::optional<bool> fullScreen = std::nullopt);
     // True when standard output is a terminal, which then mirrors the start-up text mode.
     bool mirrorsTerminal() const { return terminal_.present(); }
     // The signal (SIGINT, SIGTERM, SIGHUP) that asked the program to stop, or 0.
@@ -76,6 +79,11 @@ private:
     void handleWindowEvent(const SDL_Event& event);
     void handleKeyDown(const SDL_Event& event);
     void stopIfAsked() const;
+    // Pausing and the cursor
+    void waitWhilePaused();
+    void setPause(WindowPause::Reason reason, bool on);
+    void showCursorIfMoved();
+    double gameClock() const;
     // Window actions
     void toggleFullScreen();
     void cycleScaling();
@@ -98,6 +106,9 @@ private:
     uint64_t calls_ = 0;  // the game's calls to the host so far, the one under way among them
     bool ended_ = false;  // the game has ended: the host is shut down
     RealTimeOfDay timeOfDay_;
+    WindowPause pause_;            // while paused the clock above stands still
+    int64_t lastMotionNanos_ = monotonicNanos();  // the mouse's last move over the window
+    bool cursorShown_ = true;
     KeyFeed typed_;        // keystrokes taken from the window, not yet in the game's queue
     bool closed_ = false;  // the window was closed
     int64_t lastPumpNanos_ = 0;

@@ -4,14 +4,19 @@
 #include "hosts/common/command_line.h"
 
 const char* const kWindowUsage =
-    "usage: vartemaani [--record FILE] [--data-folder] [--measure-log FILE]\n"
+    "usage: vartemaani [--fullscreen | --window] [--record FILE] [--data-folder] [--measure-log FILE]\n"
     "       vartemaani [--data-folder] --reset-record\n"
     "       vartemaani --version\n"
     "       vartemaani --submit [FILE]\n"
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
-    "nearest neighbour); F12 or Print Screen: a picture in the current directory. The window keeps its\n"
-    "scaling, size and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf.\n"
+    "nearest neighbour); F12 or Print Screen: a picture in the current directory; Pause: pause and go on\n"
+    "(the game also pauses while the window is minimised or, unless window.conf says\n"
+    "pause-on-focus-loss=no, while another window has the keyboard). The window keeps its scaling, size,\n"
+    "place and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf, and there vsync=yes makes an\n"
+    "accelerated renderer wait for the screen's refresh.\n"
+    "  --fullscreen    start in full screen this time\n"
+    "  --window        start in a window this time\n"
     "  --record FILE   write everything the game reads (keys, clock) to FILE, a replay that\n"
     "                  vartemaani-headless --replay FILE plays again\n"
     "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"
@@ -44,6 +49,8 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
             if (const auto v = line.value()) c.record = *v;
         } else if (name == "--measure-log") {
             if (const auto v = line.value()) c.measureLog = *v;
+        } else if (name == "--fullscreen" || name == "--window") {
+            if (line.flag()) c.fullScreen = name == "--fullscreen";
         } else if (name == "--reset-record") {
             c.resetRecord = line.flag();
         } else if (name == "--submit") {

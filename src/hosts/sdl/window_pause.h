@@ -13,9 +13,8 @@ public:
 
     // A reason begins (on) or ends; the game pauses while any reason holds.
     void set(Reason reason, bool on, int64_t nowNanos);
-    // The Pause key: pauses when not paused by it, resumes when it was.
-    void togglePauseKey(int64_t nowNanos) { set(PauseKey, (reasons_ & PauseKey) == 0, nowNanos); }
     bool paused() const { return reasons_ != 0; }
+    bool holds(Reason reason) const { return (reasons_ & reason) != 0; }
     // The paused spans so far, for the time of day to leave out.
     const PausedTime& time() const { return time_; }
     // The window's title: "Vartemaani - 99", with " (tauko)" while paused.

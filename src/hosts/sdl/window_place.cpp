@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-std::optional<WindowPlace> rememberedPlace(const WindowSettings& s, const std::vector<ScreenArea>& displays, int width) {
+std::optional<WindowPlace> rememberedPlace(const WindowSettings& s, const std::vector<ScreenArea>& displays,
+                                           int width) {
     if (s.display < 0 || s.display >= static_cast<int>(displays.size())) return std::nullopt;
     const ScreenArea& d = displays[static_cast<std::size_t>(s.display)];
     const int visibleWidth = std::min(s.x + width, d.x + d.width) - std::max(s.x, d.x);

@@ -158,7 +158,7 @@ bool WindowPresenter::show(const Display& display, Scaling scaling) {
 bool WindowPresenter::draw(const Display& display, Scaling scaling) {
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
     const PictureSize size = pictureSize(display.mode());
-    const RowSpan changed = shown_.update(display.mode(), size, indices);
+    const ChangedAreas changed = shown_.update(display.mode(), size, indices);
     int width = 0, height = 0;
     if (!outputSize(width, height)) {
         whole_ = true;  // the rows taken as shown were not: all of it next time
@@ -174,20 +174,34 @@ bool WindowPresenter::draw(const Display& display, Scaling scaling) {
     layout_ = layout;
     outputWidth_ = width;
     outputHeight_ = height;
-    const RowSpan rows = whole_ ? RowSpan{0, layout.height} : scaler_.outputRows(size, layout, changed);
-    Target target;
-    if (!beginRows(rows, target)) return false;
-    if (target.pixels) scaler_.scale(indices, size, layout, palette_, rows, target.pixels, target.pitch);
-    endRows();
-    sentBegin_ = rows.begin;
-    sentEnd_ = rows.end;
+    // The parts of the window's rectangle that show the changed areas; two that share a blended row
+    // are drawn as one.
+    drawn_.clear();
+    if (whole_) drawn_.push_back({0, 0, layout.width, layout.height});
+    for (const Area& band : whole_ ? ChangedAreas{} : changed) {
+        const Area area = scaler_.outputArea(size, layout, band);
+        if (area.empty()) continue;
+        if (!drawn_.empty() && area.top < drawn_.back().bottom) {
+            Area& last = drawn_.back();
+            last = {std::min(last.left, area.left), last.top, std::max(last.right, area.right),
+                    std::max(last.bottom, area.bottom)};
+        } else {
+            drawn_.push_back(area);
+        }
+    }
+    if (whole_) fillBorders();
+    for (const Area& area : drawn_) {
+        Target target;
+        if (!beginArea(area, target)) return false;
+        if (target.pixels) scaler_.scale(indices, size, layout, palette_, area, target.pixels, target.pitch);
+        endArea();
+    }
     return true;
 }
 
-// Opens the rows of the picture's rectangle for writing: a lock of the texture's rows, or the surface
-// (with the borders around the rectangle filled black when it is sent whole).
-bool WindowPresenter::beginRows(RowSpan rows, Target& target) {
-    if (layout_.width <= 0 || layout_.height <= 0 || rows.empty()) return true;  // nothing but black
+// Opens a part of the picture's rectangle for writing: a lock of the texture's part, or the surface.
+bool WindowPresenter::beginArea(const Area& area, Target& target) {
+    if (layout_.width <= 0 || layout_.height <= 0 || area.empty()) return true;  // nothing but black
     if (renderer_) {
         if (!texture_) {
             texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, layout_.width,
@@ -197,7 +211,7 @@ bool WindowPresenter::beginRows(RowSpan rows, Target& target) {
         }
         void* pixels = nullptr;
         int pitch = 0;
-        const SDL_Rect rect{0, rows.begin, layout_.width, rows.end - rows.begin};
+        const SDL_Rect rect{area.left, area.top, area.width(), area.height()};
         if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) {
             whole_ = true;
             return failures_.report("writing the picture's texture (SDL_LockTexture)");
@@ -206,17 +220,16 @@ bool WindowPresenter::beginRows(RowSpan rows, Target& target) {
         return true;
     }
     SDL_Surface* surface = shadow_ ? shadow_ : surface_;
-    if (whole_) fillBorders();
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         whole_ = true;
         return failures_.report("writing the window's surface (SDL_LockSurface)");
     }
-    auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(layout_.y + rows.begin) * surface->pitch;
-    target = {reinterpret_cast<uint32_t*>(row) + layout_.x, surface->pitch / 4};
+    auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(layout_.y + area.top) * surface->pitch;
+    target = {reinterpret_cast<uint32_t*>(row) + layout_.x + area.left, surface->pitch / 4};
     return true;
 }
 
-void WindowPresenter::endRows() {
+void WindowPresenter::endArea() {
     if (renderer_) {
         if (texture_) SDL_UnlockTexture(texture_);
         return;
@@ -226,6 +239,7 @@ void WindowPresenter::endRows() {
 }
 
 void WindowPresenter::fillBorders() {
+    if (renderer_) return;  // the renderer clears around the rectangle at every showing
     SDL_Surface* surface = shadow_ ? shadow_ : surface_;
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
     const ScaleLayout& l = layout_;
@@ -260,14 +274,21 @@ void WindowPresenter::send() {
         SDL_RenderPresent(renderer_);
         return;
     }
-    SDL_Rect rect{layout_.x, layout_.y + sentBegin_, layout_.width, sentEnd_ - sentBegin_};
-    if (whole || rect.w <= 0 || rect.h <= 0) rect = {0, 0, outputWidth_, outputHeight_};
-    if (shadow_ && SDL_BlitSurface(shadow_, &rect, surface_, &rect) != 0) {
-        failures_.report("copying the picture to the window (SDL_BlitSurface)");
-        whole_ = true;
-        return;
+    std::vector<SDL_Rect> rects;
+    if (whole) {
+        rects.push_back({0, 0, outputWidth_, outputHeight_});
+    } else {
+        for (const Area& a : drawn_) rects.push_back({layout_.x + a.left, layout_.y + a.top, a.width(), a.height()});
     }
-    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) {
+    if (rects.empty()) return;
+    for (SDL_Rect& rect : rects) {
+        if (shadow_ && SDL_BlitSurface(shadow_, &rect, surface_, &rect) != 0) {
+            failures_.report("copying the picture to the window (SDL_BlitSurface)");
+            whole_ = true;
+            return;
+        }
+    }
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
         failures_.report("showing the picture (SDL_UpdateWindowSurfaceRects)");
         whole_ = true;
     }

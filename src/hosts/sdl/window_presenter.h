@@ -1,8 +1,8 @@
 // The window's picture: the display's colour indices scaled in one pass straight into the pixels the
-// window shows (hosts/common/scaling.h), and only the rows that changed since the picture last shown
+// window shows (hosts/common/scaling.h), and only the parts that changed since the picture last shown
 // converted and sent. Where SDL's software renderer would draw, the window's own surface is written
 // instead (SDL would otherwise copy the whole picture into it once more); an accelerated renderer gets a
-// streaming texture updated in the changed rows. A new layout (a mode change, a resize, another way of
+// streaming texture updated where the picture changed. A new layout (a mode change, a resize, another way of
 // scaling) and an exposed window send the whole picture.
 #pragma once
 
@@ -50,7 +50,7 @@ public:
     bool readBack(const Display& display, Scaling scaling, std::vector<uint32_t>& argb, int& width, int& height);
 
 private:
-    // Where the rows of the picture's rectangle are written: the first row to draw, `pitch` pixels a row.
+    // Where a part of the picture's rectangle is written: its top left pixel, `pitch` pixels a row.
     struct Target {
         uint32_t* pixels = nullptr;
         int pitch = 0;
@@ -59,8 +59,8 @@ private:
     bool openSurface(std::string& error);
     bool outputSize(int& width, int& height);
     bool draw(const Display& display, Scaling scaling);
-    bool beginRows(RowSpan rows, Target& target);
-    void endRows();
+    bool beginArea(const Area& area, Target& target);
+    void endArea();
     void fillBorders();
     void send();
 
@@ -83,5 +83,5 @@ private:
     ScaleLayout layout_{};       // of the picture last drawn
     int outputWidth_ = 0, outputHeight_ = 0;
     bool whole_ = true;
-    int sentBegin_ = 0, sentEnd_ = 0;  // the output rows of the rectangle drawn and not yet sent
+    std::vector<Area> drawn_;  // the parts of the rectangle drawn and not yet sent, top to bottom
 };

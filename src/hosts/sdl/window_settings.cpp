@@ -119,7 +119,8 @@ std::string formatWindowSettings(const WindowSettings& s) {
         text += "y=" + std::to_string(s.y) + "\n";
     }
     text += std::string("fullscreen=") + (s.fullScreen ? "yes" : "no") + "\n";
-    text += "# vsync=yes waits for the screen's refresh; pause-on-focus-loss=no keeps the game running behind other windows.\n";
+    text += "# vsync=yes waits for the screen's refresh; pause-on-focus-loss=no keeps the game running behind\n"
+            "# other windows.\n";
     text += std::string("vsync=") + (s.vsync ? "yes" : "no") + "\n";
     text += std::string("pause-on-focus-loss=") + (s.pauseOnFocusLoss ? "yes" : "no") + "\n";
     if (!s.board.empty()) text += "board=" + s.board + "\n";

@@ -12,7 +12,8 @@ const vmPage = (() => {
 
   const stage = document.getElementById("stage");
   const screen = document.getElementById("screen");
-  const renderer = vmRenderer.create(screen);
+  // Desynchronized: the browser takes the canvas's pixels as they are put, without a copy per frame.
+  const screenContext = screen.getContext("2d", { alpha: false, desynchronized: true });
 
   const events = [];  // what the game reported (steps, throws, saved records, its end) and the picture's places
   const listeners = [];
@@ -38,27 +39,18 @@ const vmPage = (() => {
 
   // --- The picture ---
 
-  let pictureWidth = 0, pictureHeight = 0;
-
-  // Where the picture stands comes from the game's host, by the window's sharp rule, in device pixels:
-  // the rectangle's size and the whole blocks its picture is blended down from.
-  function placePicture(layout) {
-    if (layout.pictureWidth !== pictureWidth || layout.pictureHeight !== pictureHeight) {
-      pictureWidth = layout.pictureWidth;
-      pictureHeight = layout.pictureHeight;
-      renderer.resize(pictureWidth, pictureHeight);
-    }
-    const [width, height] = renderer.canvasSize(layout);
+  // The canvas is the picture's 4:3 rectangle in device pixels, which the browser shows one to one: the
+  // game's host has scaled the picture sharply to it by the window's rule (whole blocks, a blend only
+  // where the rectangle cuts a block), and puts only the areas that changed.
+  function placePicture(width, height, ratio) {
     if (screen.width !== width || screen.height !== height) {
       screen.width = width;
       screen.height = height;
     }
-    const cssWidth = layout.width / layout.ratio, cssHeight = layout.height / layout.ratio;
+    const cssWidth = width / ratio, cssHeight = height / ratio;
     screen.style.width = cssWidth + "px";
     screen.style.height = cssHeight + "px";
-    renderer.place(layout);
-    renderer.draw();
-    logEvent({ event: "placed", width, height, cssWidth, cssHeight, ratio: layout.ratio,
+    logEvent({ event: "placed", width, height, cssWidth, cssHeight, ratio,
                areaWidth: stage.clientWidth, areaHeight: stage.clientHeight });
   }
 
@@ -72,24 +64,25 @@ const vmPage = (() => {
   }
   watchPixelRatio();
 
-  // The rows of the runs (first row, row count, ...) of the picture at `address` in the game's memory.
-  function showRows(heap, address, width, height, runs) {
-    if (width !== pictureWidth || height !== pictureHeight) return;  // placed first, always
-    for (let i = 0; i < runs.length; i += 2) {
-      const start = address + runs[i] * width * 4;
-      renderer.putRows(heap.subarray(start, start + runs[i + 1] * width * 4), runs[i], runs[i + 1]);
-    }
-    renderer.draw();
+  let modePicture = null;  // where the mode's picture is in the game's memory: {address, width, height}
+
+  // The area `left`, `top`, `width` x `height` of the canvas's pixels at `address` in the game's memory,
+  // rows of canvasWidth pixels; `mode` is the mode's picture they were scaled from.
+  function showArea(heap, address, canvasWidth, left, top, width, height, mode, modeWidth, modeHeight) {
+    const rows = new Uint8ClampedArray(heap.buffer, address + top * canvasWidth * 4, height * canvasWidth * 4);
+    screenContext.putImageData(new ImageData(rows, canvasWidth, height), 0, top, left, 0, width, height);
+    modePicture = { address: mode, width: modeWidth, height: modeHeight };
     vmStatus.loaded();
   }
 
-  // The picture as the page holds it, one pixel for each of the mode's, as a PNG data address.
+  // The mode's picture the canvas shows, one pixel for each of the mode's, as a PNG data address.
   function pictureAddress() {
-    const image = renderer.picture();
+    const { address, width, height } = modePicture;
     const canvas = document.createElement("canvas");
-    canvas.width = image.width;
-    canvas.height = image.height;
-    canvas.getContext("2d").putImageData(image, 0, 0);
+    canvas.width = width;
+    canvas.height = height;
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, address, width * height * 4);  // the game's memory now
+    canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
     return canvas.toDataURL("image/png");
   }
 
@@ -213,7 +206,18 @@ const vmPage = (() => {
         }
       }
       Module.removeRunDependency("record");
+      if (!error) keepStorageOfAnOwnRecord();
     });
+  }
+
+  // A record of the player's own from an earlier visit is worth keeping as much as a new one.
+  async function keepStorageOfAnOwnRecord() {
+    try {
+      const stored = fileSystem().readFile(RECORD_FILE), delivered = await deliveredRecord();
+      if (stored.length !== delivered.length || stored.some((byte, i) => byte !== delivered[i])) askToKeepStorage();
+    } catch (e) {
+      console.error("vartemaani: " + e.message);
+    }
   }
 
   async function storeRecord(holder, distance) {
@@ -243,6 +247,10 @@ const vmPage = (() => {
   document.getElementById("reset").addEventListener("click", async () => {
     if (!window.confirm("Palautetaanko alkuperäinen ennätys? Nykyinen ennätys häviää.")) {
       focusGame();
+      return;
+    }
+    if (!window.Module || !Module.FS) {  // the game never loaded: there is no storage to reach yet
+      location.reload();
       return;
     }
     const FS = fileSystem();
@@ -345,6 +353,6 @@ const vmPage = (() => {
   keepFilesForOffline();
   start();
 
-  return { events, logEvent, onEvent, showRows, placePicture, showText, pictureAddress, sleep, keyArrived,
+  return { events, logEvent, onEvent, showArea, placePicture, showText, pictureAddress, sleep, keyArrived,
            pausedSeconds, toggleFullScreen, storeRecord, gameStopped, gameEnded };
 })();

@@ -1,6 +1,9 @@
-// The page's copy of the game's picture: the current mode's pixels in the canvas's byte order, brought up
-// to the display's picture row by row, only the rows that changed since the picture last shown, and the
-// text the screen shows for the page's screen-reader line.
+// The page's copy of the game's picture: the canvas's pixels, the picture scaled sharply to the 4:3
+// rectangle by the window's own scaler and brought up to the display's picture only where it changed
+// since the picture last shown; beside it the mode's picture itself, one pixel for each of the
+// mode's (what the page's tests compare with the runner's pictures); and the text the screen shows for
+// the page's screen-reader line. Pixels are 4 bytes red, green, blue, alpha in memory, as a canvas has
+// them.
 #pragma once
 
 #include <cstdint>
@@ -8,38 +11,47 @@
 #include <vector>
 
 #include "hosts/common/picture.h"
+#include "hosts/common/scaling.h"
+#include "hosts/common/shown_picture.h"
 #include "platform/display.h"
 
-// Rows first to first + count - 1 of the picture.
-struct RowRun {
-    int first, count;
-    bool operator==(const RowRun&) const = default;
+// Rows begin to end - 1 of the canvas.
+struct RowSpan {
+    int begin = 0, end = 0;
+    bool empty() const { return begin >= end; }
+    bool operator==(const RowSpan&) const = default;
 };
 
 class PagePicture {
 public:
-    // Brings the picture up to the display's and returns the runs of rows that differ from the picture
-    // last shown, top to bottom: every row for the first picture, after a change of mode, and for any
-    // change of the text mode's grid; none when nothing changed.
-    const std::vector<RowRun>& update(const Display& display);
+    PagePicture();
 
-    PictureSize size() const { return size_; }
-    // The pixels, size().width x size().height of them, each 4 bytes red, green, blue, alpha in memory.
-    const uint32_t* pixels() const { return rgba_.data(); }
+    // The rectangle on the canvas, in its device pixels, that the picture of `picture` pixels is scaled
+    // to: the next update draws it whole.
+    void place(PictureSize picture, const ScaleLayout& layout);
+
+    // Brings the canvas's pixels up to the display's picture and returns the areas of the canvas that
+    // changed, top to bottom: all of it after a placement, none when nothing changed (or before the first
+    // placement).
+    const std::vector<Area>& update(const Display& display);
+
+    const ScaleLayout& layout() const { return layout_; }
+    // The canvas's pixels, layout().width x layout().height.
+    const uint32_t* canvasPixels() const { return canvas_.data(); }
+    // The mode's picture as last scaled, modeSize() of it.
+    PictureSize modeSize() const { return size_; }
+    const uint32_t* modePixels() const { return mode_.data(); }
 
 private:
-    void updateGraphics(const Display& display);
-    void updateText(const Display& display);
-    void addWholePicture();
-
-    bool shownOnce_ = false;
-    ScreenMode mode_ = ScreenMode::Text;
+    ShownPicture shown_;
+    PictureScaler scaler_;
+    Palette palette_;  // the VGA colours in the canvas's byte order
     PictureSize size_{0, 0};
-    std::vector<uint8_t> indices_;  // the graphics mode's colour indices last shown
-    std::vector<TextCell> cells_;   // the text mode's grid last shown
-    std::vector<uint32_t> rgba_;
-    std::vector<uint32_t> argb_;    // the text mode's picture as rendered
-    std::vector<RowRun> runs_;
+    ScaleLayout layout_{};
+    bool whole_ = true;
+    std::vector<uint8_t> text_;  // the text mode's picture as colour indices
+    std::vector<uint32_t> mode_, canvas_;
+    std::vector<Area> canvasAreas_;
 };
 
 // The text printed on the screen, row by row in UTF-8: each row's printed characters without the blanks at

@@ -16,11 +16,13 @@ namespace {
 
 // The page's side of the host lives in page.js (the object vmPage).
 
-// Puts the rows of the runs (pairs of first row and row count) of the picture, width x height pixels of 4
-// bytes (red, green, blue, alpha), on the canvas.
-EM_JS(void, pageShowRows, (const uint32_t* rgba, int width, int height, const RowRun* runs, int runCount), {
-    vmPage.showRows(HEAPU8, rgba, width, height, HEAP32.subarray(runs >> 2, (runs >> 2) + 2 * runCount));
-});
+// Puts the area `left`, `top`, `width` x `height` of the canvas's pixels (rows of canvasWidth pixels of 4
+// bytes: red, green, blue, alpha) on the canvas; `mode` is the mode's picture they were scaled from,
+// modeWidth x modeHeight.
+EM_JS(void, pageShowArea,
+      (const uint32_t* canvas, int canvasWidth, int left, int top, int width, int height, const uint32_t* mode,
+       int modeWidth, int modeHeight),
+      { vmPage.showArea(HEAPU8, canvas, canvasWidth, left, top, width, height, mode, modeWidth, modeHeight); });
 
 // The text the game's text and menu screens show now, for the page's screen-reader line.
 EM_JS(void, pageShowText, (const char* text), { vmPage.showText(UTF8ToString(text)); });
@@ -37,12 +39,10 @@ EM_JS(void, pageKeyArrived, (), { vmPage.keyArrived(); });
 // Seconds the tab has spent hidden so far, in which the game's clock stood still.
 EM_JS(double, pagePausedSeconds, (), { return vmPage.pausedSeconds(); });
 
-// The picture, of pictureWidth x pictureHeight pixels, shown width x height device pixels large in blocks
-// of blockWidth x blockHeight blended down to that size, at ratio device pixels per CSS pixel.
-EM_JS(void, pagePlacePicture,
-      (int pictureWidth, int pictureHeight, int width, int height, int blockWidth, int blockHeight, double ratio), {
-          vmPage.placePicture({pictureWidth, pictureHeight, width, height, blockWidth, blockHeight, ratio});
-      });
+// The canvas becomes width x height device pixels, shown at ratio device pixels per CSS pixel.
+EM_JS(void, pagePlacePicture, (int width, int height, double ratio), {
+    vmPage.placePicture(width, height, ratio);
+});
 
 EM_JS(void, pageToggleFullScreen, (), { vmPage.toggleFullScreen(); });
 
@@ -88,8 +88,19 @@ void WebHost::placePicture() {
     const int width = static_cast<int>(std::floor(areaWidth * ratio));  // floor: stay inside the area
     const int height = static_cast<int>(std::floor(areaHeight * ratio));
     const ScaleLayout layout = scaleLayout(Scaling::Sharp, shownSize_, width, height);
-    pagePlacePicture(shownSize_.width, shownSize_.height, layout.width, layout.height, layout.blockWidth,
-                     layout.blockHeight, ratio);
+    // The canvas is the 4:3 rectangle itself: the browser shows it one to one, the scaler has made it sharp.
+    pagePlacePicture(layout.width, layout.height, ratio);
+    ScaleLayout onCanvas = layout;
+    onCanvas.x = onCanvas.y = 0;
+    picture_.place(shownSize_, onCanvas);
+    showChanges();
+}
+
+void WebHost::showChanges() {
+    const PictureSize mode = picture_.modeSize();
+    for (const Area& area : picture_.update(*display_))
+        pageShowArea(picture_.canvasPixels(), picture_.layout().width, area.left, area.top, area.width(),
+                     area.height(), picture_.modePixels(), mode.width, mode.height);
 }
 
 bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {
@@ -136,14 +147,13 @@ void WebHost::present() {
     mirrorText();
     // A frame loop redraws its figures every frame, often onto the very same pixels: only the rows that
     // differ from the picture on the canvas go to it.
-    const std::vector<RowRun>& runs = picture_.update(*display_);
-    const PictureSize size = picture_.size();
+    const PictureSize size = pictureSize(display_->mode());
     if (size.width != shownSize_.width || size.height != shownSize_.height) {
         shownSize_ = size;
-        placePicture();
+        placePicture();  // and the whole picture with it
+        return;
     }
-    if (!runs.empty())
-        pageShowRows(picture_.pixels(), size.width, size.height, runs.data(), static_cast<int>(runs.size()));
+    showChanges();
 }
 
 void WebHost::mirrorText() {

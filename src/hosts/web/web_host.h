@@ -37,6 +37,7 @@ public:
 
 private:
     void present();
+    void showChanges();
     void mirrorText();
 
     RealTimeOfDay timeOfDay_;

@@ -302,51 +302,55 @@ TEST(PictureScaler, SharpPixelsAreEvenWithBlendsOnlyAtEdges) {
     }
 }
 
-// A picture that changed in a band of rows, drawn again only in the output rows that show that band over
-// the output of the picture before: the very output of the whole new picture. The rows redrawn are
-// those of the band, give or take a blended row at each end, not the whole picture.
-TEST(PictureScaler, ChangedRowsRedrawnAloneGiveTheWholePicture) {
+// A picture that changed in one area, drawn again only in the part of the output that shows that area,
+// over the output of the picture before: the very output of the whole new picture. The part drawn again
+// is the area's, give or take a blended row or column at each side, not the whole picture.
+TEST(PictureScaler, AChangedAreaRedrawnAloneGivesTheWholePicture) {
     const struct {
         PictureSize picture;
         int windowWidth, windowHeight;
-        RowSpan band;
-    } cases[] = {{{32, 20}, 128, 96, {7, 8}}, {{32, 20}, 71, 53, {0, 3}}, {{64, 48}, 144, 108, {47, 48}},
-                 {{64, 20}, 100, 75, {10, 14}}, {{64, 48}, 80, 60, {20, 21}}, {{32, 20}, 160, 120, {0, 20}}};
+        Area changed;
+    } cases[] = {{{32, 20}, 128, 96, {5, 7, 8, 8}},   {{32, 20}, 71, 53, {0, 0, 32, 3}},
+                 {{64, 48}, 144, 108, {63, 47, 64, 48}}, {{64, 20}, 100, 75, {10, 10, 30, 14}},
+                 {{64, 48}, 80, 60, {0, 20, 1, 21}},    {{32, 20}, 160, 120, {0, 0, 32, 20}}};
     uint32_t seed = 100;
     for (const auto& c : cases) {
         for (int s = 0; s < kScalingCount; ++s) {
             const ScaleLayout l = scaleLayout(static_cast<Scaling>(s), c.picture, c.windowWidth, c.windowHeight);
-            SCOPED_TRACE(describe(l) + " band " + std::to_string(c.band.begin) + "-" + std::to_string(c.band.end));
+            SCOPED_TRACE(describe(l) + " changed " + std::to_string(c.changed.left) + "," +
+                         std::to_string(c.changed.top) + "-" + std::to_string(c.changed.right) + "," +
+                         std::to_string(c.changed.bottom));
             const IndexedPicture before = randomPicture(c.picture, seed++);
             IndexedPicture after = before;
             std::mt19937 random(seed++);
-            for (int y = c.band.begin; y < c.band.end; ++y)
-                for (int x = 0; x < c.picture.width; ++x)
+            for (int y = c.changed.top; y < c.changed.bottom; ++y)
+                for (int x = c.changed.left; x < c.changed.right; ++x)
                     after.indices[static_cast<size_t>(y) * c.picture.width + x] = static_cast<uint8_t>(random());
 
             PictureScaler scaler;
             const int pitch = l.width + 3;
             std::vector<uint32_t> out(static_cast<size_t>(pitch) * l.height, 0x12345678u);
             scaler.scale(before.indices, c.picture, l, before.palette, out.data(), pitch);
-            const RowSpan rows = scaler.outputRows(c.picture, l, c.band);
-            ASSERT_FALSE(rows.empty());
-            scaler.scale(after.indices, c.picture, l, before.palette, rows,
-                         out.data() + static_cast<size_t>(rows.begin) * pitch, pitch);
+            const Area area = scaler.outputArea(c.picture, l, c.changed);
+            ASSERT_FALSE(area.empty());
+            scaler.scale(after.indices, c.picture, l, before.palette, area,
+                         out.data() + static_cast<size_t>(area.top) * pitch + area.left, pitch);
 
             std::vector<uint32_t> whole(static_cast<size_t>(pitch) * l.height, 0x12345678u);
             PictureScaler().scale(after.indices, c.picture, l, before.palette, whole.data(), pitch);
             ASSERT_EQ(out, whole);
-            const int bandRows = c.band.end - c.band.begin;
             const int perRow = (l.height + c.picture.height - 1) / c.picture.height;
-            EXPECT_LE(rows.end - rows.begin, (bandRows + 2) * perRow);
+            const int perColumn = (l.width + c.picture.width - 1) / c.picture.width;
+            EXPECT_LE(area.height(), (c.changed.height() + 2) * perRow);
+            EXPECT_LE(area.width(), (c.changed.width() + 2) * perColumn);
         }
     }
 }
 
-TEST(PictureScaler, NoOutputRowsForNoChangedRows) {
+TEST(PictureScaler, NothingToDrawForNoChange) {
     PictureScaler scaler;
     const ScaleLayout l = scaleLayout(Scaling::Sharp, kField, 1000, 700);
-    EXPECT_TRUE(scaler.outputRows(kField, l, {}).empty());
-    EXPECT_TRUE(scaler.outputRows(kField, l, {480, 480}).empty());
-    EXPECT_EQ(scaler.outputRows(kField, l, {0, 480}), (RowSpan{0, l.height}));
+    EXPECT_TRUE(scaler.outputArea(kField, l, {}).empty());
+    EXPECT_TRUE(scaler.outputArea(kField, l, {0, 480, 640, 480}).empty());
+    EXPECT_EQ(scaler.outputArea(kField, l, {0, 0, 640, 480}), (Area{0, 0, l.width, l.height}));
 }

@@ -16,6 +16,7 @@ std::string described(const WindowCommand& c) {
     if (c.dataFolder) d += "data-folder ";
     if (c.resetRecord) d += "reset-record ";
     if (c.submit) d += "submit=" + c.submit->string() + " ";
+    if (c.fullScreen) d += *c.fullScreen ? "fullscreen " : "window ";
     return d;
 }
 
@@ -40,6 +41,10 @@ TEST(WindowCommand, EveryOptionInBothSpellingsAndEveryRefusal) {
         {{"--submit=game.vmr"}, "submit=game.vmr "},
         {{"--submit", "--data-folder"}, "data-folder submit= "},
         {{"--submit="}, "refused: --submit needs a value, not an empty text"},
+        {{"--fullscreen"}, "fullscreen "},
+        {{"--window"}, "window "},
+        {{"--fullscreen", "--window"}, "window "},  // the last one given counts
+        {{"--fullscreen=no"}, "refused: --fullscreen takes no value"},
         {{"--record"}, "refused: --record needs a value"},
         {{"--record="}, "refused: --record needs a value, not an empty text"},
         {{"--measure-log", ""}, "refused: --measure-log needs a value, not an empty text"},

@@ -22,7 +22,7 @@ WindowPause played(const std::vector<Event>& events) {
             case 'M': pause.set(WindowPause::Minimised, false, e.at); break;
             case 'f': pause.set(WindowPause::FocusLost, true, e.at); break;
             case 'F': pause.set(WindowPause::FocusLost, false, e.at); break;
-            case 'p': pause.togglePauseKey(e.at); break;
+            case 'p': pause.set(WindowPause::PauseKey, !pause.holds(WindowPause::PauseKey), e.at); break;
         }
     }
     return pause;

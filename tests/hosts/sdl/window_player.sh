@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# The window as a player started from the desktop's menu meets it, under Xvfb: a missing record file and a
-# changed one are told in message boxes that name the file (no terminal shows standard error), and the
-# tamper warning's box puts the delivered record back and starts the game again.
-# Usage: window_player.sh GAME DESKTOP_ENTRY RECORD_FILE
+# The window as a player meets it beyond the game, under Xvfb and openbox: a missing record file and a
+# changed one started from the desktop's menu are told in message boxes that name the file (no terminal
+# shows standard error), and the tamper warning's box puts the delivered record back and starts the game
+# again; minimising the window during a computer athlete's run-up freezes it on the same frame (no call of
+# the game to its host passes, its clock stands still, the title says "(tauko)") and restoring it goes on,
+# the throw not flagged slow; the Pause key does the same, and an expose meanwhile draws the picture again; the cursor hides after two still seconds and
+# in full screen (read by XFixes); the window opens where it was left, and centred when that place is on
+# no screen.
+# Usage: window_player.sh GAME DESKTOP_ENTRY RECORD_FILE CURSOR_SHOWN_PY
 set -euo pipefail
-game=$1 entry=$2 delivered=$3
+game=$(realpath "$1") entry=$(realpath "$2") delivered=$(realpath "$3") cursor_shown=$(realpath "$4")
 work=$(mktemp -d)
 pid=""
-trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+wm=""
+trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; [[ -n $wm ]] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() {
     echo "window player test: $*"
-    [[ -f $work/game.err ]] && cat "$work/game.err"
+    [[ -f game.err ]] && cat game.err
     exit 1
 }
+. "$(dirname "${BASH_SOURCE[0]}")/window_helpers.sh"
+cd "$work"
 
 # Waits (at most 10 s) for a window whose title begins with TITLE; its id in $box.
 wait_window() {
@@ -33,7 +41,7 @@ start_from_menu() {
     command=$(sed -n 's/^Exec=//p' "$entry")
     [[ $command == vartemaani\ * ]] || fail "the desktop entry's command is not the game's: $command"
     HOME=$work/home XDG_DATA_HOME="" XDG_CONFIG_HOME="" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        "$dir/${command%% *}" ${command#* } </dev/null >"$work/game.out" 2>"$work/game.err" &
+        "$dir/${command%% *}" ${command#* } </dev/null >game.out 2>game.err &
     pid=$!
 }
 
@@ -80,3 +88,137 @@ wait "$pid" || status=$?
 pid=""
 [[ $status -eq 143 ]] || fail "the game started again ended on SIGTERM with status $status"
 echo "a changed record file: the box put the delivered record back (the old one in vm.enk.bak) and the game started again"
+
+# --- The pause and the cursor, in a game of the current folder with a window manager ---
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+mkdir -p "$work/play"
+cd "$work/play"
+cp "$delivered" vm.enk
+
+# Waits (at most 10 s) until the window's title is TITLE.
+wait_title() {
+    for _ in $(seq 100); do
+        [[ $(xdotool getwindowname "$wid") == "$1" ]] && return 0
+        sleep 0.1
+    done
+    fail "the title never became $1 (it is $(xdotool getwindowname "$wid"))"
+}
+# F12's picture as it stands, once written whole; the game's call to its host it was taken in, in $call.
+shots=0
+shot_call() {
+    shots=$((shots + 1))
+    xdotool key --window "$wid" F12
+    wait_line '"screenshot":' "$shots"
+    call=$(grep '"screenshot":' game.log | sed -n "${shots}p" | sed 's/.*"hostCall":\([0-9]*\).*/\1/')
+    # The file is named at once and written on a thread: done when standard error says so.
+    local name
+    name=$(printf 'vartemaani-%04d.png' "$shots")
+    for _ in $(seq 100); do grep -q "saved as $name" game.err && return 0; sleep 0.1; done
+    fail "F12 did not write $name"
+}
+
+start_game
+# One computer athlete named Kone, one round, the competition started: the computer runs up by itself.
+keys space
+wait_line '"step":"runMainMenu"'
+keys Down space Left Left Left Down Down space
+xdotool type --window "$wid" --delay 100 'Kone'
+keys Return
+sleep 0.5
+keys k 3 Up space
+wait_line '"step":"runMainMenu"' 2
+keys Down Down Left Left Up Up space
+wait_line '"step":"runUpLoop"'
+
+# Minimised in the run-up: nothing of the game runs, however long, and the title says so.
+xdotool windowminimize "$wid"
+wait_title "Vartemaani - 99 (tauko)"
+shot_call
+first_call=$call
+sleep 3
+shot_call
+[[ $call -eq $first_call ]] || fail "the game went on while minimised: from call $first_call to $call"
+grep -q '"step":"flightLoop"' game.log && fail "the throw went on while minimised"
+cmp -s vartemaani-0001.png vartemaani-0002.png || fail "the picture changed while minimised"
+# Restored, it goes on from the same frame, and the throw is not flagged slow for the pause.
+xdotool windowmap "$wid"
+xdotool windowactivate "$wid" 2>/dev/null || true
+wait_title "Vartemaani - 99"
+wait_line '"step":"finishThrow"'
+grep -q '"slow":false' game.log || fail "the throw was flagged slow: $(grep '"distance"' game.log)"
+echo "minimised in the run-up: call $first_call and its picture stood for 3 s, then the throw went on (not slow)"
+
+# The Pause key pauses and resumes in the same way.
+keys space
+wait_line '"step":"runFinalResults"'
+keys Pause
+wait_title "Vartemaani - 99 (tauko)"
+shot_call
+first_call=$call
+sleep 1
+keys space                       # lost: a paused PC takes no keys
+shot_call
+[[ $call -eq $first_call ]] || fail "the game went on while paused by the Pause key"
+# Exposed while paused (xrefresh covers the whole screen in red for a moment; the X server keeps no
+# copy of covered windows, -bs), the window shows the picture again.
+import -window "$wid" before.png
+xrefresh -solid red
+sleep 0.5
+import -window "$wid" after.png
+[[ $(convert before.png -format '%[fx:maxima]' info:) != 0 ]] || fail "the paused window shows nothing"
+compare -metric AE before.png after.png null: 2>/dev/null || fail "an expose while paused did not draw the picture again"
+keys Pause
+wait_title "Vartemaani - 99"
+keys space
+wait_line '"step":"runMainMenu"' 3
+echo "the Pause key: the game stood at call $first_call, a key typed meanwhile was lost, and it went on"
+
+# The cursor: shown over the window after a move, hidden after two still seconds, shown on the next move.
+xdotool mousemove --window "$wid" 100 100
+sleep 0.5
+[[ $(python3 "$cursor_shown") == shown ]] || fail "no cursor after the mouse moved"
+sleep 2.5
+[[ $(python3 "$cursor_shown") == hidden ]] || fail "the cursor still shows after two still seconds"
+xdotool mousemove --window "$wid" 150 120
+sleep 0.5
+[[ $(python3 "$cursor_shown") == shown ]] || fail "the cursor did not come back when the mouse moved"
+kill -TERM "$pid"
+wait "$pid" || true
+pid=""
+# In full screen it never shows, not even right after a move.
+start_game --fullscreen
+sleep 1
+xdotool getwindowgeometry "$wid" | grep -q 'Geometry: 1280x1024' ||
+    fail "--fullscreen did not fill the screen: $(xdotool getwindowgeometry "$wid")"
+xdotool mousemove 300 300
+sleep 0.3
+[[ $(python3 "$cursor_shown") == hidden ]] || fail "the cursor shows in full screen"
+grep -qx 'fullscreen=no' config/vartemaani/window.conf || fail "--fullscreen changed the remembered setting"
+kill -TERM "$pid"
+wait "$pid" || true
+pid=""
+echo "the cursor: hidden after two still seconds and back on a move; hidden in full screen"
+
+# The place: moved, the window opens there again; on a display there is not, centred.
+setting() { sed -n "s/^$1=//p" config/vartemaani/window.conf; }
+run_and_stop() {
+    start_game
+    sleep 0.5
+    [[ $# -eq 0 ]] || xdotool windowmove "$wid" "$@"
+    sleep 0.5
+    kill -TERM "$pid"
+    wait "$pid" || true
+    pid=""
+}
+run_and_stop 100 80
+moved_x=$(setting x) moved_y=$(setting y)
+[[ $(setting display) == 0 && -n $moved_x && $moved_x -lt 200 ]] || fail "the moved window's place was not kept: $(cat config/vartemaani/window.conf)"
+run_and_stop
+[[ $(setting x) == "$moved_x" && $(setting y) == "$moved_y" ]] ||
+    fail "the window did not open where it was left ($moved_x, $moved_y): $(setting x), $(setting y)"
+sed -i 's/^display=0$/display=3/' config/vartemaani/window.conf
+run_and_stop
+[[ $(setting display) == 0 && $(setting x) -gt 250 ]] || fail "a place on a display that is gone was taken: $(setting x)"
+echo "the place: kept at ($moved_x, $moved_y) and opened there again; centred when its display was gone"

@@ -51,7 +51,8 @@ class PageServer:
 
     PREFIX = "/game/"
 
-    def __init__(self, folder, port=0):
+    def __init__(self, folder, port=0, slow_wasm=False):
+        """slow_wasm: the WebAssembly file sent in small pieces over about a second, as a slow line would."""
         self.requests = []
         server = self
 
@@ -68,6 +69,14 @@ class PageServer:
                     self.send_error(404)
                     return
                 super().do_GET()
+
+            def copyfile(self, source, target):
+                if not (slow_wasm and self.path.endswith(".wasm")):
+                    return super().copyfile(source, target)
+                while piece := source.read(8192):
+                    target.write(piece)
+                    target.flush()
+                    time.sleep(0.03)
 
             def log_message(self, *args):
                 pass
@@ -100,9 +109,9 @@ def page_copy(change=None):
     return folder
 
 
-def served(test, folder, port=0):
+def served(test, folder, port=0, slow_wasm=False):
     """A PageServer of the folder for the rest of the test."""
-    server = PageServer(folder, port)
+    server = PageServer(folder, port, slow_wasm)
     test.addCleanup(server.close)
     return server
 
@@ -625,6 +634,7 @@ class PageTest(unittest.TestCase):
         # The record is in the browser's storage: after a reload the main menu shows it as the runner
         # shows it with that record file.
         wait_for_reload(d, d.find_element("id", "again").click)
+        wait_until(lambda: events(d, "persist"), "the page did not ask again to keep the storage of a record")
         record_file = stored_record(d)
         self.assertTrue(record_file.startswith(b'"\x8eij\x94 J\x84n\x94",'), record_file)
         press(d, "SPACE")
@@ -907,6 +917,23 @@ class PageAppTest(unittest.TestCase):
                 self.assertEqual((shown, name), (True, failure), text)
                 self.assertIn(word, text)
                 self.assertIn("sivu", text.lower())  # what to do: the page to reload, or to open elsewhere
+
+    def test_a_slow_load_shows_its_progress_until_the_first_picture(self):
+        server = served(self, ARGS.page, slow_wasm=True)
+        d = start_browser()
+        self.addCleanup(d.quit)
+        d.get(server.url)
+        seen = []
+        def started():
+            line = status_line(d)
+            if line[0] and line[2] not in seen:
+                seen.append(line[2])
+            return game_started(d)
+        wait_until(started, "the game did not start")
+        shares = [int(text.split()[1]) for text in seen if text.startswith("Ladataan… ") and text.endswith(" %")]
+        self.assertTrue(any(0 < share < 100 for share in shares), seen)
+        self.assertEqual(shares, sorted(shares), seen)
+        wait_until(lambda: not status_line(d)[0], "the loading line stayed after the first picture")
 
     def test_a_page_opened_as_a_file_or_without_scripts_says_so(self):
         d = start_browser()
