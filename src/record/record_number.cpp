@@ -1,6 +1,7 @@
 // Reading a number field of the record file exactly: the single-precision number nearest to what its
 // characters say, however many digits they have.
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -77,6 +78,13 @@ float nearestFloat(const Mantissa& m, long long e) {
     std::string text = m.digits;
     if (m.moreNonZero) text += '1';
     text += 'e' + std::to_string(e - static_cast<long long>(text.size()));
+#ifdef _WIN32
+    // Windows' C library rounds some texts near the smallest singles to another single; the C++ library's
+    // reading rounds them all correctly. Beyond single precision it says no more than "out of range", and
+    // strtof gives the infinity or the zero.
+    float value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc()) return value;
+#endif
     return std::strtof(text.c_str(), nullptr);
 }
 

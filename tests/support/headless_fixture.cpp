@@ -55,7 +55,7 @@ std::vector<std::string> traceSteps(const std::vector<std::string>& trace) {
 bool readPng(const std::filesystem::path& file, PngImage& image) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, file.c_str())) return false;
+    if (!png_image_begin_read_from_file(&img, file.string().c_str())) return false;
     img.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(img));
     if (!png_image_finish_read(&img, nullptr, bytes.data(), 0, nullptr)) return false;

@@ -1,8 +1,10 @@
 // Files for the tests: fresh temporary directories, the delivered record file, whole files read and written.
 #include "support/test_files.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -25,11 +27,20 @@ TemporaryDirectories& temporaryDirectories() {
 
 }  // namespace
 
+// A name in the system's temporary folder that nothing stands at yet, taken by making the directory.
 std::filesystem::path freshDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vm-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory from " + pattern);
-    temporaryDirectories().made.emplace_back(pattern);
-    return pattern;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    static std::mt19937 random{std::random_device{}()};
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100 && !ec; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "vm-test-%08x", static_cast<unsigned>(random()));
+        if (std::filesystem::create_directory(folder / name, ec)) {
+            temporaryDirectories().made.push_back(folder / name);
+            return folder / name;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary directory in " + folder.string());
 }
 
 std::filesystem::path deliveredRecordFile() { return std::filesystem::path(VM_SOURCE_DIR) / "data" / "vm.enk"; }

@@ -12,6 +12,14 @@
 
 namespace {
 
+FILE* openForWriting(const std::filesystem::path& file) {
+#ifdef _WIN32
+    return _wfopen(file.c_str(), L"wb");  // the name as Windows keeps it, in UTF-16
+#else
+    return std::fopen(file.c_str(), "wb");
+#endif
+}
+
 // What a file holds: a picture at its own size, a screenshot (square pixels declared), or a screenshot
 // in blocks bigger than one pixel.
 enum class PngKind { Plain, Screenshot, Blocks };
@@ -23,7 +31,7 @@ bool writePngRows(const std::filesystem::path& file, PictureSize size, PngKind k
                   const std::function<const uint32_t*(int)>& rowAt) {
     if (size.width <= 0 || size.height <= 0) return false;
     std::vector<uint8_t> row(static_cast<size_t>(size.width) * 3);  // one row of 8-bit RGB
-    FILE* f = std::fopen(file.c_str(), "wb");
+    FILE* f = openForWriting(file);
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

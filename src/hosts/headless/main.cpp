@@ -1,11 +1,13 @@
 // vartemaani-headless [options] SCRIPT: the game on the headless host, driven by a script of keystrokes,
 // or vartemaani-headless --replay FILE [options]: a game recorded in the window played again.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,11 +34,18 @@ bool readReplay(const std::string& replayFile, RunnerOptions& options) {
 }
 
 // A fresh directory for a replay given no --dir, removed when the run is over; empty when none could be made.
+// Its name is one of the system's temporary folder that nothing stands at yet, taken by making it.
 struct TemporaryDirectory {
     std::filesystem::path path;
     TemporaryDirectory() {
-        std::string name = (std::filesystem::temp_directory_path() / "vartemaani-replay-XXXXXX").string();
-        if (mkdtemp(name.data())) path = name;
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && !ec && path.empty(); ++attempt) {
+            char name[40];
+            std::snprintf(name, sizeof name, "vartemaani-replay-%08x", static_cast<unsigned>(random()));
+            if (std::filesystem::create_directory(folder / name, ec)) path = folder / name;
+        }
     }
     ~TemporaryDirectory() {
         std::error_code ec;

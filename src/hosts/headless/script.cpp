@@ -3,6 +3,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -128,8 +131,15 @@ constexpr NamedKey kNamedKeys[] = {
 }  // namespace
 
 std::optional<std::string> readScriptFile(const std::string& file, std::string& text) {
+#ifdef _WIN32
+    // Windows' C library reads in text mode unless told otherwise: the script's bytes as they stand.
+    constexpr int kReadFlags = O_RDONLY | O_BINARY;
+    if (file == "-") _setmode(STDIN_FILENO, O_BINARY);
+#else
+    constexpr int kReadFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+#endif
     if (file == "-") return readLimited(STDIN_FILENO, text);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), kReadFlags);
     if (fd < 0) return errorText(errno);
     const std::optional<std::string> problem = readLimited(fd, text);
     ::close(fd);

@@ -1,11 +1,10 @@
 // The launching terminal as the text mode: the mirror's output written to standard output.
 #include "hosts/sdl/launching_terminal.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+
+#include "hosts/sdl/host_system.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ void writeOut(const std::string& text) {
 
 }  // namespace
 
-LaunchingTerminal::LaunchingTerminal() : present_(isatty(STDOUT_FILENO) != 0) {}
+LaunchingTerminal::LaunchingTerminal() : present_(standardOutputIsTerminal()) {}
 
 void LaunchingTerminal::mirror(const Display& display) {
     if (!present_) return;
@@ -27,12 +26,8 @@ void LaunchingTerminal::mirror(const Display& display) {
     }
     if (!inTextMode_) mirror_.forget();  // back from a graphics mode: draw it all again
     inTextMode_ = true;
-    winsize size{};
-    int columns = 0, rows = 0;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
-        columns = size.ws_col;
-        rows = size.ws_row;
-    }
+    int columns = 0, rows = 0;  // left at 0 x 0 when the terminal cannot say
+    terminalSize(columns, rows);
     const ModeGeometry& g = display.geometry();
     writeOut(mirror_.update(display.cells(), g.columns, g.rows, display.cursorRow(), display.cursorColumn(),
                             columns, rows));

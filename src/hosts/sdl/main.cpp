@@ -14,6 +14,7 @@
 #include "flow/flow.h"
 #include "hosts/common/recording_host.h"
 #include "hosts/sdl/data_folder.h"
+#include "hosts/sdl/host_system.h"
 #include "hosts/sdl/measure_log.h"
 #include "hosts/sdl/message_box.h"
 #include "hosts/sdl/sdl_host.h"
@@ -69,13 +70,6 @@ void anchorFiles(WindowCommand& command) {
     if (!command.measureLog.empty()) command.measureLog = fs::absolute(command.measureLog);
 }
 
-// The installed program's own file, for the delivered record file beside it.
-fs::path programFile(const char* argv0) {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::absolute(argv0) : self;
-}
-
 // Moves into the player's data folder, made ready on the first start; says on standard error what failed
 // (the game then runs where it stands, and shows its own error line if it finds no record file).
 void enterDataFolder(const char* argv0, WindowCommand& options) {
@@ -108,7 +102,7 @@ int resetRecordFile(const char* argv0, const WindowCommand& options) {
     }
     const fs::path record = fs::absolute(recordFilePath(folder)).lexically_normal();
     std::printf("vartemaani: the delivered record is back in %s; the file that stood there, if any, is %s%s\n",
-                record.c_str(), record.c_str(), kRecordBackupSuffix);
+                record.string().c_str(), record.string().c_str(), kRecordBackupSuffix);
     return 0;
 }
 
@@ -177,6 +171,9 @@ bool playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, con
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    const bool fromConsole = attachLaunchingConsole();
+#endif
     WindowCommand options = parseWindowCommand(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help || options.version) {
         std::fputs(options.help ? kWindowUsage : "vartemaani " VM_GAME_VERSION "\n", stdout);
@@ -189,6 +186,10 @@ int main(int argc, char** argv) {
     if (options.resetRecord) return resetRecordFile(argv[0], options);
     if (options.submit) return submitGame(*options.submit);
     anchorFiles(options);
+#ifdef _WIN32
+    // Started from the Start menu or by a double click, the game runs in the player's data folder.
+    if (!fromConsole) options.dataFolder = true;
+#endif
     if (options.dataFolder) enterDataFolder(argv[0], options);
 
     SdlHost host;
@@ -197,9 +198,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vartemaani: no display to open a window on (%s)\n", error.c_str());
         return 1;
     }
-    FILE* measureLog = options.measureLog.empty() ? nullptr : std::fopen(options.measureLog.c_str(), "w");
+    FILE* measureLog = options.measureLog.empty() ? nullptr : std::fopen(options.measureLog.string().c_str(), "w");
     if (!options.measureLog.empty() && !measureLog) {
-        std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.c_str());
+        std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.string().c_str());
         return 2;
     }
     const RecordReset reset{deliveredRecordFile(programFile(argv[0])),

@@ -27,7 +27,7 @@ void MeasureLog::onThrow(const ThrowReport& r) {
 
 void MeasureLog::onScreenshot(const std::filesystem::path& file, uint64_t call) {
     if (!log_) return;
-    std::fprintf(log_, "{\"screenshot\":\"%s\",\"hostCall\":%llu}\n", file.filename().c_str(),
+    std::fprintf(log_, "{\"screenshot\":\"%s\",\"hostCall\":%llu}\n", file.filename().string().c_str(),
                  static_cast<unsigned long long>(call));
     std::fflush(log_);
 }

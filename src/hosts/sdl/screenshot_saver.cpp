@@ -2,6 +2,7 @@
 #include "hosts/sdl/screenshot_saver.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +18,11 @@ constexpr int kMostPictures = 9999;
 // Takes the name by making the file, so that two pictures in a row, or two games in one folder, never
 // write to the same file.
 bool claim(const std::filesystem::path& file) {
+#ifdef _WIN32
+    const int fd = ::_wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+#endif
     if (fd < 0) return false;
     ::close(fd);
     return true;
@@ -37,9 +42,10 @@ std::filesystem::path ScreenshotSaver::save(std::vector<uint32_t> argb, PictureS
     }
     if (file.empty()) {
         if (tell && refused != 0)
-            std::fprintf(stderr, "vartemaani: no picture saved in %s: %s\n", folder.c_str(), std::strerror(refused));
+            std::fprintf(stderr, "vartemaani: no picture saved in %s: %s\n", folder.string().c_str(),
+                         std::strerror(refused));
         else if (tell)
-            std::fprintf(stderr, "vartemaani: no picture saved: no free name in %s\n", folder.c_str());
+            std::fprintf(stderr, "vartemaani: no picture saved: no free name in %s\n", folder.string().c_str());
         return {};
     }
     finish();  // one picture at a time
@@ -51,10 +57,10 @@ std::filesystem::path ScreenshotSaver::save(std::vector<uint32_t> argb, PictureS
         }
         if (!tell) return;
         if (saved)
-            std::fprintf(stderr, "vartemaani: picture saved as %s in %s\n", file.filename().c_str(),
-                         file.parent_path().c_str());
+            std::fprintf(stderr, "vartemaani: picture saved as %s in %s\n", file.filename().string().c_str(),
+                         file.parent_path().string().c_str());
         else
-            std::fprintf(stderr, "vartemaani: could not save the picture as %s\n", file.c_str());
+            std::fprintf(stderr, "vartemaani: could not save the picture as %s\n", file.string().c_str());
     });
     return file;
 }

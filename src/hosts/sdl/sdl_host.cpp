@@ -44,6 +44,7 @@ void prepareVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host catches the stop signals itself
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");        // presenting holds up the game's pacing only with vsync=yes
     SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+#ifndef _WIN32  // Windows has one video driver, and no window classes of desktop entries
     // The window's class, by which desktops find its desktop entry and icon (the environment still decides).
     setenv("SDL_VIDEO_X11_WMCLASS", kClassName, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kClassName, 0);
@@ -52,6 +53,7 @@ void prepareVideo() {
     // (Wayland is asked only where a session can have one, since its library complains aloud otherwise.)
     const bool wayland = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+#endif
 }
 
 }  // namespace

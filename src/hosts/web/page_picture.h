@@ -15,13 +15,6 @@
 #include "hosts/common/shown_picture.h"
 #include "platform/display.h"
 
-// Rows begin to end - 1 of the canvas.
-struct RowSpan {
-    int begin = 0, end = 0;
-    bool empty() const { return begin >= end; }
-    bool operator==(const RowSpan&) const = default;
-};
-
 class PagePicture {
 public:
     PagePicture();

@@ -113,9 +113,9 @@ class Postgres:
             user = pwd.getpwnam("postgres")
             os.chown(self.folder, user.pw_uid, user.pw_gid)
             self.as_user = ["runuser", "-u", "postgres", "--"]
-        self.port = free_port()
         data = self.folder / "data"
         self._run("initdb", "-D", str(data), "-U", "board", "--auth=trust", "--locale=C", "-E", "UTF8")
+        self.port = free_port()  # the server listens only on its socket in its own folder, named by the port
         self._run("pg_ctl", "-D", str(data), "-l", str(self.folder / "log"), "-w", "-o",
                   f"-k {self.folder} -p {self.port} -c listen_addresses=''", "start")
         self.data = data

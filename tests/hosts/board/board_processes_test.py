@@ -97,7 +97,7 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
     kills_in_flight = 0
     for _ in range(rounds):
         board = Board(programs["board"], store_args)
-        stop = threading.Event()
+        stop, answered = threading.Event(), threading.Event()
 
         def sender():
             while pending and not stop.is_set():
@@ -108,11 +108,14 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
                     return  # the board went in the middle of it: not acknowledged
                 if status in (200, 201):
                     acknowledged.add(answer["id"])
+                answered.set()
                 pending.pop(0)
 
         thread = threading.Thread(target=sender)
         thread.start()
-        time.sleep(random.uniform(0.03, 0.12))
+        # However slow a loaded machine is, the kill comes after a first answer, amid the ones that follow.
+        answered.wait(30)
+        time.sleep(random.uniform(0.0, 0.08))
         kills_in_flight += bool(pending)
         board.kill()
         stop.set()

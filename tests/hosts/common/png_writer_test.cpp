@@ -20,7 +20,7 @@ struct ReadBack {
 };
 
 bool readBack(const std::filesystem::path& file, ReadBack& r) {
-    FILE* f = std::fopen(file.c_str(), "rb");
+    FILE* f = std::fopen(file.string().c_str(), "rb");
     if (!f) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);

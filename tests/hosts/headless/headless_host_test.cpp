@@ -315,7 +315,8 @@ TEST(Frames, AFolderThatIsNotThereIsOneErrorAndTheRunGoesOn) {
         host.clockSeconds();
     }
     ASSERT_EQ(host.writeErrors().size(), 1u);
-    EXPECT_EQ(host.writeErrors()[0], "cannot write /nonexistent-dir/frames/frame-00001.png");
+    // (the system's own separator between the folder and the file)
+    EXPECT_EQ(host.writeErrors()[0], "cannot write " + (o.frames / "frame-00001.png").string());
     EXPECT_EQ(host.frameList(), "");
 }
 
