@@ -113,7 +113,8 @@ std::optional<fs::path> followLinks(const fs::path& name, Failure& failure) {
     Handle h(openExisting(name, 0));
     if (!h.ok()) {
         const DWORD err = GetLastError();
-        if (err == ERROR_FILE_NOT_FOUND) return name;
+        // Nothing there (nor the folder: making the temporary file says so, as on POSIX).
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return name;
         failure = failed(err, Step::CheckTarget);
         return std::nullopt;
     }

@@ -65,9 +65,11 @@ PlayerMessage explainRunStop(const FatalError& e, const std::filesystem::path& d
     if (e.errorNumber == kErrFileNotFound)
         return bothLanguages(file + " puuttuu / " + file + " is missing",
                              "Ennätystiedostoa " + file + " ei löydy kansiosta\n    " + folder +
-                                 "\nPeli käynnistyy vain, kun kansiossa on ennätystiedosto. " + resetHelp(resetCommand, true),
+                                 "\nPeli käynnistyy vain, kun kansiossa on ennätystiedosto. " +
+                                 resetHelp(resetCommand, true),
                              "The record file " + file + " is not in the folder\n    " + folder +
-                                 "\nThe game starts only with a record file in its folder. " + resetHelp(resetCommand, false));
+                                 "\nThe game starts only with a record file in its folder. " +
+                                 resetHelp(resetCommand, false));
     const bool cutShort = e.errorNumber == kErrInputPastEnd;
     return bothLanguages(file + (cutShort ? " on vajaa / " : " ei aukea / ") + file +
                              (cutShort ? " is cut short" : " cannot be read"),
@@ -83,8 +85,8 @@ PlayerMessage explainTamperedRecord(const std::filesystem::path& directory, cons
     const std::string file = kRecordFileName, folder = folderName(directory);
     return bothLanguages(file + " on muutettu / " + file + " was changed",
                          "Ennätystiedostoa " + file + " kansiossa\n    " + folder +
-                             "\non muutettu käsin: sen tarkisteet eivät täsmää. Peli näyttää vain varoituksensa, "
-                             "kunnes ennätys palautetaan. " + resetHelp(resetCommand, true),
+                             "\non muutettu käsin: sen tarkisteet eivät täsmää. Peli näyttää vain "
+                             "varoituksensa, kunnes ennätys palautetaan. " + resetHelp(resetCommand, true),
                          "The record file " + file + " in the folder\n    " + folder +
                              "\nwas changed by hand: its integrity values do not fit. The game shows only its "
                              "warning until the record is put back. " + resetHelp(resetCommand, false));

@@ -25,17 +25,14 @@ std::string withFittingChecksum(std::string bytes) {
     return bytes;
 }
 
-// A replay of the calls, as many as can be read, from the delivered record file.
+// A replay of the calls, from the delivered record file; calls that cannot be read give a replay of none.
 std::string replayOfCalls(const std::string& calls) {
     Replay r;
     r.recordFile = kDeliveredRecord;
     r.end.end = HostEnd::ScriptUsedUp;
-    std::size_t offset = 0;
-    HostCall call;
-    while (offset < calls.size() && readCall(calls, offset, call)) {
-        if (call.stop) break;
-        appendCall(r, call);
-    }
+    std::string problem;
+    if (auto read = ReplayCalls::fromBytes(calls, kReplayCallLimit, problem)) r.calls = std::move(*read);
+    if (const auto stop = r.calls.hostEnd()) r.end.end = *stop;
     return encodeReplay(r);
 }
 
@@ -58,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string bytes = data[0] == 0 ? withFittingChecksum(rest) : replayOfCalls(rest);
     VerifyLimits limits;
-    limits.maxSeconds = 5;
+    limits.maxSeconds = 5;  // 2^28 calls of a repeat may be asked for: the bound ends them
     const Verdict v = verifyReplay(bytes, limits);
     if (v.accepted() == v.throws.empty()) std::abort();  // a verdict is throws or a refusal, never both
     for (const char c : v.refusal)

@@ -17,9 +17,10 @@ struct BoardConfig {
     int port = 8090;  // 0: any free port
     int workers = 2;  // replays played again at once
     std::size_t queueLength = 4;  // replays waiting for a worker; beyond it, 503 at once
-    // The largest body taken: the longest game (four players, six rounds) recorded in the window is
-    // some 70 KB, a game left waiting for hours a few hundred; anything larger is no game of ours.
-    std::size_t maxBody = 1u << 20;
+    // The largest body taken: the longest game (four players, six rounds) recorded on the runner is some
+    // 230 KB, and a game left standing in a run-up grows some 1.5 KB a second (ten minutes are 900 KB);
+    // anything beyond is no game a person sends.
+    std::size_t maxBody = 2u << 20;
     double submitsPerMinute = 12;  // for each address, after a first burst
     double submitBurst = 6;
     VerifyLimits limits;

@@ -29,9 +29,9 @@ KeyBurst busiestKeySpan(const Replay& replay) {
     std::deque<double> recent;    // the time of each keystroke within the last span
     KeyBurst busiest;
     bool clockSinceLastRead = false;
-    std::size_t offset = 0;
+    ReplayCallReader calls(replay.calls);
     HostCall call;
-    while (offset < replay.calls.size() && readCall(replay.calls, offset, call)) {
+    while (calls.next(call)) {
         if (call.kind == HostCall::Kind::Clock && !call.stop) {
             time.read(call.value);
             clockSinceLastRead = true;

@@ -26,7 +26,7 @@ const char* const kUsage =
     "  --port N            the port (8090; 0 for any free one, which is printed)\n"
     "  --workers N         replays played again at once (the processor's cores)\n"
     "  --queue N           replays waiting for a worker before the board answers 503 (2 x workers)\n"
-    "  --max-body BYTES    the largest replay taken (1048576)\n"
+    "  --max-body BYTES    the largest replay taken (2097152)\n"
     "  --submits-per-minute N  replays one address may send a minute after a first burst (12)\n"
     "  --burst N           that first burst (6)\n";
 

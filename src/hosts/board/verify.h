@@ -2,7 +2,6 @@
 // throws it holds, or why it is refused.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,7 @@ struct VerifiedThrow {
 };
 
 struct VerifyLimits {
-    std::size_t maxCallBytes = 16u << 20;  // the replay's calls unpacked: a long game holds well under 2 MiB
-    double maxSeconds = 10;               // the processor's time to play it again
+    double maxSeconds = 10;  // the time to play it again
 };
 
 struct Verdict {
@@ -25,5 +23,5 @@ struct Verdict {
     bool accepted() const { return refusal.empty(); }
 };
 
-// Plays the replay in a folder of its own under the system's temporary folder, removed afterwards.
+// Plays the replay as the runner does, on the record file it carries in a private folder of its own.
 Verdict verifyReplay(const std::string& bytes, const VerifyLimits& limits = {});

@@ -203,12 +203,33 @@ void PictureScaler::prepare(PictureSize picture, const ScaleLayout& layout) {
             columns_.push_back({tap, x, 1});
         ++x;
     }
+    evenBlocks_ = layout.filter == ScaleFilter::None && layout.width == picture.width * layout.blockWidth;
     rows_ = taps(picture.height, layout.height, layout.blockHeight);
     lineA_.assign(static_cast<size_t>(layout.width), 0);
     lineB_.assign(static_cast<size_t>(layout.width), 0);
 }
 
+// Every source pixel a block of `block` columns, from source column `first` to `last` - 1.
+template <int kBlock>
+void scaleBlocks(const uint8_t* in, const Palette& palette, int first, int last, int block, uint32_t* out) {
+    const int width = kBlock > 0 ? kBlock : block;
+    for (int x = first; x < last; ++x) {
+        const uint32_t colour = palette[in[x]];
+        uint32_t* o = out + static_cast<ptrdiff_t>(x) * width;
+        for (int k = 0; k < width; ++k) o[k] = colour;
+    }
+}
+
 void PictureScaler::scaleRow(const uint8_t* in, const Palette& palette, int left, int right, uint32_t* out) const {
+    if (evenBlocks_) {
+        // Whole blocks of one width (no blend, no picked column): the runs are the source pixels.
+        const int block = layout_.blockWidth, first = left / block, last = (right + block - 1) / block;
+        switch (block) {
+            case 1: scaleBlocks<1>(in, palette, first, last, block, out); return;
+            case 2: scaleBlocks<2>(in, palette, first, last, block, out); return;
+            default: scaleBlocks<0>(in, palette, first, last, block, out); return;
+        }
+    }
     // The first run that reaches into the columns.
     auto run = std::upper_bound(columns_.begin(), columns_.end(), left,
                                 [](int x, const Run& r) { return x < r.start + r.length; });

@@ -91,6 +91,7 @@ private:
     PictureSize picture_{0, 0};
     ScaleLayout layout_{};  // of no width until the first picture: every scaled layout has one
     std::vector<Run> columns_;
+    bool evenBlocks_ = false;  // every column run a whole block of the same width, one source pixel each
     std::vector<Tap> rows_;
     std::vector<uint32_t> lineA_, lineB_;  // two source rows scaled across, for the blended rows
 };

@@ -8,14 +8,13 @@
 #endif
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
 
+#include "hosts/common/input_map.h"
 #include "platform/cp437.h"
-#include "platform/keyboard.h"
 
 namespace {
 
@@ -33,12 +32,6 @@ std::string_view stripComment(std::string_view line) {
         if (line[i] == '#' && (i == 0 || isBlank(line[i - 1]))) return line.substr(0, i);
     }
     return line;
-}
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
 }
 
 // A whole number in [lo, hi] and nothing else.
@@ -91,43 +84,6 @@ std::optional<std::string> readLimited(int fd, std::string& text) {
     }
 }
 
-struct NamedKey {
-    const char* name;
-    int code;  // the character's code, or -1 for a scan code key
-    int scan;
-};
-
-namespace sc = scanCodes;
-constexpr NamedKey kNamedKeys[] = {
-    {"SPACE", 32, 0},
-    {"ESC", 27, 0},
-    {"ENTER", 13, 0},
-    {"BACKSPACE", 8, 0},
-    {"TAB", 9, 0},
-    {"UP", -1, sc::kUp},
-    {"DOWN", -1, sc::kDown},
-    {"LEFT", -1, sc::kLeft},
-    {"RIGHT", -1, sc::kRight},
-    {"HOME", -1, sc::kHome},
-    {"END", -1, sc::kEnd},
-    {"PGUP", -1, sc::kPageUp},
-    {"PGDN", -1, sc::kPageDown},
-    {"INS", -1, sc::kInsert},
-    {"DEL", -1, sc::kDelete},
-    {"F1", -1, sc::function(1)},
-    {"F2", -1, sc::function(2)},
-    {"F3", -1, sc::function(3)},
-    {"F4", -1, sc::function(4)},
-    {"F5", -1, sc::function(5)},
-    {"F6", -1, sc::function(6)},
-    {"F7", -1, sc::function(7)},
-    {"F8", -1, sc::function(8)},
-    {"F9", -1, sc::function(9)},
-    {"F10", -1, sc::function(10)},
-    {"F11", -1, sc::function(11)},
-    {"F12", -1, sc::function(12)},
-};
-
 }  // namespace
 
 std::optional<std::string> readScriptFile(const std::string& file, std::string& text) {
@@ -164,30 +120,7 @@ std::string visibleText(std::string_view text, std::size_t most) {
     return shown;
 }
 
-std::optional<std::string> scriptKeyString(std::string_view name) {
-    if (name.empty()) return std::nullopt;
-    // A single character stands for itself, letters in the case written.
-    if (decodeUtf8(name, 0).length == name.size()) {
-        const auto c = cp437Char(name);
-        if (!c) return std::nullopt;
-        return std::string(1, *c);
-    }
-    const std::string u = upper(name);
-    if (u.starts_with("CODE:")) {
-        const auto n = parseWhole(name.substr(5), 0, 255);
-        if (!n) return std::nullopt;
-        return std::string(1, static_cast<char>(*n));
-    }
-    if (u.starts_with("SCAN:")) {
-        const auto n = parseWhole(name.substr(5), 0, 255);
-        if (!n) return std::nullopt;
-        return keys::scan(static_cast<int>(*n));
-    }
-    for (const NamedKey& k : kNamedKeys) {
-        if (u == k.name) return k.code >= 0 ? std::string(1, static_cast<char>(k.code)) : keys::scan(k.scan);
-    }
-    return std::nullopt;
-}
+std::optional<std::string> scriptKeyString(std::string_view name) { return keyStringOfName(name); }
 
 namespace {
 

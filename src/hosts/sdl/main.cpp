@@ -17,6 +17,7 @@
 #include "hosts/sdl/host_system.h"
 #include "hosts/sdl/measure_log.h"
 #include "hosts/sdl/message_box.h"
+#include "hosts/sdl/replay_viewer.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/submit.h"
 #include "hosts/sdl/window_command.h"
@@ -31,14 +32,16 @@ struct RecordReset {
     std::string command;  // for the player to type, as the messages say it
 };
 
-// What the window listens to: the tamper warning, and the measuring log. Where no terminal shows the
+// What the window listens to: the tamper warning, the measuring log, and the steps for what the
+// controllers' buttons type. Where no terminal shows the
 // warning's words, a message box offers to put the delivered record back; when the player takes it, the
 // run ends here and the game starts again.
 class WindowEvents : public MeasureLog {
 public:
-    WindowEvents(const SdlHost& host, FILE* log, const RecordReset& reset, const fs::path& directory)
-        : MeasureLog(host, log), reset_(reset), directory_(directory) {}
+    WindowEvents(SdlHost& host, FILE* log, const RecordReset& reset, const fs::path& directory)
+        : MeasureLog(host, log), window_(host), reset_(reset), directory_(directory) {}
     void onStep(Step step) override {
+        window_.stepEntered(step);
         MeasureLog::onStep(step);
         if (step != Step::TamperWarning) return;
         tamperWarning = true;
@@ -60,6 +63,7 @@ private:
                                     "Ennätystä ei voitu palauttaa / The record was not put back:\n" + error});
         return false;
     }
+    SdlHost& window_;
     const RecordReset& reset_;
     fs::path directory_;
 };
@@ -141,6 +145,7 @@ bool playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, con
     WindowEvents events(host, measureLog, reset, ".");
     host.setScreenshotListener([&events](const fs::path& file, uint64_t call) { events.onScreenshot(file, call); });
     auto game = std::make_unique<Game>(gameHost, events);
+    host.watchGame(game->state);
     RunOutcome outcome{};
     try {
         outcome = runGame(*game);
@@ -155,8 +160,10 @@ bool playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, con
     host.shutdown();
     if (recorder) {
         replay.end = {outcome.end, outcome.error};
-        if (!writeReplayFile(options.record, replay))
-            std::fprintf(stderr, "vartemaani: cannot write the replay %s\n", options.record.string().c_str());
+        std::string problem;
+        if (!writeReplayFile(options.record, replay, problem))
+            std::fprintf(stderr, "vartemaani: cannot write the replay %s: %s\n", options.record.string().c_str(),
+                         problem.c_str());
     }
     // Ended by a signal: the conventional status 128 + its number, once the terminal is put back.
     if (outcome.endedWith(HostEnd::WindowClosed) && host.stopSignal() != 0) {
@@ -184,6 +191,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.resetRecord) return resetRecordFile(argv[0], options);
+    if (!options.replay.empty()) return watchReplay(options.replay, options.measureLog);
     if (options.submit) return submitGame(*options.submit);
     anchorFiles(options);
 #ifdef _WIN32
@@ -203,8 +211,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.string().c_str());
         return 2;
     }
-    const RecordReset reset{deliveredRecordFile(programFile(argv[0])),
-                            options.dataFolder ? "vartemaani --data-folder --reset-record" : "vartemaani --reset-record"};
+    const char* resetCommand =
+        options.dataFolder ? "vartemaani --data-folder --reset-record" : "vartemaani --reset-record";
+    const RecordReset reset{deliveredRecordFile(programFile(argv[0])), resetCommand};
     int status = 0;
     while (playGame(host, options, measureLog, reset, status)) {
     }

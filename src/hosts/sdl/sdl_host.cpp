@@ -79,6 +79,9 @@ bool SdlHost::open(std::string& error, std::optional<bool> fullScreen) {
     // An accelerated renderer waits for the display's refresh when presenting only where the player asked.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, window_.settings().vsync ? "1" : "0");
     if (!presenter_.open(window_.sdlWindow(), error)) return false;
+    for (const std::string& problem : inputMap_.bind(window_.settings().keys, window_.settings().keysFirstLine))
+        std::fprintf(stderr, "vartemaani: %s %s (left out)\n", windowSettingsFile().c_str(), problem.c_str());
+    controllers_.start();
     SDL_DisplayMode displayMode;
     if (SDL_GetWindowDisplayMode(window_.sdlWindow(), &displayMode) == 0 && displayMode.refresh_rate > 0)
         policy_.setRefresh(1'000'000'000LL / displayMode.refresh_rate);
@@ -88,8 +91,9 @@ bool SdlHost::open(std::string& error, std::optional<bool> fullScreen) {
 
 // --- The calls of the game ---
 
-void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
+void SdlHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
     ++calls_;
+    watch_.keyboardRead(kind == KeyRead::LineWait);
     if (monotonicNanos() - lastPumpNanos_ >= kPumpNanos) pumpEvents();
     stopIfAsked();
     typed_.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
@@ -221,12 +225,12 @@ void SdlHost::handleEvent(const SDL_Event& event) {
             break;
         case SDL_RENDER_TARGETS_RESET: redrawWindow(); break;
         case SDL_TEXTINPUT:
-            // A paused PC takes no keys: what is typed meanwhile is lost, as on a switched-off machine.
-            if (pause_.paused()) break;
-            for (std::string& key : keyStringsForText(event.text.text)) typed_.add(std::move(key));
+            for (const std::string& key : keyStringsForText(event.text.text)) give(inputMap_.forKey(key, watch_.context()));
             break;
         case SDL_MOUSEMOTION: lastMotionNanos_ = monotonicNanos(); break;
-        default: break;
+        default:
+            if (Controllers::isControllerEvent(event)) give(controllers_.handle(event, inputMap_, watch_.context()));
+            break;
     }
 }
 
@@ -270,7 +274,12 @@ void SdlHost::handleKeyDown(const SDL_Event& event) {
             case WindowAction::None: break;
         }
     }
-    if (!pause_.paused()) typed_.add(press.keyString);
+    if (!press.keyString.empty()) give(inputMap_.forKey(press.keyString, watch_.context()));
+}
+
+// A paused PC takes no keys: what is typed meanwhile is lost, as on a switched-off machine.
+void SdlHost::give(const std::string& keyString) {
+    if (!pause_.paused() && !keyString.empty() && typed_.add(keyString)) watch_.keyGiven(keyString);
 }
 
 void SdlHost::stopIfAsked() const {

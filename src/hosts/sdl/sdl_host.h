@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
+#include "core/step.h"
+#include "hosts/common/input_map.h"
 #include "hosts/common/key_feed.h"
 #include "hosts/common/time_of_day.h"
+#include "hosts/sdl/controllers.h"
 #include "hosts/sdl/game_window.h"
 #include "hosts/sdl/launching_terminal.h"
 #include "hosts/sdl/present_policy.h"
@@ -58,6 +62,13 @@ public:
     // (the window's output). False when they cannot be read.
     bool readBackWindow(std::vector<uint32_t>& argb, int& width, int& height);
 
+    // What the game is doing, for what a controller's button types: its state (the thrower's layout) and
+    // each step it enters.
+    void watchGame(const GameState& state) { watch_.watch(state); }
+    void stepEntered(Step step) { watch_.stepEntered(step); }
+    // The game controllers connected now.
+    int controllersConnected() const { return controllers_.connected(); }
+
     void keyboardRead(KeyQueue& queue, KeyRead kind) override;
     double clockSeconds() override;
     void idle(double clockDeadline) override;
@@ -78,6 +89,7 @@ private:
     void handleEvent(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
     void handleKeyDown(const SDL_Event& event);
+    void give(const std::string& keyString);  // a key typed (by a key or a button) for the game's queue
     void stopIfAsked() const;
     // Pausing and the cursor
     void waitWhilePaused();
@@ -110,6 +122,9 @@ private:
     int64_t lastMotionNanos_ = monotonicNanos();  // the mouse's last move over the window
     bool cursorShown_ = true;
     KeyFeed typed_;        // keystrokes taken from the window, not yet in the game's queue
+    InputMap inputMap_;    // the keys and buttons of one's own from the settings file, and the defaults
+    PlayWatch watch_;
+    Controllers controllers_;  // after the video session: closed before SDL quits
     bool closed_ = false;  // the window was closed
     int64_t lastPumpNanos_ = 0;
     long long lostTicks_ = 0;

@@ -6,6 +6,7 @@
 const char* const kWindowUsage =
     "usage: vartemaani [--fullscreen | --window] [--record FILE] [--data-folder] [--measure-log FILE]\n"
     "       vartemaani [--data-folder] --reset-record\n"
+    "       vartemaani --replay FILE\n"
     "       vartemaani --version\n"
     "       vartemaani --submit [FILE]\n"
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
@@ -14,7 +15,11 @@ const char* const kWindowUsage =
     "(the game also pauses while the window is minimised or, unless window.conf says\n"
     "pause-on-focus-loss=no, while another window has the keyboard). The window keeps its scaling, size,\n"
     "place and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf, and there vsync=yes makes an\n"
-    "accelerated renderer wait for the screen's refresh.\n"
+    "accelerated renderer wait for the screen's refresh; under a line [keys] there keys and buttons of\n"
+    "one's own, KEY = TARGET (q = a, pad:x = SPACE, pad:a = THROW). Game controllers play too: D-pad or\n"
+    "left stick the arrows, A SPACE, B ESC, Start ENTER; in a run-up the shoulder buttons or triggers the\n"
+    "two step keys, X the angle, Y the throw; in the settings' questions A, B and X the first, second and\n"
+    "third answer.\n"
     "  --fullscreen    start in full screen this time\n"
     "  --window        start in a window this time\n"
     "  --record FILE   write everything the game reads (keys, clock) to FILE, a replay that\n"
@@ -29,6 +34,9 @@ const char* const kWindowUsage =
     "  --reset-record  put the delivered record file back in the current directory (with --data-folder: in\n"
     "                  the data folder) instead of playing; the record file that stood there is kept as\n"
     "                  vm.enk.bak\n"
+    "  --replay FILE   watch the game recorded in FILE at its own pace (SPACE: pause, Right: twice the\n"
+    "                  pace, Left: half of it, ESC: stop), on the record file it carries: the player's\n"
+    "                  record file is never read or written\n"
     "  --submit [FILE] send the replay FILE (the data folder's last-game.vmr when not given) to the\n"
     "                  record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n"
     "                  none), which plays it again and lists its throws; no window opens\n"
@@ -47,6 +55,8 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
             c.version = line.flag();
         } else if (name == "--record") {
             if (const auto v = line.value()) c.record = *v;
+        } else if (name == "--replay") {
+            if (const auto v = line.value()) c.replay = *v;
         } else if (name == "--measure-log") {
             if (const auto v = line.value()) c.measureLog = *v;
         } else if (name == "--fullscreen" || name == "--window") {
@@ -61,6 +71,8 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
             line.refuse((line.isOption() ? "unknown option " : "unknown argument ") + name);
         }
     }
+    if (!c.replay.empty() && (!c.record.empty() || c.dataFolder || c.resetRecord))
+        line.refuse("--replay plays a recorded game: it takes no --record, --data-folder or --reset-record");
     c.refusal = line.refusal();
     return c;
 }

@@ -154,7 +154,7 @@ bool WindowPresenter::show(const Display& display, Scaling scaling) {
     return true;
 }
 
-// Draws the rows to send into the texture or the surface; false when there are none.
+// Draws the parts to send into the texture or the surface; false when there are none.
 bool WindowPresenter::draw(const Display& display, Scaling scaling) {
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
     const PictureSize size = pictureSize(display.mode());
@@ -244,7 +244,7 @@ void WindowPresenter::fillBorders() {
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
     const ScaleLayout& l = layout_;
     if (l.width <= 0 || l.height <= 0) {
-        SDL_FillRect(surface, nullptr, black);
+        if (SDL_FillRect(surface, nullptr, black) != 0) failures_.report("blacking the window (SDL_FillRect)");
         return;
     }
     const int right = l.x + l.width, bottom = l.y + l.height;
@@ -253,7 +253,8 @@ void WindowPresenter::fillBorders() {
                                 {0, l.y, l.x, l.height},
                                 {right, l.y, surface->w - right, l.height}};
     for (const SDL_Rect& border : borders)
-        if (border.w > 0 && border.h > 0) SDL_FillRect(surface, &border, black);
+        if (border.w > 0 && border.h > 0 && SDL_FillRect(surface, &border, black) != 0)
+            failures_.report("blacking the borders (SDL_FillRect)");
 }
 
 // Sends what was drawn: the changed rows of the surface, or the texture copied into the renderer.
@@ -263,8 +264,8 @@ void WindowPresenter::send() {
     if (renderer_) {
         const ScaleLayout& l = layout_;
         if (l.x > 0 || l.y > 0 || l.width < outputWidth_ || l.height < outputHeight_ || l.width <= 0) {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderClear(renderer_);
+            if (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer_) != 0)
+                failures_.report("blacking the borders (SDL_RenderClear)");
         }
         const SDL_Rect destination{l.x, l.y, l.width, l.height};
         if (texture_ && l.width > 0 && SDL_RenderCopy(renderer_, texture_, nullptr, &destination) != 0) {

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr std::size_t kMaxFileBytes = 4096;  // ours is about a hundred bytes
+constexpr std::size_t kMaxFileBytes = 4096;  // ours is about a hundred bytes and a few keys
+constexpr std::string_view kKeysSection = "[keys]";
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -93,10 +94,15 @@ void takeSetting(std::string_view name, std::string_view value, WindowSettings& 
 WindowSettings parseWindowSettings(std::string_view text) {
     WindowSettings settings;
     Measures measures;
-    while (!text.empty()) {
+    for (int number = 1; !text.empty(); ++number) {
         const size_t end = text.find('\n');
         std::string_view line = trim(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line == kKeysSection) {
+            settings.keys = std::string(text);
+            settings.keysFirstLine = number + 1;
+            break;
+        }
         if (line.empty() || line.front() == '#') continue;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
@@ -124,6 +130,10 @@ std::string formatWindowSettings(const WindowSettings& s) {
     text += std::string("vsync=") + (s.vsync ? "yes" : "no") + "\n";
     text += std::string("pause-on-focus-loss=") + (s.pauseOnFocusLoss ? "yes" : "no") + "\n";
     if (!s.board.empty()) text += "board=" + s.board + "\n";
+    if (!s.keys.empty() || s.keysFirstLine > 0) {
+        text += std::string(kKeysSection) + "\n" + s.keys;
+        if (!s.keys.empty() && s.keys.back() != '\n') text += "\n";
+    }
     return text;
 }
 

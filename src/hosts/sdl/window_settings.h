@@ -24,6 +24,10 @@ struct WindowSettings {
     int x = 0, y = 0;
     bool vsync = false;            // wait for the display's refresh when presenting (accelerated renderers)
     bool pauseOnFocusLoss = true;  // the game pauses while another window has the keyboard
+    // The "[keys]" section, the keys and buttons of one's own (InputMap::bind reads them): its lines as
+    // written, kept and written back as they stand, and the file's number of its first line.
+    std::string keys;
+    int keysFirstLine = 0;
     std::string board;  // the record board vartemaani --submit sends to ("board=http://..."), or empty
     bool operator==(const WindowSettings&) const = default;
 };
@@ -31,7 +35,7 @@ struct WindowSettings {
 // The settings in a file's text. Lines are "name=value"; a line that is not one, a name it does not know
 // and a value out of range are left out, each on its own, so a broken file gives what it still says and
 // the defaults for the rest. A size is taken only as a whole pair within range, a place only as a whole
-// display, x and y.
+// display, x and y. A line "[keys]" starts the keys of one's own, which take the rest of the file.
 WindowSettings parseWindowSettings(std::string_view text);
 // The text of a settings file, which parseWindowSettings reads back to the same settings.
 std::string formatWindowSettings(const WindowSettings& settings);

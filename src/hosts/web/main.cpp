@@ -1,5 +1,5 @@
-// The game in a browser page: the web host, the game on it with the record file in the browser's storage,
-// and the end of the game shown on the page.
+// The game in a browser page: the web host, the game on it with the record file in the browser's storage
+// (recorded as the last game's replay), or a replay the page was given; and the end shown on the page.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "flow/flow.h"
+#include "hosts/common/recording_host.h"
+#include "hosts/web/replay_view.h"
 #include "hosts/web/web_events.h"
 #include "hosts/web/web_host.h"
 
@@ -18,12 +20,31 @@ EM_JS(void, pageGameEnded, (int exitStatus), { vmPage.gameEnded(exitStatus); });
 // The page explains under the picture what stopped the game, which file and what to do.
 EM_JS(void, pageGameStopped, (int errorNumber, int place), { vmPage.gameStopped(errorNumber, place); });
 
+// The page's events, and each step told to the host for the page's controls.
+class PageEvents : public WebEvents {
+public:
+    explicit PageEvents(WebHost& host) : host_(host) {}
+    void onStep(Step step) override {
+        WebEvents::onStep(step);
+        host_.stepEntered(step);
+    }
+
+private:
+    WebHost& host_;
+};
+
 }  // namespace
 
 int main() {
     WebHost host;
-    WebEvents events;
-    auto game = std::make_unique<Game>(host, events);
+    if (pageHasReplayToWatch()) return watchReplayInPage(host);
+    // The game recorded as it goes: its replay is kept as the last game's.
+    Replay replay;
+    replay.recordFile = recordFileAtStart(kRecordDirectory);
+    RecordingHost recorder(host, replay);
+    PageEvents events(host);
+    auto game = std::make_unique<Game>(recorder, events);
+    host.watchGame(game->state);
     game->directory = kRecordDirectory;
     RunOutcome outcome{};
     try {
@@ -35,6 +56,8 @@ int main() {
         return 70;
     }
     host.shutdown();
+    replay.end = {outcome.end, outcome.error};
+    keepLastGame(replay);
     // The error line is on the canvas; the browser's console gets it too.
     if (outcome.endedWith(GameEnd::Error)) {
         std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());

@@ -1,8 +1,9 @@
 // The page around the game: the canvas and where the picture stands on it, the screen's text for screen
 // readers, the focus, full screen, the record file in the browser's persistent storage, the clock that
 // stands still while the tab is hidden, the sleeps the game's waits turn into, the controls under the
-// picture, and the loading of the game itself. The game calls it as vmPage; vmPage.onEvent(listener)
-// hears every event the page logs (the game's steps, throws, records and end).
+// picture (touch and game controllers are controls.js's), and the loading of the game itself. The game
+// calls it as vmPage; vmPage.onEvent(listener) hears every event the page logs (the game's steps, throws,
+// records and end).
 "use strict";
 
 const vmPage = (() => {
@@ -138,8 +139,9 @@ const vmPage = (() => {
   // --- Full screen and focus ---
 
   function toggleFullScreen() {
+    const target = vmControls.fullScreenElement() || stage;  // with the touch controls, when they show
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    else if (target.requestFullscreen) target.requestFullscreen().catch(() => {});
   }
 
   function focusGame() {
@@ -157,10 +159,12 @@ const vmPage = (() => {
   document.addEventListener("fullscreenchange", focusGame);
   stage.addEventListener("click", focusGame);
   stage.addEventListener("dblclick", toggleFullScreen);
-  document.getElementById("fullscreen").addEventListener("click", () => {
-    toggleFullScreen();
-    focusGame();
-  });
+  for (const id of ["fullscreen", "touch-fullscreen"]) {
+    document.getElementById(id).addEventListener("click", () => {
+      toggleFullScreen();
+      focusGame();
+    });
+  }
 
   // --- The record file in the browser's storage ---
 
@@ -322,7 +326,7 @@ const vmPage = (() => {
   async function start() {
     if (!vmStatus.canStart()) return;
     window.Module = {
-      preRun: [mountRecordStorage],
+      preRun: [mountRecordStorage, vmReplayView.prepare],
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
       onAbort: (what) => vmStatus.fail("aborted", String(what)),
@@ -354,5 +358,5 @@ const vmPage = (() => {
   start();
 
   return { events, logEvent, onEvent, showArea, placePicture, showText, pictureAddress, sleep, keyArrived,
-           pausedSeconds, toggleFullScreen, storeRecord, gameStopped, gameEnded };
+           pausedSeconds, toggleFullScreen, focusGame, storeRecord, gameStopped, gameEnded };
 })();

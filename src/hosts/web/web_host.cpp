@@ -46,6 +46,13 @@ EM_JS(void, pagePlacePicture, (int width, int height, double ratio), {
 
 EM_JS(void, pageToggleFullScreen, (), { vmPage.toggleFullScreen(); });
 
+// The page's controls learn the host to call and, whenever it changes, what the game is doing.
+EM_JS(void, pageControlsAttach, (WebHost* host), { vmControls.attach(host); });
+EM_JS(void, pageControlsShow, (const char* step, int hand, int computer, int nameEntry, int question), {
+    vmControls.show({step: UTF8ToString(step), hand: hand, computer: computer != 0, nameEntry: nameEntry != 0,
+                     question: ["", "control", "hand", "difficulty"][question]});
+});
+
 // The picture's area of the page, the stage element around the canvas, in CSS pixels.
 constexpr const char* kStage = "#stage";
 
@@ -66,10 +73,20 @@ EM_BOOL onFullScreenChange(int, const EmscriptenFullscreenChangeEvent*, void* ho
 
 }  // namespace
 
+// The page's controls call the host through these (controls.js).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void vm_control_key(WebHost* host, const char* name) { host->controlKey(name); }
+EMSCRIPTEN_KEEPALIVE void vm_control_text(WebHost* host, const char* utf8) { host->controlText(utf8); }
+EMSCRIPTEN_KEEPALIVE void vm_pad_button(WebHost* host, int index) { host->padButton(index); }
+EMSCRIPTEN_KEEPALIVE const char* vm_set_keys(WebHost* host, const char* lines) { return host->setKeys(lines).c_str(); }
+}
+
 WebHost::WebHost() {
     emscripten_set_keydown_callback("#screen", this, EM_TRUE, onKeyDown);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, onFullScreenChange);
+    pageControlsAttach(this);
+    tellControls();
 }
 
 WebHost::~WebHost() {
@@ -106,18 +123,53 @@ void WebHost::showChanges() {
 bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {
     const PageKey key = mapDomKeyDown(event);
     if (key.action == PageAction::ToggleFullScreen && !repeat) pageToggleFullScreen();
-    if (!key.keyString.empty() && typed_.size() < KeyQueue::kCapacity) {
-        typed_.push_back(key.keyString);
-        pageKeyArrived();
-    }
+    if (!key.keyString.empty()) give(inputMap_.forKey(key.keyString, watch_.context()));
     return !key.browserKeeps;
 }
 
-void WebHost::keyboardRead(KeyQueue& queue, KeyRead) {
-    while (!typed_.empty()) {
-        queue.push(std::move(typed_.front()));  // a full queue drops the keystroke, as a PC's does
-        typed_.pop_front();
-    }
+void WebHost::controlKey(const std::string& name) {
+    if (const std::optional<std::string> key = keyStringOfName(name)) give(*key);
+}
+
+void WebHost::controlText(const std::string& utf8) {
+    for (const std::string& key : keyStringsForText(utf8)) give(key);
+}
+
+void WebHost::padButton(int index) {
+    if (index >= 0 && index < kPadButtons) give(inputMap_.forButton(static_cast<PadButton>(index), watch_.context()));
+}
+
+const std::string& WebHost::setKeys(const std::string& lines) {
+    inputMap_ = InputMap();
+    keyProblems_.clear();
+    for (const std::string& problem : inputMap_.bind(lines)) keyProblems_ += problem + "\n";
+    return keyProblems_;
+}
+
+void WebHost::give(const std::string& keyString) {
+    if (!typed_.add(keyString)) return;
+    watch_.keyGiven(keyString);
+    tellControls();
+    pageKeyArrived();
+}
+
+void WebHost::stepEntered(Step step) {
+    watch_.stepEntered(step);
+    tellControls();
+}
+
+void WebHost::tellControls() {
+    const PlayContext& c = watch_.context();
+    if (toldOnce_ && c == toldContext_) return;
+    toldOnce_ = true;
+    toldContext_ = c;
+    pageControlsShow(stepName(c.step), c.hand, c.computerThrows, c.nameEntry, static_cast<int>(c.question));
+}
+
+void WebHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
+    watch_.keyboardRead(kind == KeyRead::LineWait);
+    tellControls();
+    typed_.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
 }
 
 double WebHost::clockSeconds() {

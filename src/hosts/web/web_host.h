@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
+#include "core/game_state.h"
+#include "core/step.h"
+#include "hosts/common/input_map.h"
+#include "hosts/common/key_feed.h"
 #include "hosts/common/picture.h"
 #include "hosts/common/time_of_day.h"
 #include "hosts/web/key_map.h"
@@ -31,6 +34,20 @@ public:
     // browser's own default, such as scrolling, is then stopped).
     bool keyDown(const DomKeyDown& event, bool repeat);
 
+    // What the game is doing, for the page's touch controls and what a controller's button types: its
+    // state (the thrower's layout) and each step it enters.
+    void watchGame(const GameState& state) { watch_.watch(state); }
+    void stepEntered(Step step);
+
+    // The page's controls (page.js and controls.js call these through the exports of web_host.cpp):
+    // a touch control types the key it is named by (SPACE, UP, a, ...); the name field's text is typed
+    // character by character; a controller's button (by the standard layout's index) types what the
+    // input map says; the keys of one's own are read from "[keys]" lines, and their problems kept.
+    void controlKey(const std::string& name);
+    void controlText(const std::string& utf8);
+    void padButton(int index);
+    const std::string& setKeys(const std::string& lines);
+
     // Sizes the canvas for the picture's area of the page, which has just changed (a resized tab, full
     // screen), or for a picture of another size.
     void placePicture();
@@ -39,9 +56,17 @@ private:
     void present();
     void showChanges();
     void mirrorText();
+    void give(const std::string& keyString);  // a key typed (by a key, a touch or a button) for the game
+    void tellControls();                      // the page's controls follow the play context
+
+    InputMap inputMap_;
+    PlayWatch watch_;
+    PlayContext toldContext_;
+    bool toldOnce_ = false;
+    std::string keyProblems_;
 
     RealTimeOfDay timeOfDay_;
-    std::deque<std::string> typed_;  // keystrokes taken from the page, not yet in the game's queue
+    KeyFeed typed_;  // keystrokes taken from the page, not yet in the game's queue
 
     bool shownOnce_ = false;
     uint64_t shownVersion_ = 0;

@@ -14,11 +14,11 @@ Replay runUp(double clockStart, double seconds, int keyEvery, bool burst) {
     for (int f = 0; f < frames; ++f) {
         double t = clockStart + f / 48.5;
         if (t >= 86400) t -= 86400;
-        appendCall(r, {HostCall::Kind::Clock, t, {}, std::nullopt});
+        r.calls.append({HostCall::Kind::Clock, t, {}, std::nullopt});
         HostCall poll{HostCall::Kind::KeyPoll, 0, {}, std::nullopt};
         if (burst && f == 0) poll.keys.assign(15, "a");
         if (keyEvery > 0 && f % keyEvery == 0) poll.keys.push_back(f / keyEvery % 2 ? "s" : "a");
-        appendCall(r, poll);
+        r.calls.append(poll);
     }
     return r;
 }
@@ -26,11 +26,11 @@ Replay runUp(double clockStart, double seconds, int keyEvery, bool burst) {
 // A menu's keys: key polls with idle waits between them and no clock reading, as the menus wait.
 Replay menuKeys(int keys) {
     Replay r;
-    appendCall(r, {HostCall::Kind::Clock, 43200, {}, std::nullopt});
+    r.calls.append({HostCall::Kind::Clock, 43200, {}, std::nullopt});
     for (int k = 0; k < keys; ++k) {
-        appendCall(r, {HostCall::Kind::KeyPoll, 0, {"x"}, std::nullopt});
-        appendCall(r, {HostCall::Kind::KeyPoll, 0, {}, std::nullopt});
-        appendCall(r, {HostCall::Kind::Idle, 1e9, {}, std::nullopt});
+        r.calls.append({HostCall::Kind::KeyPoll, 0, {"x"}, std::nullopt});
+        r.calls.append({HostCall::Kind::KeyPoll, 0, {}, std::nullopt});
+        r.calls.append({HostCall::Kind::Idle, 1e9, {}, std::nullopt});
     }
     return r;
 }

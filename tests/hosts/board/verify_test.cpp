@@ -35,18 +35,17 @@ Replay decoded(const std::string& bytes) {
 std::string edited(const std::string& bytes, const std::function<bool(uint64_t, HostCall&)>& edit) {
     const Replay r = decoded(bytes);
     Replay out = r;
-    out.calls.clear();
-    out.callCount = 0;
-    std::size_t offset = 0;
+    out.calls = ReplayCalls();
+    ReplayCallReader calls(r.calls);
     HostCall call;
-    for (uint64_t n = 1; offset < r.calls.size() && readCall(r.calls, offset, call); ++n)
-        if (edit(n, call)) appendCall(out, call);
+    for (uint64_t n = 1; calls.next(call); ++n)
+        if (edit(n, call)) out.calls.append(call);
     return encodeReplay(out);
 }
 
 // The replay without its last call: the game asks for one more than it holds.
 std::string withoutLastCall(const std::string& bytes) {
-    const uint64_t last = decoded(bytes).callCount;
+    const uint64_t last = decoded(bytes).calls.count();
     return edited(bytes, [last](uint64_t n, HostCall&) { return n != last; });
 }
 
@@ -107,9 +106,7 @@ TEST(Verify, ReplaysThatMustNotReachTheBoardAreRefusedWithTheirReason) {
     std::string tampered = human;
     tampered[tampered.size() / 2] ^= 0x10;
     Replay otherVersion = decoded(human);
-    otherVersion.gameVersion = "0.9";
-    Replay strangeVersion = otherVersion;
-    strangeVersion.gameVersion = "9\n\x1b[2J";  // quoted in the refusal as plain text
+    ++otherVersion.behaviour;
     const std::string tour = readFileText(std::filesystem::path(VM_SOURCE_DIR) / "tests/scenarios/tour.script");
     const std::string quit = readFileText(std::filesystem::path(VM_SOURCE_DIR) / "tests/scenarios/quit.script");
     const struct {
@@ -123,15 +120,13 @@ TEST(Verify, ReplaysThatMustNotReachTheBoardAreRefusedWithTheirReason) {
         {"a byte changed", [&] { return tampered; }, {}, "checksum"},
         {"a call left out", [&] { return withoutLastCall(human); }, {}, "does not play to its end"},
         {"another key, checksum made to fit", [&] { return withAnotherKey(human); }, {}, "does not play to its end"},
-        {"another version", [&] { return encodeReplay(otherVersion); }, {}, "version 0.9"},
-        {"a version of control characters", [&] { return encodeReplay(strangeVersion); }, {},
-         "version 9\\x0A\\x1B[2J of the game"},
+        {"another behaviour", [&] { return encodeReplay(otherVersion); }, {}, "behaviour"},
         {"a key at every poll of the run-up", [&] { return recordGame(tour).bytes; }, {}, "faster than a person"},
-        {"a clock far before midnight", [&] { return withClockReading(human, -1e300); }, {}, "no clock reads"},
-        {"a clock reading of no number", [&] { return withClockReading(human, std::nan("")); }, {}, "no clock reads"},
-        {"a clock a day on", [&] { return withClockReading(human, 86400); }, {}, "no clock reads"},
+        {"a clock far before midnight", [&] { return withClockReading(human, -1e300); }, {}, "no time of day"},
+        {"a clock reading of no number", [&] { return withClockReading(human, std::nan("")); }, {}, "no time of day"},
+        {"a clock a day on", [&] { return withClockReading(human, 86400); }, {}, "no time of day"},
         {"no human throw", [&] { return recordGame(quit).bytes; }, {}, "no throw of a human"},
-        {"calls unpacking beyond the bound", [&] { return human; }, {.maxCallBytes = 1000}, "more than the 1000"},
+        {"longer than a replay may be", [&] { return human + std::string(16 << 20, 'x'); }, {}, "longer than a replay"},
         {"longer to play than allowed", [&] { return human; }, {.maxSeconds = 0}, "takes longer"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "hosts/common/input_map.h"
 #include "hosts/sdl/window_settings.h"
 #include "support/environment_setting.h"
 
@@ -150,6 +151,25 @@ TEST(WindowSettings, TheBoardAddressIsKeptOnlyWhenItIsOne) {
         EXPECT_EQ(s.scaling, Scaling::WholeBlocks);
         EXPECT_EQ(parseWindowSettings(formatWindowSettings(s)), s);  // saving the window keeps it
     }
+}
+
+TEST(WindowSettings, TheKeysSectionIsKeptAsWrittenAndItsBadLinesNamedByTheirLineInTheFile) {
+    const std::string keys = "# my keys\nq = a\nnonsense\npad:x = SPACE\n";
+    const WindowSettings s = parseWindowSettings("scaling=blocks\nwidth=800\nheight=600\n[keys]\n" + keys);
+    EXPECT_EQ(s.scaling, Scaling::WholeBlocks);
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.keys, keys);
+    EXPECT_EQ(s.keysFirstLine, 5);
+    InputMap map;
+    EXPECT_EQ(map.bind(s.keys, s.keysFirstLine), std::vector<std::string>{"line 7: not KEY = TARGET"});
+    // The window writes its settings back at the end: the keys stay, bad line and comment included.
+    WindowSettings changed = s;
+    changed.fullScreen = true;
+    const WindowSettings again = parseWindowSettings(formatWindowSettings(changed));
+    EXPECT_TRUE(again.fullScreen);
+    EXPECT_EQ(again.keys, keys);
+    // A section's settings-like lines are keys, not settings.
+    EXPECT_EQ(parseWindowSettings("[keys]\nwidth=800\nheight=600\n").width, 0);
 }
 
 TEST(WindowSettings, TheFolderFollowsXdgConfigHome) {

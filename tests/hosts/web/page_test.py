@@ -536,9 +536,11 @@ O_RUN_UP_GROUPS = [["a"] + O_STEPS[:11], O_STEPS[11:23], O_STEPS[23:35], O_STEPS
 
 
 def throw_cpu(url):
-    """The first player's throw of a competition of the default players in the page at `url`, from its
-    first key to its distance: the throw's report and the share of one core that the renderer processes,
-    the GPU process and the whole browser used meanwhile."""
+    """The first two players' throws of a competition of the default players in the page at `url`, each from
+    its first key to its distance: for each, the throw's report and the share of one core that the renderer
+    processes, the GPU process and the whole browser used meanwhile. The first throw also pays for the
+    browser compiling the game's busiest code anew (in the renderer's worker threads); the second shows
+    what every throw after it costs."""
     d = start_browser()
     try:
         d.get(url)
@@ -546,22 +548,29 @@ def throw_cpu(url):
         press(d, "SPACE")
         wait_for_step(d, "runMainMenu")
         press(d, "SPACE")  # "Aloita peli"
-        wait_for_step(d, "runUpLoop")
-        time.sleep(0.5)
-        family = browser_processes(d)
-        def throw():
-            throw_in_page(d, O_RUN_UP_GROUPS)
-            # Looked for inside the page, rather than asked for through the driver again and again.
-            d.set_script_timeout(20)
-            d.execute_async_script(
-                "const done = arguments[0];"
-                "const look = setInterval(() => {"
-                "  if (vmPage.events.some((e) => e.event === 'throw')) { clearInterval(look); done(); } }, 100);")
-        used, elapsed = cpu_while(family, throw)
-        def share(kind):
-            return sum(used[pid] for pid, command in family.items() if kind in command) / elapsed
-        return events(d, "throw")[0], share(b"--type=renderer"), share(b"--type=gpu-process"), \
-            sum(used.values()) / elapsed
+        figures = []
+        for player in (1, 2):
+            wait_for_step(d, "runUpLoop", player)
+            time.sleep(0.5)
+            family = browser_processes(d)
+            def throw():
+                throw_in_page(d, O_RUN_UP_GROUPS)
+                # Looked for inside the page, rather than asked for through the driver again and again.
+                d.set_script_timeout(20)
+                d.execute_async_script(
+                    "const count = arguments[0], done = arguments[1];"
+                    "const look = setInterval(() => {"
+                    "  if (vmPage.events.filter((e) => e.event === 'throw').length >= count) {"
+                    "    clearInterval(look); done(); } }, 100);", player)
+            used, elapsed = cpu_while(family, throw)
+            def share(kind):
+                return sum(used[pid] for pid, command in family.items() if kind in command) / elapsed
+            figures.append((events(d, "throw")[player - 1], share(b"--type=renderer"), share(b"--type=gpu-process"),
+                            sum(used.values()) / elapsed))
+            wait_for_step(d, "finishThrow", player)
+            time.sleep(0.5)  # the distance shown, the game waits for SPACE
+            press(d, "SPACE")  # the turn passes on
+        return figures
     finally:
         d.quit()
 
@@ -1025,12 +1034,13 @@ class ThrowCpuTest(unittest.TestCase):
         if COMPARE_SERVER:
             pages.append(("the page of " + ARGS.compare_page, COMPARE_SERVER.url))
         for name, url in pages:
-            throw, renderer, gpu, browser = throw_cpu(url)
-            print("\n%s, during a throw (%.2f m): renderer %.2f %% of one core, GPU process %.2f %%, together "
-                  "%.2f %%; the whole browser's %.2f %%" %
-                  (name, throw["distance"], 100 * renderer, 100 * gpu, 100 * (renderer + gpu), 100 * browser))
-            self.assertFalse(throw["slow"], "%s did not keep the game's pace: %s" % (name, throw))
-            self.assertGreater(throw["runFrames"], 0, throw)
+            for which, (throw, renderer, gpu, browser) in zip(("first", "second"), throw_cpu(url)):
+                print("\n%s, during the %s throw (%.2f m): renderer %.2f %% of one core, GPU process %.2f %%, "
+                      "together %.2f %%; the whole browser's %.2f %%" %
+                      (name, which, throw["distance"], 100 * renderer, 100 * gpu, 100 * (renderer + gpu),
+                       100 * browser))
+                self.assertFalse(throw["slow"], "%s did not keep the game's pace: %s" % (name, throw))
+                self.assertGreater(throw["runFrames"], 0, throw)
 
 
 def main():

@@ -1,0 +1,267 @@
+// The page's controls besides its keyboard: touch buttons beside or under the picture, chosen by the step
+// the game is in, each typing the key it is named by; the name field that opens a phone's own keyboard;
+// game controllers read through the Gamepad API while one is connected; and the keys of one's own, kept
+// in the page's storage. Every control ends in a key typed for the game. The host calls it as vmControls.
+"use strict";
+
+const vmControls = (() => {
+  const KEYS_STORAGE = "vartemaani-keys";
+  const PAD_BUTTONS = 17;  // the standard layout's buttons; 12 to 15 are the D-pad, which the left stick is too
+  const STICK = { press: 0.5, release: 0.25 };
+  const ARROWS = ["UP", "LEFT", "RIGHT", "DOWN"];
+  const GLYPHS = { UP: "\u25b2", DOWN: "\u25bc", LEFT: "\u25c0", RIGHT: "\u25b6" };
+
+  const body = document.body;
+  const padLeft = document.getElementById("pad-left");
+  const padRight = document.getElementById("pad-right");
+  const nameField = document.getElementById("name-entry");
+  const keysText = document.getElementById("keys-text");
+  const keysProblems = document.getElementById("keys-problems");
+
+  let host = 0;  // the game's host, once it runs
+  let context = { step: "", hand: 2, computer: false, nameEntry: false, question: "" };
+  let shownLayout = "";
+  let typedName = "";
+
+  // The host's exports are called directly: the game sleeps in the middle of its own loop meanwhile, which
+  // Module.ccall would take for a call of its own that went to sleep.
+  function withText(text, use) {
+    const pointer = Module.allocateUTF8(text);
+    try {
+      return use(pointer);
+    } finally {
+      Module._free(pointer);
+    }
+  }
+  function typeKey(name) { if (host) withText(name, (p) => Module._vm_control_key(host, p)); }
+  function typeText(text) { if (host) withText(text, (p) => Module._vm_control_text(host, p)); }
+
+  // --- Which controls the step needs ---
+
+  // The buttons of each side, by the key each types, and whether the name field shows.
+  function layoutFor(c) {
+    const browse = { left: ARROWS, right: ["SPACE", "ENTER"], kind: "arrows" };
+    if (c.nameEntry) return { left: [], right: ["ENTER"], kind: "name" };
+    switch (c.step) {
+      case "runWarningScreen":
+      case "finishThrow":
+        return { left: [], right: ["SPACE"], kind: "space" };
+      case "runMainMenu":
+      case "runInstructionsScreen":
+      case "runFinalResults":
+        return browse;
+      case "runSettingsScreen":
+        if (c.question === "control") return { left: [], right: ["k", "i"], kind: "answers" };
+        if (c.question === "hand") return { left: [], right: ["v", "o"], kind: "answers" };
+        if (c.question === "difficulty") return { left: [], right: ["1", "2", "3"], kind: "answers" };
+        return browse;
+      case "runUpLoop": {
+        if (c.computer) return { left: [], right: [], kind: "none" };
+        // Under each thumb its step key, the angle above the left one and the throw above the right one.
+        const v = c.hand === 1;
+        return { left: [v ? "LEFT" : "a", v ? "a" : "j"], right: [v ? "RIGHT" : "s", v ? "s" : "k"], kind: "runup" };
+      }
+      default:
+        return { left: [], right: [], kind: "none" };
+    }
+  }
+
+  const HINTS = { runup: ["kulma", "vauhti", "heitto", "vauhti"] };
+
+  function button(name, hint) {
+    const b = document.createElement("button");
+    b.type = "button";
+    b.className = "control";
+    b.dataset.key = name;
+    b.setAttribute("aria-label", name);
+    b.textContent = GLYPHS[name] || name;
+    if (hint) b.dataset.hint = hint;
+    // A press reaches the game as the finger lands; each finger is a press of its own.
+    b.addEventListener("pointerdown", (e) => {
+      e.preventDefault();
+      b.classList.add("down");
+      typeKey(name);
+    });
+    for (const end of ["pointerup", "pointercancel", "pointerleave"])
+      b.addEventListener(end, () => b.classList.remove("down"));
+    // Activated without a pointer (a screen reader, the keyboard): still the key.
+    b.addEventListener("click", (e) => { if (e.detail === 0) typeKey(name); });
+    return b;
+  }
+
+  function fill(side, names, kind, hints) {
+    side.replaceChildren(...names.map((name, i) => button(name, hints && hints[i])));
+    side.dataset.kind = kind;
+  }
+
+  function render() {
+    const layout = layoutFor(context);
+    const key = JSON.stringify(layout) + body.classList.contains("touch");
+    if (key === shownLayout) return;
+    shownLayout = key;
+    const hints = HINTS[layout.kind];
+    fill(padLeft, layout.left, layout.kind, hints && hints.slice(0, 2));
+    fill(padRight, layout.right, layout.kind, hints && hints.slice(2));
+    showNameField(layout.kind === "name" && body.classList.contains("touch"));
+  }
+
+  // --- The name field: the phone's own keyboard, its text typed key by key ---
+
+  function showNameField(show) {
+    if (show === !nameField.hidden) return;
+    nameField.hidden = !show;
+    nameField.value = typedName = "";
+    if (show) {
+      padRight.prepend(nameField);
+      nameField.focus({ preventScroll: true });
+    } else {
+      nameField.blur();
+      document.getElementById("controls-home").append(nameField);
+      vmPage.focusGame();
+    }
+  }
+
+  // The text as it stands against the text typed so far: characters added at its end are typed, one taken
+  // away is a BACKSPACE; any other change types the difference from where the two part.
+  nameField.addEventListener("input", () => {
+    const now = nameField.value;
+    let same = 0;
+    while (same < now.length && same < typedName.length && now[same] === typedName[same]) ++same;
+    for (let i = typedName.length; i > same; --i) typeKey("BACKSPACE");
+    if (now.length > same) typeText(now.slice(same));
+    typedName = now;
+  });
+  nameField.addEventListener("keydown", (e) => {
+    if (e.key === "Enter") {
+      e.preventDefault();
+      typeKey("ENTER");
+    }
+  });
+
+  // --- Touch: the controls show once the first touch comes (or on a coarse pointer) ---
+
+  function useTouch() {
+    if (body.classList.contains("touch")) return;
+    body.classList.add("touch");
+    render();
+    placeAgain();
+  }
+
+  // The picture's area changed without the tab changing size: the host places the picture again.
+  function placeAgain() { window.dispatchEvent(new Event("resize")); }
+
+  if (matchMedia("(pointer: coarse)").matches) useTouch();
+  document.addEventListener("pointerdown", (e) => { if (e.pointerType === "touch") useTouch(); }, true);
+  // Nothing under play scrolls, zooms or selects: no long-press menu, no pinch, no double-tap zoom.
+  for (const type of ["contextmenu", "selectstart", "dblclick", "gesturestart"])
+    document.getElementById("play").addEventListener(type, (e) => e.preventDefault());
+  document.addEventListener("touchmove", (e) => { if (!e.target.closest("#info")) e.preventDefault(); }, { passive: false });
+
+  function showInfo(open) {
+    if (body.classList.contains("info-open") === open) return;
+    body.classList.toggle("info-open", open);
+    placeAgain();
+  }
+  document.getElementById("help").addEventListener("click", () => showInfo(!body.classList.contains("info-open")));
+
+  // --- Game controllers: read at each animation frame, only while one is connected ---
+
+  const held = new Map();  // the buttons each pad held at the last look
+  let polling = false;
+
+  function connectedPads() {
+    return Array.from(navigator.getGamepads ? navigator.getGamepads() : []).filter((p) => p && p.connected);
+  }
+
+  function pressedButtons(pad, before) {
+    const now = [];
+    for (let i = 0; i < PAD_BUTTONS; ++i) {
+      const b = pad.buttons[i];
+      now[i] = !!b && (b.pressed || b.value > 0.5);
+    }
+    // The left stick: pushed past half its way a direction presses, and lets go back under a quarter.
+    const [x = 0, y = 0] = pad.axes;
+    const stick = [[12, -y], [13, y], [14, -x], [15, x]];
+    for (const [i, v] of stick) now[i] = now[i] || v > STICK.press || (before[i] && v > STICK.release);
+    return now;
+  }
+
+  function pollPads() {
+    const pads = connectedPads();
+    if (pads.length === 0) {
+      polling = false;
+      held.clear();
+      return;
+    }
+    for (const pad of pads) {
+      const before = held.get(pad.index) || [];
+      const now = pressedButtons(pad, before);
+      now.forEach((down, i) => { if (down && !before[i] && host) Module._vm_pad_button(host, i); });
+      held.set(pad.index, now);
+    }
+    requestAnimationFrame(pollPads);
+  }
+
+  function startPolling() {
+    if (polling || connectedPads().length === 0) return;
+    polling = true;
+    requestAnimationFrame(pollPads);
+  }
+  addEventListener("gamepadconnected", startPolling);
+
+  // --- Keys of one's own: "[keys]" lines kept in the page's storage ---
+
+  function storedKeys() {
+    try {
+      return localStorage.getItem(KEYS_STORAGE) || "";
+    } catch (e) {
+      return "";
+    }
+  }
+
+  function applyKeys(lines) {
+    const problems = host ? withText(lines, (p) => Module.UTF8ToString(Module._vm_set_keys(host, p))) : "";
+    keysProblems.textContent = problems;
+    keysProblems.hidden = problems === "";
+    return problems;
+  }
+
+  document.getElementById("keys-save").addEventListener("click", () => {
+    try {
+      localStorage.setItem(KEYS_STORAGE, keysText.value);
+    } catch (e) {
+      keysProblems.textContent = "Selain ei säilytä näppäimiä.";
+    }
+    applyKeys(keysText.value);
+  });
+
+  // --- The host's side ---
+
+  // The game's host is running: the stored keys apply, and a pad already connected is read.
+  function attach(gameHost) {
+    host = gameHost;
+    // The panel opens by itself where it has something to say: the tamper warning's explanation, and the
+    // game's end with its "Pelaa uudelleen".
+    vmPage.onEvent((e) => {
+      if (e.event === "end" || (e.event === "step" && e.name === "runTamperWarning")) showInfo(true);
+    });
+    keysText.value = storedKeys();
+    // After the host's start-up call returns: the host takes calls only between its own.
+    Promise.resolve().then(() => {
+      applyKeys(keysText.value);
+      startPolling();
+    });
+  }
+
+  function show(playContext) {
+    context = playContext;
+    render();
+  }
+
+  // In full screen, the picture together with its touch controls.
+  function fullScreenElement() {
+    return body.classList.contains("touch") ? document.getElementById("play") : null;
+  }
+
+  return { attach, show, fullScreenElement, polling: () => polling, context: () => context };
+})();
