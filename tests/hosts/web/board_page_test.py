@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The record board in the page, in headless Chromium: the page built with a board's address lists the
 board's best throws, names as plain text, each with "Katso" to watch its replay in the page; after a game
-with a human throw "Lähetä tulos" sends the last game's replay, and the board lists it.
+with a human throw "Lähetä tulos" sends the page's replay of it, the board lists the throw the page saw,
+and its "Katso" plays that throw again in the page to the same distance.
 
 usage: board_page_test.py --page FOLDER --board-js SOURCE --board PROGRAM --runner HEADLESS --record FILE"""
 import argparse
@@ -120,8 +121,18 @@ class BoardPageTest(unittest.TestCase):
         wait_until(lambda: any(name in l["text"] for l in self.board_lines()), "the list does not show the game sent")
         listed = [r for r in self.board.records(10)["throws"] if r["name"] == name]
         self.assertEqual(len(listed), 1, listed)
-        if page_records:  # the page's own game: the board found the throw the page saw
-            self.assertAlmostEqual(listed[0]["distance"], throw["distance"], places=2)
+        if not page_records:
+            return
+        # The page's own game: the board found the throw the page saw, and its "Katso" plays that throw again
+        # in the page, fetched from the board, to the same distance.
+        self.assertAlmostEqual(listed[0]["distance"], throw["distance"], places=2)
+        watch = [l["watch"] for l in self.board_lines() if l["text"].startswith(name + " ")]
+        self.assertEqual(len(watch), 1, self.board_lines())
+        d.get(watch[0])
+        wait_until(lambda: page_test.game_started(d) or events(d, "watching"), "the replay did not load")
+        wait_until(lambda: events(d, "watching"), "the page is not watching the board's replay")
+        (again,) = wait_until(lambda: events(d, "throw"), "the watched replay threw nothing", timeout=30)
+        self.assertEqual((again["name"], again["distance"]), (throw["name"], throw["distance"]))
 
 
 def main():
