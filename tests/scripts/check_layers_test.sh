@@ -28,6 +28,10 @@ hosts/sdl/sdl_host.cpp "hosts/headless/runner.h"
 hosts/headless/runner.cpp "hosts/sdl/sdl_host.h"
 hosts/headless/runner.cpp "competition/run_up.h"
 hosts/common/picture.cpp "flow/flow.h"
+hosts/common/replay.cpp "replay/replay_player.h"
+flow/flow.cpp "replay/replay_player.h"
+replay/replay_player.cpp "hosts/headless/runner.h"
+replay/replay_player.cpp "competition/run_up.h"
 hosts/headless/runner.cpp <SDL2/SDL.h>
 platform/clock.cpp <png.h>
 hosts/sdl/sdl_host.cpp <emscripten.h>

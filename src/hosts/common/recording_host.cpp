@@ -11,7 +11,7 @@ auto RecordingHost::forward(HostCall::Kind kind, Call call) {
         HostCall c;
         c.kind = kind;
         c.stop = stop.reason;
-        appendCall(replay_, c);
+        replay_.calls.append(c);
         throw;
     }
 }
@@ -24,14 +24,14 @@ void RecordingHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
     HostCall c;
     c.kind = keyCallKind(kind);
     for (std::size_t i = before; i < queue.size(); ++i) c.keys.push_back(queue.at(i));
-    appendCall(replay_, c);
+    replay_.calls.append(c);
 }
 
 double RecordingHost::clockSeconds() {
     HostCall c;
     c.kind = HostCall::Kind::Clock;
     c.value = forward(c.kind, [&] { return inner().clockSeconds(); });
-    appendCall(replay_, c);
+    replay_.calls.append(c);
     return c.value;
 }
 
@@ -40,6 +40,6 @@ void RecordingHost::idle(double clockDeadline) {
     HostCall c;
     c.kind = HostCall::Kind::Idle;
     c.value = clockDeadline;
-    appendCall(replay_, c);
+    replay_.calls.append(c);
 }
 

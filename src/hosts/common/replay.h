@@ -1,6 +1,6 @@
 // Replay files: everything a game read from its host (each keyboard read with the keys it handed over,
 // each clock reading, each idle wait), the record file it started with and how it ended, so that the
-// runner can play the very same game again, bit for bit.
+// game can be played again, bit for bit, by any host that answers from the file.
 #pragma once
 
 #include <cstdint>
@@ -9,31 +9,25 @@
 #include <string>
 #include <variant>
 
+#include "core/behaviour_version.h"
 #include "core/game.h"
+#include "hosts/common/replay_calls.h"
 #include "platform/fatal_error.h"
 #include "platform/host.h"
 
-// The layout of the file; a reader refuses every other.
-inline constexpr uint16_t kReplayFormat = 1;
+// The layout of the file; a reader refuses every other, naming the versions of both.
+inline constexpr uint16_t kReplayFormat = 2;
 
-// This build's version of the game, as its replays name it.
+// The longest replay file read, and the most calls one holds. A whole competition of four human players
+// over six rounds at a person's pace is some 35000 calls in about 230 KB; a game left standing in a run-up
+// (where every frame reads the clock anew) grows some 1.5 KB a second, and 16 MiB is three hours of that.
+// The calls' count is bounded apart, since a game only waiting for a key costs a few bytes however long it
+// waits: 2^28 calls are some two weeks of a window waiting in a menu (20 calls a second).
+inline constexpr std::size_t kReplayFileLimit = std::size_t{16} << 20;
+inline constexpr uint64_t kReplayCallLimit = uint64_t{1} << 28;
+
+// This build's version of the game (its release), as its replays name it.
 const char* gameVersion();
-
-// One call of the game to its host, and what the host gave back.
-struct HostCall {
-    enum class Kind : uint8_t { KeyPoll = 1, KeyLineWait = 2, Clock = 3, Idle = 4 };
-    Kind kind = Kind::KeyPoll;
-    double value = 0;               // Clock: the seconds handed over; Idle: the game's deadline
-    std::vector<std::string> keys;  // key reads: the keystrokes that entered the queue, oldest first
-    std::optional<HostEnd> stop;    // the host ended the run at this call instead of answering it
-};
-
-// The kind of call a keyboard read is.
-inline HostCall::Kind keyCallKind(KeyRead kind) {
-    return kind == KeyRead::Poll ? HostCall::Kind::KeyPoll : HostCall::Kind::KeyLineWait;
-}
-// The call's name in a refusal: "a key poll", "a clock reading", ...
-std::string callName(HostCall::Kind kind);
 
 // How the recorded game ended: the game's own end or its host's, with the error of a run-stopping error.
 struct ReplayEnd {
@@ -47,27 +41,24 @@ struct ReplayEnd {
 std::string endName(const ReplayEnd& end);
 
 struct Replay {
-    std::string gameVersion = ::gameVersion();
-    std::optional<std::string> recordFile;  // the record file's bytes at the start; none: there was none
-    std::optional<uint64_t> fixedSeed;      // the runner's --seed; a game in the window seeds from the clock
-    std::string calls;                      // the calls, each encoded by appendCall
-    uint64_t callCount = 0;
+    std::string gameVersion = ::gameVersion();  // the release that recorded it: named, not checked
+    int behaviour = kBehaviourVersion;          // the game's behaviour it was recorded on
+    std::optional<std::string> recordFile;      // the record file's bytes at the start; none: there was none
+    std::optional<uint64_t> fixedSeed;          // the runner's --seed; a game in the window seeds from the clock
+    ReplayCalls calls;
     ReplayEnd end;
 };
-
-// Appends one call to the replay.
-void appendCall(Replay& replay, const HostCall& call);
-// Reads the call at offset of the encoded calls and moves offset past it; false when the bytes there are
-// no whole call.
-bool readCall(const std::string& calls, std::size_t& offset, HostCall& call);
 
 // The whole file's bytes.
 std::string encodeReplay(const Replay& replay);
 // The replay in a file's bytes, or nothing with refusal set to one line saying why it does not fit this
-// game: not a replay, another format, cut short or edited (its checksum), another version of the game.
+// game: not a replay, another format or behaviour (both versions named), too long, cut short or damaged
+// (its checksum, which catches damage, not an edit: an edited replay proves nothing until it is played).
 std::optional<Replay> decodeReplay(const std::string& bytes, std::string& refusal);
 
-// Writes the file whole or not at all (a temporary file renamed into its place); false when it cannot.
-bool writeReplayFile(const std::filesystem::path& file, const Replay& replay);
-// Reads and decodes a file; a file that cannot be read is refused too.
+// Writes the file whole or not at all (a temporary file renamed into its place); false, with problem set,
+// when it cannot (a replay longer than kReplayFileLimit, which no reader would take, is not written).
+bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& problem);
+// Reads and decodes a file: a plain file of at most kReplayFileLimit bytes, its size checked before it is
+// read; any other is refused too.
 std::optional<Replay> readReplayFile(const std::filesystem::path& file, std::string& refusal);

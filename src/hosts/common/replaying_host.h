@@ -16,7 +16,7 @@ struct ReplayMismatch : std::runtime_error {
 
 class ReplayingHost : public Host {
 public:
-    explicit ReplayingHost(const Replay& replay) : replay_(replay) {}
+    explicit ReplayingHost(const Replay& replay) : replay_(replay), reader_(replay.calls) {}
 
     void keyboardRead(KeyQueue& queue, KeyRead kind) override;
     double clockSeconds() override;
@@ -30,6 +30,6 @@ private:
     HostCall next(HostCall::Kind kind);
 
     const Replay& replay_;
-    std::size_t offset_ = 0;
+    ReplayCallReader reader_;
     uint64_t made_ = 0;  // the calls answered so far
 };

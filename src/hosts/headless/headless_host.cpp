@@ -1,6 +1,7 @@
 // The runner's host: the virtual clock's arithmetic, the script's keystrokes at the keyboard reads.
 #include "hosts/headless/headless_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -93,10 +94,13 @@ void HeadlessHost::idle(double clockDeadline) {
         sleepVirtually(clockDeadline);
         return;
     }
-    double wait = 0.002;
-    const double left = clockDeadline - real_.secondsSinceMidnight();
-    if (left < wait) wait = left > 0 ? left : 0;
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    // Asleep until the tick that ends a clock wait, as the window sleeps; a key wait sleeps to the next
+    // tick, when the game asks again. Never past the time limit.
+    const double now = real_.secondsSinceMidnight();
+    const ClockWake wake = clockWake(now, std::isfinite(clockDeadline) ? clockDeadline : now);
+    const double left = options_.maxSeconds - elapsedSeconds();
+    const double seconds = std::min(wake.seconds, std::max(0.0, left) + kTickSeconds);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 // Virtual time moves only with the game's own reads, one call cost each, so a clock wait would read the

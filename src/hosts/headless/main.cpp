@@ -33,26 +33,6 @@ bool readReplay(const std::string& replayFile, RunnerOptions& options) {
     return options.replay.has_value();
 }
 
-// A fresh directory for a replay given no --dir, removed when the run is over; empty when none could be made.
-// Its name is one of the system's temporary folder that nothing stands at yet, taken by making it.
-struct TemporaryDirectory {
-    std::filesystem::path path;
-    TemporaryDirectory() {
-        std::error_code ec;
-        const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && !ec && path.empty(); ++attempt) {
-            char name[40];
-            std::snprintf(name, sizeof name, "vartemaani-replay-%08x", static_cast<unsigned>(random()));
-            if (std::filesystem::create_directory(folder / name, ec)) path = folder / name;
-        }
-    }
-    ~TemporaryDirectory() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
-
 // A script of many bad lines is reported by its first few.
 constexpr std::size_t kProblemsShown = 20;
 
@@ -81,18 +61,13 @@ int main(int argc, char** argv) {
     }
     if (!command.refusal.empty()) return refuse(command.refusal);
     RunnerOptions& options = command.options;
-    std::optional<TemporaryDirectory> replayDir;
     if (command.replayFile.empty()) {
         if (const std::string problem = readCommandScript(command); !problem.empty()) return refuse(problem);
     } else {
         if (!readReplay(command.replayFile, options)) return 2;
-        if (!command.dirGiven) {
-            options.dir = replayDir.emplace().path;
-            if (options.dir.empty()) {
-                std::cerr << "vartemaani-headless: cannot make a directory for the replay in /tmp\n";
-                return 1;
-            }
-        }
+        if (command.dirGiven)
+            std::cerr << "vartemaani-headless: a replay plays on the record file it carries; "
+                      << visibleText(options.dir.string(), kScriptLineMax) << " is left as it is\n";
     }
     try {
         const RunnerResult result = runHeadless(options);

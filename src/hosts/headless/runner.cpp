@@ -6,7 +6,6 @@
 
 #include "hosts/common/png_writer.h"
 #include "hosts/common/recording_host.h"
-#include "hosts/common/replaying_host.h"
 #include "hosts/headless/frame_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
@@ -14,6 +13,7 @@
 #include "hosts/headless/state_json.h"
 #include "hosts/headless/text_grid.h"
 #include "hosts/headless/trace.h"
+#include "replay/replay_player.h"
 
 namespace {
 
@@ -22,8 +22,6 @@ std::string joinLines(const std::vector<std::string>& lines) {
     for (const auto& l : lines) s += l + "\n";
     return s;
 }
-
-ReplayEnd replayEnd(const RunOutcome& outcome) { return {outcome.end, outcome.error}; }
 
 // The game on the host; the frame writer is in front of the host (and of the replay recorder).
 RunOutcome playGame(const RunnerOptions& options, FrameWriter& frames, std::optional<uint64_t> seed, Trace& trace,
@@ -63,9 +61,10 @@ RunOutcome playScript(const RunnerOptions& options, HeadlessHost& host, Trace& t
     const RunOutcome outcome = playGame(options, frames, options.seed, trace, result);
     keepFrames(options, frames, result);
     if (recorder) {
-        replay.end = replayEnd(outcome);
-        if (!writeReplayFile(options.record, replay))
-            result.writeErrors.push_back("cannot write " + options.record.string());
+        replay.end = {outcome.end, outcome.error};
+        std::string problem;
+        if (!writeReplayFile(options.record, replay, problem))
+            result.writeErrors.push_back("cannot write " + options.record.string() + ": " + problem);
     }
     return outcome;
 }
@@ -88,35 +87,28 @@ void writeEndFiles(const RunnerOptions& options, RunnerResult& result) {
     for (const TakenShot& shot : result.shots) note(writeScreenshot(shot.file, shot.argb, shot.size), shot.file);
 }
 
-// Puts the record file the recorded game started with into the run's directory; false when it cannot.
-bool placeRecordFile(const Replay& replay, const std::filesystem::path& file) {
-    std::error_code ec;
-    if (replay.recordFile) return writeTextFile(file, *replay.recordFile);
-    std::filesystem::remove(file, ec);
-    return !ec;
-}
-
-// The game played from a replay. It ends with a refusal, and writes nothing, when the game turns out to
-// ask its host for other things than the recorded game did.
+// The game played from a replay, with the runner's frames and pictures in front of the replay player. It
+// ends with a refusal, and keeps nothing, when the game turns out to ask its host for other things than the
+// recorded game did.
 RunOutcome playReplay(const RunnerOptions& options, Trace& trace, RunnerResult& result) {
-    const Replay& replay = *options.replay;
-    const std::filesystem::path recordFile = recordFilePath(options.dir);
-    if (!placeRecordFile(replay, recordFile)) {
-        result.replayRefused = "its record file cannot be put in " + recordFile.string();
+    std::optional<FrameWriter> frames;
+    std::optional<ShotTaker> shots;
+    const ReplayFront front = [&](Host& player) -> Host& {
+        frames.emplace(player, options.frames, ReadingsRunTime());
+        // In front of everything else, so that its calls are the game's own, as the window counts them.
+        return shots.emplace(*frames, options.shots);
+    };
+    ReplayVerdict verdict = playReplay(*options.replay, trace, front);
+    if (!verdict.played()) {
+        if (frames) frames->discard();  // not the game recorded: nothing of it is kept
+        result.replayRefused = verdict.refusal;
         return {};
     }
-    ReplayingHost host(replay);
-    FrameWriter frames(host, options.frames, ReadingsRunTime());
-    try {
-        const RunOutcome outcome = playGame(options, frames, replay.fixedSeed, trace, result);
-        host.checkEnd(replayEnd(outcome));
-        keepFrames(options, frames, result);
-        return outcome;
-    } catch (const ReplayMismatch& m) {
-        frames.discard();  // not the game recorded: nothing of it is kept
-        result.replayRefused = m.what();
-        return {};
-    }
+    result.shots = std::move(shots->taken());
+    result.state = verdict.state;
+    result.display = verdict.display;
+    keepFrames(options, *frames, result);
+    return verdict.outcome;
 }
 
 // The trace's last line, the error line and the files asked for, once the game has ended.

@@ -15,7 +15,7 @@
 #include "platform/display.h"
 
 struct RunnerOptions {
-    std::filesystem::path dir = ".";        // --dir: where the record file is read and written
+    std::filesystem::path dir = ".";        // --dir: where a scripted run's record file is read and written
     double clockStart = 43200;               // --clock-start: seconds since midnight
     double callCostMs = 1;                   // --call-cost: virtual time of each readClock and pollKey
     bool realClock = false;                  // --real-clock
@@ -46,8 +46,8 @@ struct RunnerResult {
 };
 
 // Runs the whole game on the headless host, or from options.replay, and writes the files the options ask
-// for. A replay's record file is written into options.dir first (or removed there, when the recorded game
-// found none), so that the game starts as the recorded one did.
+// for. A replay plays on the record file it carries, in a private folder of its own: options.dir and
+// every record file there are left as they are.
 RunnerResult runHeadless(const RunnerOptions& options);
 // The program's exit status for a run: 2 for a script that could not be read or a refused replay, the error number of a
 // run-stopping error, 1 when a file could not be written, otherwise 0.

@@ -14,9 +14,9 @@
 
 const char* const kRunnerUsage =
     "usage: vartemaani-headless [options] SCRIPT\n"
-    "       vartemaani-headless --replay FILE [--dir DIR] [--snap-end ...] [--text-end ...] [--trace ...] [--state ...]\n"
+    "       vartemaani-headless --replay FILE [--snap-end ...] [--text-end ...] [--trace ...] [--state ...]\n"
     "                                     [--frames ...] [--shot-at ...]\n"
-    "  --dir DIR             the run's current directory, where vm.enk lives (default: .)\n"
+    "  --dir DIR             a scripted run's current directory, where vm.enk lives (default: .)\n"
     "  --clock-start S       virtual clock start, seconds since midnight (default 43200)\n"
     "  --call-cost MS        virtual time of each clock reading and key poll, at least 0.01 (default 1)\n"
     "  --real-clock          the real time of day instead of the virtual clock\n"
@@ -33,8 +33,8 @@ const char* const kRunnerUsage =
     "  --shot-at N:FILE.png  the picture at the game's Nth call to its host (past the last: at the end), as\n"
     "                        the window's F12 saves it; the window's --measure-log names its screenshots'\n"
     "                        calls (may be given more than once)\n"
-    "  --replay FILE         play the game recorded in FILE (by the window's --record) instead of a script;\n"
-    "                        its record file is put in DIR (default: a temporary directory of its own)\n"
+    "  --replay FILE         play the game recorded in FILE (by the window's --record) instead of a script,\n"
+    "                        on the record file it carries, in a private folder: no vm.enk is read or written\n"
     "  --help, -h            this text\n"
     "Every value may also be given as --OPTION=VALUE.\n"
     "SCRIPT is a file of commands (key, type, idle, snap, shot, text), or - for standard input.\n";

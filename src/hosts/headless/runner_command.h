@@ -14,7 +14,7 @@ struct RunnerCommand {
     RunnerOptions options;   // the options; the script's text and a replay are read later, by readRunInput
     std::string scriptFile;  // SCRIPT, or "-" for standard input
     std::string replayFile;  // --replay FILE
-    bool dirGiven = false;   // --dir was given (a replay otherwise gets a temporary folder)
+    bool dirGiven = false;   // --dir was given (a replay leaves it alone, and says so)
     bool help = false;       // --help or -h: print the usage and do nothing else
     std::string refusal;     // why the command line is refused (the usage follows), or empty
 };

@@ -17,6 +17,7 @@
 #include "hosts/sdl/host_system.h"
 #include "hosts/sdl/measure_log.h"
 #include "hosts/sdl/message_box.h"
+#include "hosts/sdl/replay_viewer.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/window_command.h"
 
@@ -158,8 +159,10 @@ bool playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, con
     host.shutdown();
     if (recorder) {
         replay.end = {outcome.end, outcome.error};
-        if (!writeReplayFile(options.record, replay))
-            std::fprintf(stderr, "vartemaani: cannot write the replay %s\n", options.record.string().c_str());
+        std::string problem;
+        if (!writeReplayFile(options.record, replay, problem))
+            std::fprintf(stderr, "vartemaani: cannot write the replay %s: %s\n", options.record.string().c_str(),
+                         problem.c_str());
     }
     // Ended by a signal: the conventional status 128 + its number, once the terminal is put back.
     if (outcome.endedWith(HostEnd::WindowClosed) && host.stopSignal() != 0) {
@@ -187,6 +190,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.resetRecord) return resetRecordFile(argv[0], options);
+    if (!options.replay.empty()) return watchReplay(options.replay, options.measureLog);
     anchorFiles(options);
 #ifdef _WIN32
     // Started from the Start menu or by a double click, the game runs in the player's data folder.

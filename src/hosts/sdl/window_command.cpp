@@ -6,6 +6,7 @@
 const char* const kWindowUsage =
     "usage: vartemaani [--fullscreen | --window] [--record FILE] [--data-folder] [--measure-log FILE]\n"
     "       vartemaani [--data-folder] --reset-record\n"
+    "       vartemaani --replay FILE\n"
     "       vartemaani --version\n"
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
@@ -32,6 +33,9 @@ const char* const kWindowUsage =
     "  --reset-record  put the delivered record file back in the current directory (with --data-folder: in\n"
     "                  the data folder) instead of playing; the record file that stood there is kept as\n"
     "                  vm.enk.bak\n"
+    "  --replay FILE   watch the game recorded in FILE at its own pace (SPACE: pause, Right: twice the\n"
+    "                  pace, Left: half of it, ESC: stop), on the record file it carries: the player's\n"
+    "                  record file is never read or written\n"
     "  --version       the program's version\n"
     "  --help, -h      this text\n"
     "Every value may also be given as --OPTION=VALUE.\n";
@@ -47,6 +51,8 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
             c.version = line.flag();
         } else if (name == "--record") {
             if (const auto v = line.value()) c.record = *v;
+        } else if (name == "--replay") {
+            if (const auto v = line.value()) c.replay = *v;
         } else if (name == "--measure-log") {
             if (const auto v = line.value()) c.measureLog = *v;
         } else if (name == "--fullscreen" || name == "--window") {
@@ -59,6 +65,8 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
             line.refuse((line.isOption() ? "unknown option " : "unknown argument ") + name);
         }
     }
+    if (!c.replay.empty() && (!c.record.empty() || c.dataFolder || c.resetRecord))
+        line.refuse("--replay plays a recorded game: it takes no --record, --data-folder or --reset-record");
     c.refusal = line.refusal();
     return c;
 }

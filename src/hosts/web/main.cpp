@@ -1,5 +1,5 @@
-// The game in a browser page: the web host, the game on it with the record file in the browser's storage,
-// and the end of the game shown on the page.
+// The game in a browser page: the web host, the game on it with the record file in the browser's storage
+// (recorded as the last game's replay), or a replay the page was given; and the end shown on the page.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "flow/flow.h"
+#include "hosts/common/recording_host.h"
+#include "hosts/web/replay_view.h"
 #include "hosts/web/web_events.h"
 #include "hosts/web/web_host.h"
 
@@ -35,8 +37,13 @@ private:
 
 int main() {
     WebHost host;
+    if (pageHasReplayToWatch()) return watchReplayInPage(host);
+    // The game recorded as it goes: its replay is kept as the last game's.
+    Replay replay;
+    replay.recordFile = recordFileAtStart(kRecordDirectory);
+    RecordingHost recorder(host, replay);
     PageEvents events(host);
-    auto game = std::make_unique<Game>(host, events);
+    auto game = std::make_unique<Game>(recorder, events);
     host.watchGame(game->state);
     game->directory = kRecordDirectory;
     RunOutcome outcome{};
@@ -49,6 +56,8 @@ int main() {
         return 70;
     }
     host.shutdown();
+    replay.end = {outcome.end, outcome.error};
+    keepLastGame(replay);
     // The error line is on the canvas; the browser's console gets it too.
     if (outcome.endedWith(GameEnd::Error)) {
         std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());

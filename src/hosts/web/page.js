@@ -326,7 +326,7 @@ const vmPage = (() => {
   async function start() {
     if (!vmStatus.canStart()) return;
     window.Module = {
-      preRun: [mountRecordStorage],
+      preRun: [mountRecordStorage, vmReplayView.prepare],
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
       onAbort: (what) => vmStatus.fail("aborted", String(what)),

@@ -83,8 +83,9 @@ TEST(ReplayRun, AReplayedGameIsTheGameRecorded) {
         ASSERT_EQ(throws, 2) << "Anna and Kone each threw";
         ASSERT_GE(records, 1) << "Anna's throw beat the record of 1 m";
 
-        // Replayed in a directory holding another record file: the replay's own is put in its place.
+        // Replayed as if in a directory holding the player's record file: the game plays on its own.
         const std::filesystem::path dir = recordDirectory();
+        const std::string players = readFileText(dir / "vm.enk");
         const RunnerResult again = replayGame(readBack(file), dir);
         ASSERT_EQ(again.replayRefused, "");
         EXPECT_EQ(again.trace, played.run.trace);
@@ -93,7 +94,7 @@ TEST(ReplayRun, AReplayedGameIsTheGameRecorded) {
         EXPECT_TRUE(again.display.pixels() == played.run.display.pixels());
         EXPECT_EQ(again.state.player(1).result(1), played.run.state.player(1).result(1));
         EXPECT_EQ(again.state.player(2).result(1), played.run.state.player(2).result(1));
-        EXPECT_EQ(readFileText(dir / "vm.enk"), played.recordFileAfter) << "the same record saved";
+        EXPECT_EQ(readFileText(dir / "vm.enk"), players) << "the player's record file is left as it is";
         EXPECT_EQ(runnerExitStatus(again), 0);
     }
 }
@@ -102,12 +103,12 @@ TEST(ReplayRun, AGameWithoutItsRecordFileReplaysToTheSameErrorLine) {
     const std::filesystem::path file = freshDirectory() / "game.vmr";
     const Played played = recordGame(file, std::nullopt, nullptr);
     ASSERT_TRUE(played.run.outcome.endedWith(GameEnd::Error));
-    const std::filesystem::path dir = recordDirectory();  // a record file that the replay must take away
+    const std::filesystem::path dir = recordDirectory();  // the player's record file, which the game never sees
     const RunnerResult again = replayGame(readBack(file), dir);
     ASSERT_EQ(again.replayRefused, "");
     EXPECT_EQ(again.errorLine, "Error 53 at pgm-ctr: 101");
     EXPECT_EQ(again.trace, played.run.trace);
-    EXPECT_FALSE(std::filesystem::exists(dir / "vm.enk"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "vm.enk"));
 }
 
 TEST(ReplayRun, ARecordedGameKeepsOnlyWhatTheStartUpReads) {
@@ -181,6 +182,36 @@ TEST(ReplayRun, AGameThatTurnsOutOtherwiseIsRefusedAndWritesNothing) {
     }
 }
 
+TEST(ReplayRun, NoRecordFileOfThePlayersIsTouched) {
+    // The runner given a folder holding a player's record file (or a link to one, or none), a replay that
+    // plays and saves a record, and one refused half-way: every file stays as it was, the link a link.
+    const std::filesystem::path file = freshDirectory() / "game.vmr";
+    recordGame(file, std::nullopt, kSmallRecord);
+    const Replay recorded = readBack(file);
+    Replay refused = recorded;
+    refused.fixedSeed = 12345;  // the computer athlete decides otherwise
+    const std::string players = "\"Ukko Heittonen\",74.120002746582,23,1311\r\n";
+    enum class Place { File, Link, None };
+    for (const Place place : {Place::File, Place::Link, Place::None}) {
+        for (const Replay* r : {&recorded, static_cast<const Replay*>(&refused)}) {
+            const std::filesystem::path dir = freshDirectory(), elsewhere = freshDirectory();
+            if (place == Place::File) writeFileText(dir / "vm.enk", players);
+            if (place == Place::Link) {
+                writeFileText(elsewhere / "vm.enk", players);
+                std::filesystem::create_symlink(elsewhere / "vm.enk", dir / "vm.enk");
+            }
+            const RunnerResult again = replayGame(*r, dir);
+            EXPECT_EQ(again.replayRefused.empty(), r == &recorded) << again.replayRefused;
+            int entries = 0;
+            for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+            EXPECT_EQ(entries, place == Place::None ? 0 : 1) << "nothing made or left in the folder";
+            if (place == Place::None) continue;
+            EXPECT_EQ(std::filesystem::is_symlink(dir / "vm.enk"), place == Place::Link);
+            EXPECT_EQ(readFileText(dir / "vm.enk"), players);
+        }
+    }
+}
+
 namespace {
 
 // The program run in `cwd` with shell words; its exit status and standard error.
@@ -236,8 +267,8 @@ TEST(ReplayRun, TheProgramRecordsReplaysAndRefuses) {
         int status;
         const char* says;
     } cases[] = {
-        {"--replay cut.vmr", 2, "vartemaani-headless: cut.vmr is refused: it is cut short or edited"},
-        {"--replay edited.vmr", 2, "vartemaani-headless: edited.vmr is refused: it is cut short or edited"},
+        {"--replay cut.vmr", 2, "vartemaani-headless: cut.vmr is refused: it is cut short or damaged"},
+        {"--replay edited.vmr", 2, "vartemaani-headless: edited.vmr is refused: it is cut short or damaged"},
         {"--replay game.script", 2, "vartemaani-headless: game.script is refused: it is not a replay file"},
         {"--replay missing.vmr", 2, "vartemaani-headless: missing.vmr is refused: it cannot be read"},
         {"--replay /dev/zero", 2, "vartemaani-headless: /dev/zero is refused: it is no plain file"},  // no end

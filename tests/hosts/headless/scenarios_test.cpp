@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <sstream>
+
+#include "core/behaviour_version.h"
+#include "hosts/common/replay.h"
 
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
@@ -63,6 +68,52 @@ TEST(Scenarios, EveryScriptGivesItsTraceAndItsTextGrids) {
             fs::create_directories(grids);
             expectLikeReference(grids / written.path().filename(), readFileText(written.path()));
         }
+    }
+}
+
+namespace {
+
+// One scenario's calls to its host: how many of each kind, and a hash of their order.
+std::string hostCallsLine(const fs::path& script) {
+    RunnerOptions options;
+    options.scriptDir = freshDirectory();
+    options.record = freshDirectory() / "calls.vmr";
+    runScript(readFileText(script), options);
+    std::string refusal;
+    const std::optional<Replay> replay = readReplayFile(options.record, refusal);
+    if (!replay) return script.filename().string() + " refused: " + refusal;
+    uint64_t counts[5] = {}, order = 14695981039346656037ull;  // FNV-1a over the kinds
+    ReplayCallReader reader(replay->calls);
+    HostCall call;
+    while (!reader.atEnd() && reader.next(call)) {
+        ++counts[static_cast<int>(call.kind)];
+        order = (order ^ static_cast<uint64_t>(call.kind)) * 1099511628211ull;
+    }
+    std::ostringstream line;
+    line << script.filename().string() << " key-polls=" << counts[1] << " line-waits=" << counts[2]
+         << " clock-readings=" << counts[3] << " idle-waits=" << counts[4] << " order=" << std::hex << order;
+    return line.str();
+}
+
+}  // namespace
+
+TEST(Scenarios, TheGameCallsItsHostAsItsBehaviourVersionSays) {
+    // A replay plays only on a game of its behaviour version: a change to the calls the game makes must
+    // raise kBehaviourVersion, and the stored calls of the scenarios say which version they were made by.
+    const fs::path stored = kScenarios / "host_calls.txt";
+    std::string actual = "behaviour " + std::to_string(kBehaviourVersion) + "\n";
+    for (const auto& script : scenarioScripts()) actual += hostCallsLine(script) + "\n";
+    const std::string reference = readFileText(stored);
+    const std::string storedVersion = reference.substr(0, reference.find('\n') + 1);
+    const std::string storedCalls = reference.substr(storedVersion.size());
+    const std::string actualCalls = actual.substr(actual.find('\n') + 1);
+    if (storedVersion == actual.substr(0, actual.find('\n') + 1)) {
+        EXPECT_EQ(storedCalls, actualCalls)
+            << "the game calls its host otherwise than behaviour " << kBehaviourVersion
+            << " did: raise kBehaviourVersion (core/behaviour_version.h) and store these calls in " << stored;
+    } else {
+        ADD_FAILURE() << "kBehaviourVersion is " << kBehaviourVersion << ", the stored calls are of "
+                      << storedVersion << "store the calls this game makes in " << stored << ":\n" << actual;
     }
 }
 

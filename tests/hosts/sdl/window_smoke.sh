@@ -4,8 +4,9 @@
 # the main menu and of the turn start equal the runner's pictures of the same moments; F10 changes the
 # scaling without reaching the game and the window remembers it; the game sleeps while it waits for a key.
 # The window's replay of that game, played on the runner, gives the same throw and the pictures the
-# window showed. Then a missing record file: with no terminal, the window stays on the error line behind
-# a message box that names the file, until the box is closed. SIGINT, SIGTERM and SIGHUP end the game with 128 + their number.
+# window showed; played in the window with --replay, it comes to the same end. Then a missing record file:
+# with no terminal, the window stays on the error line behind a message box that names the file, until the
+# box is closed. SIGINT, SIGTERM and SIGHUP end the game with 128 + their number.
 # Usage: window_smoke.sh GAME HEADLESS RECORD_FILE
 set -euo pipefail
 
@@ -139,6 +140,26 @@ run_in_x() {
     done
     [[ -f replay-$result_shot && -f replay-$ceremony_shot ]] || fail "the replay gave no result or ceremony picture"
     echo "the replay: the same throw, and the window's $compared pictures at the same moments"
+
+    # The window plays the same replay itself, at four times its pace: to its recorded end (a game that
+    # turned out otherwise would be refused, status 2), held there on the runner's last picture, and the
+    # player's record file is left as it was.
+    cp vm.enk record-before
+    "$headless" --replay game.vmr --shot-at 999999999:replay-end.png >/dev/null || fail "no end picture"
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" XDG_CONFIG_HOME="$PWD/config" \
+        "$game" --replay game.vmr >game.out 2>game.err &
+    pid=$!
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Vartemaani' | head -n 1)
+    [[ -n $wid ]] || fail "the replay's window did not open"
+    keys Right Right
+    expect_picture F12 replay-end.png
+    xdotool key --window "$wid" space 2>/dev/null || true
+    timeout 20 tail --pid="$pid" -f /dev/null || fail "the replay's window did not close on a key"
+    status=0
+    wait "$pid" || status=$?
+    [[ $status -eq 0 ]] || fail "the window's replay ended with status $status"
+    cmp -s vm.enk record-before || fail "the window's replay changed the player's record file"
+    echo "the window played its replay to the end, the record file untouched"
 
     # No record file, no terminal: the window stays on the error line, and a message box says in words
     # what happened; the program ends when the box is closed.

@@ -1,0 +1,100 @@
+// The replay played again: a private folder with the replay's record file, the game on the replay
+// player, its events collected, its end checked against the recorded one.
+#include "replay/replay_player.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "hosts/common/replaying_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder made afresh for one replay, with the record file the replay carries, removed at the end.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        std::error_code ec;
+        std::string name = (fs::temp_directory_path(ec) / "vartemaani-replay-XXXXXX").string();
+        if (!ec && mkdtemp(name.data())) path_ = name;
+    }
+    ~PrivateFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    // Puts the record file there as the recorded game found it; false when it cannot.
+    bool holdRecordFile(const std::optional<std::string>& bytes) const {
+        if (path_.empty()) return false;
+        if (!bytes) return true;  // the recorded game found none
+        std::ofstream out(recordFilePath(path_), std::ios::binary);
+        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+        return static_cast<bool>(out.flush());
+    }
+
+private:
+    fs::path path_;
+};
+
+// Keeps every throw and record of the game for the verdict, and passes each on.
+class CollectedEvents : public Events {
+public:
+    CollectedEvents(Events& listener, ReplayVerdict& verdict) : listener_(listener), verdict_(verdict) {}
+    void onStep(Step step) override { listener_.onStep(step); }
+    void onThrow(const ThrowReport& report) override {
+        verdict_.throws.push_back(report);
+        listener_.onThrow(report);
+    }
+    void onRecordSaved(const std::string& holder, float distance) override {
+        verdict_.records.push_back({holder, distance});
+        listener_.onRecordSaved(holder, distance);
+    }
+
+private:
+    Events& listener_;
+    ReplayVerdict& verdict_;
+};
+
+ReplayEnd replayEnd(const RunOutcome& outcome) { return {outcome.end, outcome.error}; }
+
+}  // namespace
+
+ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFront& front) {
+    ReplayVerdict verdict;
+    const PrivateFolder folder;
+    if (!folder.holdRecordFile(replay.recordFile)) {
+        verdict.refusal = "no private folder can be made for its record file in the temporary folder";
+        return verdict;
+    }
+    ReplayingHost player(replay);
+    Host& host = front ? front(player) : player;
+    CollectedEvents events(listener, verdict);
+    Game game(host, events);
+    game.directory = folder.path();
+    if (replay.fixedSeed) game.random.fixSeed(*replay.fixedSeed);
+    try {
+        verdict.outcome = runGame(game);
+        host.shutdown();
+        player.checkEnd(replayEnd(verdict.outcome));
+    } catch (const ReplayMismatch& m) {
+        verdict.refusal = m.what();
+    }
+    verdict.state = game.state;
+    verdict.display = game.display;
+    return verdict;
+}
+
+ReplayVerdict playReplayBytes(const std::string& bytes) {
+    ReplayVerdict verdict;
+    const std::optional<Replay> replay = decodeReplay(bytes, verdict.refusal);
+    if (!replay) return verdict;
+    Events none;
+    return playReplay(*replay, none);
+}
