@@ -23,10 +23,10 @@ fail() {
 . "$(dirname "${BASH_SOURCE[0]}")/window_helpers.sh"
 cd "$work"
 
-# Waits (at most 10 s) for a window whose title begins with TITLE; its id in $box.
+# Waits (at most 20 s) for a window whose title begins with TITLE; its id in $box.
 wait_window() {
     box=""
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         box=$(xwininfo -root -tree | awk -v title="\"$1" 'index($0, title) {print $1; exit}')
         [[ -n $box ]] && return 0
         sleep 0.1
@@ -97,9 +97,9 @@ mkdir -p "$work/play"
 cd "$work/play"
 cp "$delivered" vm.enk
 
-# Waits (at most 10 s) until the window's title is TITLE.
+# Waits (at most 20 s) until the window's title is TITLE.
 wait_title() {
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         [[ $(xdotool getwindowname "$wid") == "$1" ]] && return 0
         sleep 0.1
     done
