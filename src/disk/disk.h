@@ -152,4 +152,8 @@ std::filesystem::path settingsFolder();
 // A relative path counts as unset, as the rules say.
 std::filesystem::path xdgBaseFolder(const char* xdgHome, const char* home, const char* fallback);
 
+// A folder made afresh in the system's temporary folder, named `prefix` and eight random hexadecimal
+// digits: never one that stood there already. Empty when none can be made.
+std::filesystem::path makeFreshFolder(std::string_view prefix);
+
 }  // namespace disk

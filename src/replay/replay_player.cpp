@@ -2,12 +2,11 @@
 // player, its events collected, its end checked against the recorded one.
 #include "replay/replay_player.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <optional>
 #include <system_error>
 
+#include "disk/disk.h"
 #include "hosts/common/replaying_host.h"
 
 namespace {
@@ -17,11 +16,7 @@ namespace fs = std::filesystem;
 // A folder made afresh for one replay, with the record file the replay carries, removed at the end.
 class PrivateFolder {
 public:
-    PrivateFolder() {
-        std::error_code ec;
-        std::string name = (fs::temp_directory_path(ec) / "vartemaani-replay-XXXXXX").string();
-        if (!ec && mkdtemp(name.data())) path_ = name;
-    }
+    PrivateFolder() : path_(disk::makeFreshFolder("vartemaani-replay-")) {}
     ~PrivateFolder() {
         std::error_code ec;
         if (!path_.empty()) fs::remove_all(path_, ec);

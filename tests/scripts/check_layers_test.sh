@@ -43,5 +43,11 @@ record/record_file.cpp <unistd.h>
 record/record_file.cpp <sys/stat.h>
 core/step.cpp <windows.h>
 flow/flow.cpp <fcntl.h>
+hosts/board/verify.cpp "hosts/headless/runner.h"
+hosts/sdl/submit.cpp "hosts/board/verify.h"
+hosts/headless/runner.cpp <httplib.h>
+record/record_file.cpp <sqlite3.h>
+hosts/common/replay.cpp <pqxx/pqxx>
+hosts/board/verify.cpp <curl/curl.h>
 CASES
 exit $failures

@@ -1,13 +1,13 @@
 // Files for the tests: fresh temporary directories, the delivered record file, whole files read and written.
 #include "support/test_files.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "disk/disk.h"
 
 namespace {
 
@@ -27,20 +27,11 @@ TemporaryDirectories& temporaryDirectories() {
 
 }  // namespace
 
-// A name in the system's temporary folder that nothing stands at yet, taken by making the directory.
 std::filesystem::path freshDirectory() {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    static std::mt19937 random{std::random_device{}()};
-    std::error_code ec;
-    for (int attempt = 0; attempt < 100 && !ec; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "vm-test-%08x", static_cast<unsigned>(random()));
-        if (std::filesystem::create_directory(folder / name, ec)) {
-            temporaryDirectories().made.push_back(folder / name);
-            return folder / name;
-        }
-    }
-    throw std::runtime_error("cannot make a temporary directory in " + folder.string());
+    const std::filesystem::path made = disk::makeFreshFolder("vm-test-");
+    if (made.empty()) throw std::runtime_error("cannot make a temporary directory");
+    temporaryDirectories().made.push_back(made);
+    return made;
 }
 
 std::filesystem::path deliveredRecordFile() { return std::filesystem::path(VM_SOURCE_DIR) / "data" / "vm.enk"; }

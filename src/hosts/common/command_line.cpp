@@ -39,6 +39,12 @@ std::optional<std::string> CommandLine::value() {
     return value;
 }
 
+std::optional<std::string> CommandLine::optionalValue() {
+    const bool nextIsWord = next_ < arguments_.size() && !(arguments_[next_].size() > 1 && arguments_[next_][0] == '-');
+    if (attached_ || nextIsWord) return value();
+    return std::nullopt;
+}
+
 bool CommandLine::flag() {
     if (!attached_) return true;
     refuse(name_ + " takes no value");

@@ -21,6 +21,9 @@ public:
     // The option's value, from "=VALUE" or else the next argument; refused (nothing) when there is none
     // or it is empty: an empty folder or file name would quietly stand for another.
     std::optional<std::string> value();
+    // The value of an option whose value may be left out: from "=VALUE" (refused when empty), or else the
+    // next argument when it is no option; nothing when there is none.
+    std::optional<std::string> optionalValue();
     // An option that takes no value; refused when given one ("--flag=x").
     bool flag();
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/utf8_path.h"
 #include "hosts/headless/runner.h"
 #include "hosts/headless/runner_command.h"
 #include "hosts/headless/script.h"
@@ -26,7 +27,7 @@ int refuse(const std::string& reason) {
 // The replay to play, read and checked; false, said in a clear line, when it does not fit this game.
 bool readReplay(const std::string& replayFile, RunnerOptions& options) {
     std::string refusal;
-    options.replay = readReplayFile(replayFile, refusal);
+    options.replay = readReplayFile(utf8Path(replayFile), refusal);
     if (!options.replay)
         std::cerr << "vartemaani-headless: " << visibleText(replayFile, kScriptLineMax) << " is refused: " << refusal
                   << "\n";

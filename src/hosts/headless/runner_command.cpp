@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "hosts/common/command_line.h"
+#include "hosts/common/utf8_path.h"
 #include "hosts/headless/script.h"
 
 const char* const kRunnerUsage =
@@ -122,16 +123,16 @@ void takeDir(CommandLine& line, RunnerOptions& o) {
     const std::optional<std::string> dir = line.value();
     if (!dir) return;
     std::error_code ec;
-    if (!std::filesystem::is_directory(*dir, ec))
+    if (!std::filesystem::is_directory(utf8Path(*dir), ec))
         return line.refuse("--dir needs a folder, not '" + visibleText(*dir) + "'");
-    o.dir = *dir;
+    o.dir = utf8Path(*dir);
 }
 
 // Takes one option of a run into the options; false when the argument is none of them.
 bool takeRunOption(CommandLine& line, RunnerOptions& o) {
     const std::string& name = line.name();
     if (std::filesystem::path* file = outputOption(name, o)) {
-        if (const auto v = line.value()) *file = *v;
+        if (const auto v = line.value()) *file = utf8Path(*v);
     } else if (name == "--dir") {
         takeDir(line, o);
     } else if (name == "--clock-start") {
@@ -212,7 +213,7 @@ std::string readCommandScript(RunnerCommand& c) {
         return "cannot read the script " + visibleText(c.scriptFile) + ": " + *problem;
     }
     if (c.scriptFile == "-") return {};
-    c.options.scriptDir = std::filesystem::path(c.scriptFile).parent_path();
+    c.options.scriptDir = utf8Path(c.scriptFile).parent_path();
     if (c.options.scriptDir.empty()) c.options.scriptDir = ".";
     return {};
 }

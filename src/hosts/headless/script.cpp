@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "hosts/common/input_map.h"
+#include "hosts/common/utf8_path.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -203,7 +204,7 @@ void ScriptReader::readIdle(std::string_view rest) {
 
 void ScriptReader::readFileCommand(std::string_view command, std::string_view rest) {
     if (rest.empty()) return problem(std::string(command) + " needs a file name");
-    const std::filesystem::path file(std::string{rest});
+    const std::filesystem::path file = utf8Path(rest);
     const ScriptCommand::Kind kind = command == "snap"   ? ScriptCommand::Kind::Snap
                                      : command == "shot" ? ScriptCommand::Kind::Shot
                                                          : ScriptCommand::Kind::Text;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "hosts/common/utf8_path.h"
 #include "platform/display.h"
 
 bool parseShotAt(const std::string& text, ShotAt& shot) {
@@ -16,7 +17,7 @@ bool parseShotAt(const std::string& text, ShotAt& shot) {
     const unsigned long long call = std::strtoull(number.c_str(), &end, 10);
     if (errno == ERANGE || call == 0) return false;
     shot.call = call;
-    shot.file = text.substr(colon + 1);
+    shot.file = utf8Path(text.substr(colon + 1));
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "hosts/headless/json.h"
+#include "hosts/common/json.h"
 
 namespace {
 

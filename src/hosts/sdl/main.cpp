@@ -19,6 +19,7 @@
 #include "hosts/sdl/message_box.h"
 #include "hosts/sdl/replay_viewer.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/submit.h"
 #include "hosts/sdl/window_command.h"
 
 namespace {
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
     }
     if (options.resetRecord) return resetRecordFile(argv[0], options);
     if (!options.replay.empty()) return watchReplay(options.replay, options.measureLog);
+    if (options.submit) return submitGame(*options.submit);
     anchorFiles(options);
 #ifdef _WIN32
     // Started from the Start menu or by a double click, the game runs in the player's data folder.

@@ -24,9 +24,9 @@ int watchReplay(const std::filesystem::path& file, const std::filesystem::path& 
         std::fprintf(stderr, "vartemaani: no display to open a window on (%s)\n", error.c_str());
         return 1;
     }
-    FILE* log = measureLog.empty() ? nullptr : std::fopen(measureLog.c_str(), "w");
+    FILE* log = measureLog.empty() ? nullptr : std::fopen(measureLog.string().c_str(), "w");
     if (!measureLog.empty() && !log) {
-        std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", measureLog.c_str());
+        std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", measureLog.string().c_str());
         return 2;
     }
     std::optional<ReplayPacer> pacer;

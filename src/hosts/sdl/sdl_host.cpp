@@ -80,7 +80,8 @@ bool SdlHost::open(std::string& error, std::optional<bool> fullScreen) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, window_.settings().vsync ? "1" : "0");
     if (!presenter_.open(window_.sdlWindow(), error)) return false;
     for (const std::string& problem : inputMap_.bind(window_.settings().keys, window_.settings().keysFirstLine))
-        std::fprintf(stderr, "vartemaani: %s %s (left out)\n", windowSettingsFile().string().c_str(), problem.c_str());
+        std::fprintf(stderr, "vartemaani: %s %s (left out)\n", windowSettingsFile().string().c_str(),
+                     problem.c_str());
     controllers_.start();
     SDL_DisplayMode displayMode;
     if (SDL_GetWindowDisplayMode(window_.sdlWindow(), &displayMode) == 0 && displayMode.refresh_rate > 0)

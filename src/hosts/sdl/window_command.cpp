@@ -2,12 +2,14 @@
 #include "hosts/sdl/window_command.h"
 
 #include "hosts/common/command_line.h"
+#include "hosts/common/utf8_path.h"
 
 const char* const kWindowUsage =
     "usage: vartemaani [--fullscreen | --window] [--record FILE] [--data-folder] [--measure-log FILE]\n"
     "       vartemaani [--data-folder] --reset-record\n"
     "       vartemaani --replay FILE\n"
     "       vartemaani --version\n"
+    "       vartemaani --submit [FILE]\n"
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
     "nearest neighbour); F12 or Print Screen: a picture in the current directory; Pause: pause and go on\n"
@@ -36,6 +38,9 @@ const char* const kWindowUsage =
     "  --replay FILE   watch the game recorded in FILE at its own pace (SPACE: pause, Right: twice the\n"
     "                  pace, Left: half of it, ESC: stop), on the record file it carries: the player's\n"
     "                  record file is never read or written\n"
+    "  --submit [FILE] send the replay FILE (the data folder's last-game.vmr when not given) to the\n"
+    "                  record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n"
+    "                  none), which plays it again and lists its throws; no window opens\n"
     "  --version       the program's version\n"
     "  --help, -h      this text\n"
     "Every value may also be given as --OPTION=VALUE.\n";
@@ -50,15 +55,17 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
         } else if (name == "--version") {
             c.version = line.flag();
         } else if (name == "--record") {
-            if (const auto v = line.value()) c.record = *v;
+            if (const auto v = line.value()) c.record = utf8Path(*v);
         } else if (name == "--replay") {
-            if (const auto v = line.value()) c.replay = *v;
+            if (const auto v = line.value()) c.replay = utf8Path(*v);
         } else if (name == "--measure-log") {
-            if (const auto v = line.value()) c.measureLog = *v;
+            if (const auto v = line.value()) c.measureLog = utf8Path(*v);
         } else if (name == "--fullscreen" || name == "--window") {
             if (line.flag()) c.fullScreen = name == "--fullscreen";
         } else if (name == "--reset-record") {
             c.resetRecord = line.flag();
+        } else if (name == "--submit") {
+            c.submit = line.optionalValue().value_or("");
         } else if (name == "--data-folder") {
             c.dataFolder = line.flag();
         } else {

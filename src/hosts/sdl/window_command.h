@@ -19,6 +19,7 @@ struct WindowCommand {
     bool help = false;                 // --help or -h: print the usage and do nothing else
     bool version = false;              // --version: print the program's version and do nothing else
     bool resetRecord = false;          // --reset-record: put the delivered record back, and do nothing else
+    std::optional<std::filesystem::path> submit;  // --submit [FILE]: send a replay (empty: the last game), no game
     std::string refusal;               // why the command line is refused (the usage follows), or empty
 };
 

@@ -1,6 +1,7 @@
 // The window's own settings file: reading it forgivingly, writing it whole.
 #include "hosts/sdl/window_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -15,6 +16,12 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
+}
+
+// A board's address as the player writes it: http:// or https:// and no blank or control character.
+bool isBoardAddress(std::string_view s) {
+    if (!s.starts_with("http://") && !s.starts_with("https://")) return false;
+    return s.size() <= 2048 && std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
 bool wholeNumber(std::string_view s, int& value) {
@@ -77,6 +84,8 @@ void takeSetting(std::string_view name, std::string_view value, WindowSettings& 
         yesOrNo(value, settings.vsync);
     } else if (name == "pause-on-focus-loss") {
         yesOrNo(value, settings.pauseOnFocusLoss);
+    } else if (name == "board") {
+        if (isBoardAddress(value)) settings.board = value;
     }
 }
 
@@ -120,6 +129,7 @@ std::string formatWindowSettings(const WindowSettings& s) {
             "# other windows.\n";
     text += std::string("vsync=") + (s.vsync ? "yes" : "no") + "\n";
     text += std::string("pause-on-focus-loss=") + (s.pauseOnFocusLoss ? "yes" : "no") + "\n";
+    if (!s.board.empty()) text += "board=" + s.board + "\n";
     if (!s.keys.empty() || s.keysFirstLine > 0) {
         text += std::string(kKeysSection) + "\n" + s.keys;
         if (!s.keys.empty() && s.keys.back() != '\n') text += "\n";

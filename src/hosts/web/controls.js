@@ -84,6 +84,8 @@ const vmControls = (() => {
     });
     for (const end of ["pointerup", "pointercancel", "pointerleave"])
       b.addEventListener(end, () => b.classList.remove("down"));
+    // No click follows the touch: it would land on whatever the press brought up under the finger.
+    b.addEventListener("touchstart", (e) => e.preventDefault(), { passive: false });
     // Activated without a pointer (a screen reader, the keyboard): still the key.
     b.addEventListener("click", (e) => { if (e.detail === 0) typeKey(name); });
     return b;

@@ -52,6 +52,27 @@ TEST(CommandLine, ReadsValuesFlagsAndWordsOrRefusesWithTheFirstReason) {
     }
 }
 
+TEST(CommandLine, AValueThatMayBeLeftOutIsTheNextWordOrTheAttachedText) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<std::string> value;
+        std::string refusal;
+    } cases[] = {
+        {{"--submit"}, std::nullopt, ""},
+        {{"--submit", "game.vmr"}, "game.vmr", ""},
+        {{"--submit=game.vmr"}, "game.vmr", ""},
+        {{"--submit", "--data-folder"}, std::nullopt, ""},  // the next option is not taken as the value
+        {{"--submit", "-"}, "-", ""},                        // "-" is a word
+        {{"--submit="}, std::nullopt, "--submit needs a value, not an empty text"},
+    };
+    for (const auto& c : cases) {
+        CommandLine line(c.arguments);
+        ASSERT_TRUE(line.next());
+        EXPECT_EQ(line.optionalValue(), c.value) << c.arguments.size();
+        EXPECT_EQ(line.refusal(), c.refusal);
+    }
+}
+
 TEST(CommandLine, StopsAtTheFirstRefusalAndTakesArgvWithoutTheProgramName) {
     const char* const argv[] = {"program", "--dir", "", "later"};
     CommandLine line(4, argv);

@@ -358,7 +358,10 @@ TEST(ReplayFile, WrittenWholeAndReadBack) {
     EXPECT_FALSE(readReplayFile(file, refusal).has_value());
     EXPECT_EQ(refusal, "it cannot be read");
     EXPECT_FALSE(writeReplayFile("/nonexistent-folder/x.vmr", sampleReplay(), problem));
-    EXPECT_EQ(problem, "it cannot be written: No such file or directory");
+    // (in the system's own words: "No such file or directory" on Linux)
+    const std::string why = "it cannot be written: ";
+    EXPECT_EQ(problem.substr(0, why.size()), why);
+    EXPECT_GT(problem.size(), why.size());
 }
 
 TEST(RecordingHost, WritesWhatTheHostHandedOverAndPassesItOn) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hosts/common/png_writer.h"
-#include "hosts/headless/json.h"
+#include "hosts/common/json.h"
 #include "hosts/headless/state_json.h"
 #include "hosts/headless/text_grid.h"
 #include "hosts/headless/trace.h"

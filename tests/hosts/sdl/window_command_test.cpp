@@ -15,6 +15,7 @@ std::string described(const WindowCommand& c) {
     if (!c.measureLog.empty()) d += "log=" + c.measureLog.string() + " ";
     if (c.dataFolder) d += "data-folder ";
     if (c.resetRecord) d += "reset-record ";
+    if (c.submit) d += "submit=" + c.submit->string() + " ";
     if (c.fullScreen) d += *c.fullScreen ? "fullscreen " : "window ";
     return d;
 }
@@ -35,6 +36,11 @@ TEST(WindowCommand, EveryOptionInBothSpellingsAndEveryRefusal) {
         {{"--version"}, "version "},
         {{"--data-folder", "--reset-record"}, "data-folder reset-record "},
         {{"--reset-record=yes"}, "refused: --reset-record takes no value"},
+        {{"--submit"}, "submit= "},  // the last game
+        {{"--submit", "game.vmr"}, "submit=game.vmr "},
+        {{"--submit=game.vmr"}, "submit=game.vmr "},
+        {{"--submit", "--data-folder"}, "data-folder submit= "},
+        {{"--submit="}, "refused: --submit needs a value, not an empty text"},
         {{"--fullscreen"}, "fullscreen "},
         {{"--window"}, "window "},
         {{"--fullscreen", "--window"}, "window "},  // the last one given counts

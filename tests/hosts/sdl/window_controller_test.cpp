@@ -1,7 +1,8 @@
 // The real window under Xvfb played with game controllers only: SDL's virtual controllers plugged in while
-// the game runs, one passing the warning and starting the competition, the other running up with its
-// shoulder buttons and triggers, raising the angle with X and throwing with Y; a letter of one's own from
-// window.conf passes the warning screen, and its bad line is reported by number.
+// the game runs, one unplugged again, the other moving the menu's cursor with its stick and starting the
+// competition, running up with its shoulder buttons and triggers, raising the angle with X and throwing
+// with Y; a letter of one's own from window.conf passes the warning screen, and its bad line is reported
+// by number.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "hosts/common/forwarding_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/window_settings.h"
+#include "platform/keyboard.h"
 #include "support/headless_fixture.h"
 
 namespace {
@@ -65,6 +67,7 @@ struct Move {
     int pad;  // 0 or 1
     enum { Press, Release, PushAxis, ReleaseAxis, TypeText, Unplug } what;
     int control = 0;  // the button or the axis
+    int value = 0;    // where an axis is pushed to
 };
 
 // The window with the moves made in it at each keyboard read, ending the run once the throw is over.
@@ -80,6 +83,8 @@ public:
             if (m.step == step_ && m.read == read_) make(m);
         const std::size_t before = queue.size();
         window_.keyboardRead(queue, kind);
+        if (step_ == Step::MainMenu)
+            for (std::size_t i = before; i < queue.size(); ++i) menuKeys.push_back(queue.at(i));
         if (step_ == Step::RunUp) {
             runUpKeys.resize(read_);
             for (std::size_t i = before; i < queue.size(); ++i) runUpKeys[read_ - 1] += queue.at(i);
@@ -99,6 +104,7 @@ public:
     std::vector<ThrowReport> throws;
     std::vector<int> connected;  // the window's controllers as each run-up starts
     std::vector<std::string> runUpKeys;  // the keys that reached the game at each read of the run-up
+    std::vector<std::string> menuKeys;   // the keys that reached the main menu
 
 private:
     void make(const Move& m) {
@@ -106,9 +112,13 @@ private:
         switch (m.what) {
             case Move::Press: pad.set(static_cast<SDL_GameControllerButton>(m.control), true); break;
             case Move::Release: pad.set(static_cast<SDL_GameControllerButton>(m.control), false); break;
-            case Move::PushAxis: pad.set(static_cast<SDL_GameControllerAxis>(m.control), 32767); break;
+            case Move::PushAxis: pad.set(static_cast<SDL_GameControllerAxis>(m.control), m.value); break;
             // A virtual controller's trigger spans the whole axis: its lowest value is the trigger let go.
-            case Move::ReleaseAxis: pad.set(static_cast<SDL_GameControllerAxis>(m.control), -32768); break;
+            case Move::ReleaseAxis: {
+                const bool trigger = m.control >= SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+                pad.set(static_cast<SDL_GameControllerAxis>(m.control), trigger ? -32768 : 0);
+                break;
+            }
             case Move::TypeText: {
                 SDL_Event text{};
                 text.type = SDL_TEXTINPUT;
@@ -135,7 +145,7 @@ void tap(std::vector<Move>& moves, Step step, int read, int pad, int button) {
 }
 
 void pull(std::vector<Move>& moves, int read, int pad, int axis) {
-    moves.push_back({Step::RunUp, read, pad, Move::PushAxis, axis});
+    moves.push_back({Step::RunUp, read, pad, Move::PushAxis, axis, 32767});
     moves.push_back({Step::RunUp, read + 1, pad, Move::ReleaseAxis, axis});
 }
 
@@ -190,7 +200,12 @@ TEST(WindowController, AThrowPlayedWithControllersPluggedInWhileTheGameRuns) {
     std::vector<Move> moves;
     moves.push_back({Step::WarningScreen, 3, 0, Move::TypeText});  // "q", which types SPACE here
     moves.push_back({Step::MainMenu, 1, 0, Move::Unplug});           // the first pad goes
-    tap(moves, Step::MainMenu, 3, 1, B::SDL_CONTROLLER_BUTTON_A);   // "Aloita peli"
+    // The left stick down and back up, halfway there and past it: the cursor back on "Aloita peli".
+    moves.push_back({Step::MainMenu, 3, 1, Move::PushAxis, SDL_CONTROLLER_AXIS_LEFTY, 30000});
+    moves.push_back({Step::MainMenu, 4, 1, Move::PushAxis, SDL_CONTROLLER_AXIS_LEFTY, 12000});  // still held
+    moves.push_back({Step::MainMenu, 5, 1, Move::PushAxis, SDL_CONTROLLER_AXIS_LEFTY, -30000});
+    moves.push_back({Step::MainMenu, 6, 1, Move::ReleaseAxis, SDL_CONTROLLER_AXIS_LEFTY});
+    tap(moves, Step::MainMenu, 8, 1, B::SDL_CONTROLLER_BUTTON_A);   // "Aloita peli"
     // The first player's run-up in the "O" layout: 12 steps by the shoulder buttons, 4 by the triggers,
     // one read apart so that every step is a frame's key; X for the angle, Y some 20 frames later.
     int read = 2;
@@ -214,6 +229,7 @@ TEST(WindowController, AThrowPlayedWithControllersPluggedInWhileTheGameRuns) {
                                        Step::CompetitionScreen, Step::RunUp, Step::Flight, Step::ThrowResult};
     std::vector<Step> entered(played.steps.begin() + 1, played.steps.end());
     EXPECT_EQ(entered, through);
+    EXPECT_EQ(played.menuKeys, (std::vector<std::string>{keys::kDown, keys::kUp, keys::kSpace}));
     ASSERT_EQ(played.throws.size(), 1u);
     const ThrowReport& t = played.throws[0];
     EXPECT_EQ(t.player, 1);

@@ -132,6 +132,27 @@ TEST(WindowSettings, TheTextReadsBackToTheSameSettings) {
     }
 }
 
+TEST(WindowSettings, TheBoardAddressIsKeptOnlyWhenItIsOne) {
+    const struct {
+        const char* line;
+        const char* board;
+    } cases[] = {
+        {"board=http://127.0.0.1:8090", "http://127.0.0.1:8090"},
+        {"board = https://board.example/vm/ ", "https://board.example/vm/"},
+        {"board=ftp://board.example/", ""},
+        {"board=127.0.0.1:8090", ""},
+        {"board=http://a b/", ""},
+        {"board=", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        WindowSettings s = parseWindowSettings(std::string("scaling=blocks\n") + c.line + "\n");
+        EXPECT_EQ(s.board, c.board);
+        EXPECT_EQ(s.scaling, Scaling::WholeBlocks);
+        EXPECT_EQ(parseWindowSettings(formatWindowSettings(s)), s);  // saving the window keeps it
+    }
+}
+
 TEST(WindowSettings, TheKeysSectionIsKeptAsWrittenAndItsBadLinesNamedByTheirLineInTheFile) {
     const std::string keys = "# my keys\nq = a\nnonsense\npad:x = SPACE\n";
     const WindowSettings s = parseWindowSettings("scaling=blocks\nwidth=800\nheight=600\n[keys]\n" + keys);

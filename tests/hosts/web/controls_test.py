@@ -66,11 +66,11 @@ def page_still(driver):
 
 
 # The run-up of the "V" layout on two thumbs, played as a player watching the athlete plays it: the left
-# thumb on "a", the right one on "s", each landing while the other is still down, 18 presses a second in
-# all (9 for each thumb); the angle ("LEFT") once the athlete has run 25 pixels, the throw ("RIGHT") some
+# thumb on "a", the right one on "s", each landing while the other is still down, 20 presses a second in
+# all (10 for each thumb; a loaded machine's round trips to the browser let some 15 through); the angle ("LEFT") once the athlete has run 25 pixels, the throw ("RIGHT") some
 # 30 pixels before the throwing line at 150 (a quarter of a second at the end's speed, for the time the
 # picture takes to read). This gives some 78 to 100 m, past the delivered 74.12 m.
-STEP_SECONDS = 1 / 18
+STEP_SECONDS = 1 / 20
 ANGLE_AT, THROW_AT = 30, 118
 
 # The athlete's x on the field: the middle of its head's pixels (colour 12) in row 280 of the 640 x 480

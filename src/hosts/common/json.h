@@ -1,4 +1,4 @@
-// The few JSON pieces the runner writes: strings, single-precision numbers, booleans.
+// The few JSON pieces the runner and the board write: strings, single-precision numbers, booleans.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// The few JSON pieces the runner writes: strings, code page 437 texts, single-precision numbers.
-#include "hosts/headless/json.h"
+// The few JSON pieces the runner and the board write: strings, code page 437 texts, single-precision numbers.
+#include "hosts/common/json.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,0 +1,45 @@
+// The board's HTTP service: replays in (played again by the workers before anything is stored), the
+// board and the replays out.
+//   POST /api/replays         the replay file as the body: 201 stored, 200 stored before, 422 refused,
+//                             413 too large, 429 too many from one address, 503 every worker busy
+//   GET  /api/records?limit=N  the board as JSON (N from 1 to 100, 10 when not given)
+//   GET  /api/replays/ID      the replay file of a stored throw
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "hosts/board/store.h"
+#include "hosts/board/verify.h"
+
+struct BoardConfig {
+    std::string host = "127.0.0.1";
+    int port = 8090;  // 0: any free port
+    int workers = 2;  // replays played again at once
+    std::size_t queueLength = 4;  // replays waiting for a worker; beyond it, 503 at once
+    // The largest body taken: the longest game (four players, six rounds) recorded on the runner is some
+    // 230 KB, and a game left standing in a run-up grows some 1.5 KB a second (ten minutes are 900 KB);
+    // anything beyond is no game a person sends.
+    std::size_t maxBody = 2u << 20;
+    double submitsPerMinute = 12;  // for each address, after a first burst
+    double submitBurst = 6;
+    VerifyLimits limits;
+};
+
+class BoardServer {
+public:
+    BoardServer(Store& store, const BoardConfig& config);
+    ~BoardServer();
+    BoardServer(const BoardServer&) = delete;
+    BoardServer& operator=(const BoardServer&) = delete;
+
+    // Binds the address; the port it listens on, or -1 when it cannot.
+    int bind();
+    // Answers requests until stop() (from another thread or a signal's watcher).
+    void run();
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,85 @@
+// Where the board keeps its replays and throws: one store over SQLite or PostgreSQL. The store's work is
+// written once, as statements and the transactions around them; an engine only runs a statement with its
+// parameters in a transaction. Both engines share one schema, one list of migrations and the statements.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "hosts/board/verify.h"
+
+// One stored throw, as the board lists it.
+struct BoardThrow {
+    std::string name;
+    int distanceCm = 0;
+    bool slow = false;
+    std::string date;      // the day the board received its replay, YYYY-MM-DD (UTC)
+    std::string replayId;  // the content id of its replay
+};
+
+// A statement's parameter: a number, a text, or bytes.
+struct SqlBytes {
+    std::string bytes;
+};
+using SqlValue = std::variant<long long, std::string, SqlBytes>;
+// A row of a result, each column's value as its text (a byte string as its bytes).
+using SqlRow = std::vector<std::string>;
+
+// One transaction of an engine: statements with $1, $2, ... for their parameters; undone unless committed.
+class SqlTransaction {
+public:
+    virtual ~SqlTransaction() = default;
+    // Runs the statement; the rows it changed.
+    virtual long long run(const std::string& sql, const std::vector<SqlValue>& parameters) = 0;
+    virtual std::vector<SqlRow> rows(const std::string& sql, const std::vector<SqlValue>& parameters) = 0;
+    // Makes it durable: on the disk when commit returns.
+    virtual void commit() = 0;
+};
+
+// An engine: what differs between SQLite and PostgreSQL.
+class SqlDatabase {
+public:
+    virtual ~SqlDatabase() = default;
+    virtual std::unique_ptr<SqlTransaction> begin() = 0;
+    virtual const char* binaryType() const = 0;  // the column type of a byte string
+    // A statement that makes the migrations of processes started together wait for each other, or null
+    // when the transaction itself does (SQLite's takes the database's write lock at once).
+    virtual const char* migrationLock() const = 0;
+};
+
+// The migrations, in order; "{binary}" stands for the engine's type of a byte string. Each is applied
+// once, in a transaction of its own, and numbered by its place in the list from 1.
+const std::vector<std::string>& boardMigrations();
+
+class Store {
+public:
+    // Migrates the database to the newest schema.
+    explicit Store(std::unique_ptr<SqlDatabase> database);
+
+    // Stores the replay and its throws in one transaction, durable when it returns; false when the
+    // replay was stored already (nothing changes then).
+    bool add(const std::string& id, const std::string& bytes, const std::vector<VerifiedThrow>& throws,
+             const std::string& received);
+    // Each name's longest throw that is not slow, the best first; the earlier of two equal ones first.
+    std::vector<BoardThrow> bestPerName(int limit);
+    // The longest throws, slow ones included and marked.
+    std::vector<BoardThrow> topThrows(int limit);
+    std::optional<std::string> replay(const std::string& id);
+    long long replayCount();
+    long long throwCount();
+
+private:
+    void migrate();
+    std::vector<BoardThrow> listThrows(const std::string& sql, int limit);
+    long long count(const std::string& sql);
+
+    std::unique_ptr<SqlDatabase> database_;
+};
+
+// SQLite in folder/board.sqlite3 (the folder made when missing), or PostgreSQL when connection names one
+// ("postgresql://..." or "host=... dbname=..."). Throws std::runtime_error with the reason when the
+// database cannot be opened or migrated.
+std::unique_ptr<Store> openStore(const std::string& folder, const std::string& connection);

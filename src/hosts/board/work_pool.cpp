@@ -1,0 +1,41 @@
+// The verifying workers and their queue.
+#include "hosts/board/work_pool.h"
+
+WorkPool::WorkPool(int workers, std::size_t queueLength) : queueLength_(queueLength) {
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+}
+
+WorkPool::~WorkPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+std::optional<std::future<Verdict>> WorkPool::trySubmit(std::string bytes, const VerifyLimits& limits) {
+    std::packaged_task<Verdict()> task([bytes = std::move(bytes), limits] { return verifyReplay(bytes, limits); });
+    std::future<Verdict> verdict = task.get_future();
+    {
+        std::lock_guard lock(mutex_);
+        if (queue_.size() >= queueLength_) return std::nullopt;
+        queue_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+    return verdict;
+}
+
+void WorkPool::work() {
+    for (;;) {
+        std::packaged_task<Verdict()> task;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            task = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        task();
+    }
+}

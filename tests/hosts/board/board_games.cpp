@@ -1,0 +1,32 @@
+// The board tests' games: scripts played and recorded on the runner, their throws read from its trace.
+#include "board_games.h"
+
+#include <cmath>
+
+#include "support/headless_fixture.h"
+#include "support/json_read.h"
+#include "support/test_files.h"
+
+std::string humanGameScript() {
+    return readFileText(std::filesystem::path(VM_SOURCE_DIR) / "tests/hosts/board/human_game.script");
+}
+
+RecordedGame recordGame(const std::string& script, double callCostMs, unsigned seed) {
+    RunnerOptions options;
+    options.dir = recordDirectory();
+    options.record = options.dir / "game.vmr";
+    options.scriptDir = options.dir;  // a script's text and snap files stay in the run's own folder
+    options.callCostMs = callCostMs;
+    options.seed = seed;
+    const RunnerResult run = runScript(script, options);
+    RecordedGame game{readFileText(options.record), {}};
+    for (const std::string& line : run.trace) {
+        const JsonValue event = parseJson(line);
+        if (event["event"].text != "throw") continue;
+        ++game.allThrows;
+        if (event["control"].number != 1) continue;
+        game.throws.push_back({event["name"].text, static_cast<int>(std::lround(event["distance"].number * 100)),
+                               static_cast<int>(event["round"].number), event["slow"].boolean});
+    }
+    return game;
+}

@@ -1,0 +1,19 @@
+// Games for the board's tests, recorded on the runner: a human's game at a person's pace, and the
+// replay's bytes with the throws the runner reported while recording it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hosts/board/verify.h"
+
+struct RecordedGame {
+    std::string bytes;                  // the replay file
+    std::vector<VerifiedThrow> throws;  // the human throws of the runner's trace, in the board's terms
+    int allThrows = 0;                  // the throws of every player, computer athletes' too
+};
+
+// The script of one human player's game at a person's pace (tests/hosts/board/human_game.script).
+std::string humanGameScript();
+// The script played and recorded; callCostMs slows the machine (10 ms flags the throw slow).
+RecordedGame recordGame(const std::string& script, double callCostMs = 1, unsigned seed = 1);

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""The record board in the page, in headless Chromium: the page built with a board's address lists the
+board's best throws, names as plain text, each with "Katso" to watch its replay in the page; after a game
+with a human throw "Lähetä tulos" sends the page's replay of it, the board lists the throw the page saw,
+and its "Katso" plays that throw again in the page to the same distance.
+
+usage: board_page_test.py --page FOLDER --board-js SOURCE --board PROGRAM --runner HEADLESS --record FILE"""
+import argparse
+import os
+import pathlib
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE.parent / "board"))
+import page_test  # noqa: E402
+from board_processes import Board, record_games  # noqa: E402
+from page_test import PLAN, PageServer, events, play_in_page, press, start_browser, wait_for_step, wait_until  # noqa: E402
+
+ARGS = None
+LAST_GAME = "/record/last-game.vmr"
+
+
+def run_up_at_a_persons_pace(driver, steps=17):
+    """The "V" layout's run-up: a step key every 62 ms (some 16 a second), then the angle and the throw."""
+    keys = ["a", "s"] * steps + ["LEFT"]
+    start = time.monotonic()
+    for n, key in enumerate(keys):
+        time.sleep(max(0.0, start + n * 0.062 - time.monotonic()))
+        press(driver, key, pause=0)
+    time.sleep(0.17)
+    press(driver, "RIGHT", pause=0)
+
+
+class BoardPageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = pathlib.Path(tempfile.mkdtemp(prefix="vm-board-page-"))
+        page_test.WORK = str(cls.work)
+        games = [("Anna", 15, 1), ("<b>Bertta</b>", 17, 2), ("Kalle", 16, 3)]
+        cls.replays = record_games(ARGS.runner, ARGS.record, cls.work / "games", games)
+        cls.board = Board(ARGS.board, ["--data", str(cls.work / "board")])
+        for replay in cls.replays[:2]:
+            cls.board.post(replay.read_bytes())
+        # The page's folder with its board script pointed at this board, as scripts/web --board builds it.
+        page = cls.work / "page"
+        shutil.copytree(ARGS.page, page)
+        source = pathlib.Path(ARGS.board_js).read_text(encoding="utf-8")
+        (page / "board.js").write_text(source.replace("@VM_BOARD_URL@", cls.board.url + "/"), encoding="utf-8")
+        cls.server = PageServer(str(page))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+        cls.board.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        self.driver = start_browser()
+        self.addCleanup(self.driver.quit)
+
+    def board_lines(self):
+        return self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#board-list li'), (li) => ({"
+            "  text: li.querySelector('span').textContent, watch: li.querySelector('a').href,"
+            "  label: li.querySelector('a').textContent, markup: li.querySelectorAll('b').length}))")
+
+    def open_page(self):
+        self.driver.get(self.server.url)
+        wait_until(lambda: page_test.game_started(self.driver), "the game did not start")
+
+    def test_the_board_lists_its_best_throws_as_text_each_with_its_replay_to_watch(self):
+        self.open_page()
+        expected = self.board.records(10)["records"]
+        lines = wait_until(lambda: len(self.board_lines()) == len(expected) and self.board_lines(),
+                           "the page did not list the board")
+        for line, record in zip(lines, expected):
+            self.assertEqual(line["text"].split(" (")[0], "%s %.2f m" % (record["name"], record["distance"]))
+            self.assertEqual(line["markup"], 0, "a name became markup: %s" % line)
+            self.assertEqual(line["label"], "Katso")
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(line["watch"]).query)
+            self.assertEqual(query["replay"], [self.board.url + "/api/replays/" + record["replay"]])
+            self.assertTrue(line["watch"].startswith(self.server.url), line["watch"])
+        self.assertIn("<b>Bertta</b>", [l["text"].split(" ")[0] for l in lines])
+        self.assertFalse(self.driver.find_element("id", "board-submit").is_displayed(),
+                         "Lähetä tulos before any game")
+
+    def test_after_a_game_the_player_sends_it_and_the_board_lists_it(self):
+        d = self.driver
+        self.open_page()
+        # A page that keeps its last game's replay sends its own; one that keeps none yet is given one of
+        # the runner's in its storage, where the page keeps the last game.
+        page_records = d.execute_script("return typeof vmReplayView !== 'undefined'")
+        if not page_records:
+            d.execute_script("Module.FS.writeFile(arguments[1], new Uint8Array(arguments[0]))",
+                             list(self.replays[2].read_bytes()), LAST_GAME)
+        name = page_test.NAME if page_records else "Kalle"
+        before = self.board.records(10)
+        play_in_page(self, d, [move for move in PLAN if move[0] != "snap"], {})
+        run_up_at_a_persons_pace(d)
+        (throw,) = wait_until(lambda: events(d, "throw"), "the throw did not end", timeout=20)
+        press(d, "SPACE")
+        wait_for_step(d, "runFinalResults")
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu", 2)
+        self.assertFalse(d.find_element("id", "board-submit").is_displayed(), "offered before the game ended")
+        press(d, "DOWN", "DOWN", "DOWN", "DOWN", "SPACE")  # "Lopetus"
+        button = wait_until(lambda: d.find_element("id", "board-submit").is_displayed()
+                            and d.find_element("id", "board-submit"), "no Lähetä tulos after the game")
+        self.assertEqual(self.board.records(10), before, "something was sent without the player asking")
+        self.assertEqual(button.text, "Lähetä tulos")
+        button.click()
+        status = wait_until(lambda: d.find_element("id", "board-status").text.startswith("Tulos lähetetty")
+                            and d.find_element("id", "board-status").text, "the board did not take the game")
+        self.assertIn(name, status)
+        wait_until(lambda: any(name in l["text"] for l in self.board_lines()), "the list does not show the game sent")
+        listed = [r for r in self.board.records(10)["throws"] if r["name"] == name]
+        self.assertEqual(len(listed), 1, listed)
+        if not page_records:
+            return
+        # The page's own game: the board found the throw the page saw, and its "Katso" plays that throw again
+        # in the page, fetched from the board, to the same distance.
+        self.assertAlmostEqual(listed[0]["distance"], throw["distance"], places=2)
+        watch = [l["watch"] for l in self.board_lines() if l["text"].startswith(name + " ")]
+        self.assertEqual(len(watch), 1, self.board_lines())
+        d.get(watch[0])
+        wait_until(lambda: page_test.game_started(d) or events(d, "watching"), "the replay did not load")
+        wait_until(lambda: events(d, "watching"), "the page is not watching the board's replay")
+        (again,) = wait_until(lambda: events(d, "throw"), "the watched replay threw nothing", timeout=30)
+        self.assertEqual((again["name"], again["distance"]), (throw["name"], throw["distance"]))
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for option in ("--page", "--board-js", "--board", "--runner", "--record"):
+        parser.add_argument(option, required=True)
+    ARGS, rest = parser.parse_known_args()
+    for name in ("page", "board_js", "board", "runner", "record"):
+        setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    page_test.ARGS = ARGS
+    program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
+    result = program.result
+    if result.wasSuccessful() and result.skipped and len(result.skipped) == result.testsRun:
+        print("browser tests SKIPPED: " + result.skipped[0][1])
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
