@@ -101,8 +101,12 @@ void BoardServer::Impl::routes() {
     server.Post("/api/replays", [this](const auto& req, auto& res) { submit(req, res); });
     server.Get("/api/records", [this](const auto& req, auto& res) { records(req, res); });
     server.Get(R"(/api/replays/([0-9a-f]{64}))", [this](const auto& req, auto& res) { replay(req, res); });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.status == 413) refuse(res, 413, "the replay is larger than any game's");
+    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        // The HTTP library reads a form's body only up to 8 KiB, whatever the board's own limit: a replay
+        // sent as a form (curl's default) is asked for again as what it is.
+        if (res.status == 413 && req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
+            refuse(res, 415, "send the replay as application/octet-stream, not as a form");
+        else if (res.status == 413) refuse(res, 413, "the replay is larger than any game's");
         else if (res.body.empty()) refuse(res, res.status, res.status == 404 ? "no such address" : "refused");
     });
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {

@@ -98,15 +98,19 @@ TEST(BoardServer, WhatIsRefusedStoresNothingAndSaysWhy) {
         std::string body;
         int status;
         const char* reason;
+        const char* type = "application/octet-stream";
     } cases[] = {
         {"cut short", human.substr(0, human.size() - 9), 422, "cut short"},
         {"a key at every poll", recordGame(tour).bytes, 422, "faster than a person"},
         {"larger than any game", std::string(65 << 10, 'x'), 413, "larger than any game"},
         {"empty", "", 400, "no replay"},
+        // A form's body is read only to 8 KiB by the HTTP library: a game sent so is asked for again.
+        {"a form of more than 8 KiB", std::string(9000, 'x'), 415, "application/octet-stream",
+         "application/x-www-form-urlencoded"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto res = submit(board, c.body);
+        auto res = board.client().Post("/api/replays", c.body, c.type);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status);
         EXPECT_NE(parseJson(res->body)["refused"].text.find(c.reason), std::string::npos) << res->body;
