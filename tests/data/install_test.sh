@@ -8,7 +8,8 @@
 set -euo pipefail
 build=$1 version=$2 board=$3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+server=  # the installed board, while it runs
+trap '[[ -z $server ]] || kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -103,7 +104,7 @@ if [[ $board == board ]]; then
         sleep 0.1
     done
     port=$(sed -n 's#^vartemaani-board: listening on http://127\.0\.0\.1:\([0-9]*\)/$#\1#p' "$work/board.out")
-    [[ -n $port ]] || { kill "$server" 2>/dev/null; fail "the installed board did not start: $(cat "$work/board.out")"; }
+    [[ -n $port ]] || fail "the installed board did not start: $(cat "$work/board.out")"
     exec 3<>"/dev/tcp/127.0.0.1/$port"
     printf 'GET /api/records HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
     answer=$(cat <&3)
@@ -111,6 +112,7 @@ if [[ $board == board ]]; then
     kill -TERM "$server"
     status=0
     wait "$server" || status=$?
+    server=
     [[ $answer == "HTTP/1.1 200 "* && $answer == *'{"records":[],"throws":[]}'* ]] ||
         fail "the installed board answered: $answer"
     [[ $status -eq 0 ]] || fail "the installed board ended with status $status on SIGTERM: $(cat "$work/board.out")"
