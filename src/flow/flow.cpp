@@ -1,6 +1,8 @@
 // The program flow: each step returns the next, and this loop enters it, so nothing piles up.
 #include "flow/flow.h"
 
+#include <exception>
+
 #include "competition/competition_screen.h"
 #include "competition/flight.h"
 #include "competition/round_result.h"
@@ -72,5 +74,16 @@ RunOutcome runGame(Game& g) {
             g.display.restoreStartupMode();
         }
         return {stop.reason, {}};
+    }
+}
+
+std::optional<RunOutcome> runGameCatching(Game& g, std::string& failure) {
+    try {
+        return runGame(g);
+    } catch (const std::exception& e) {
+        // Not the game's own end: still put the terminal back before the caller says what went wrong.
+        g.host.shutdown();
+        failure = e.what();
+        return std::nullopt;
     }
 }

@@ -32,3 +32,6 @@ Step enterStep(Step step, Game& g);
 // Runs the whole program from its first start-up step to its end, the display set back to the start-up
 // mode. A run-stopping error leaves its error line on the start-up text screen.
 RunOutcome runGame(Game& g);
+// runGame for a program's own main: a failure that is none of the run's ends (no memory left, a window
+// that cannot go on) ends it too, the host shut down and `failure` saying what it was; none then.
+std::optional<RunOutcome> runGameCatching(Game& g, std::string& failure);

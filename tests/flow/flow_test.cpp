@@ -1,6 +1,8 @@
 // The program flow: the start-up chain and its defaults, the start-up's seeding and clearing, a run ended by its host.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "flow/flow.h"
 #include "flow/start_up.h"
 #include "platform/cp437.h"
@@ -63,6 +65,30 @@ TEST(Flow, AClosedWindowEndsTheRunInTheStartUpMode) {
     EXPECT_TRUE(out.endedWith(HostEnd::WindowClosed));
     EXPECT_EQ(out.exitStatus(), 0);
     EXPECT_EQ(gc.display.mode(), ScreenMode::Text);
+}
+
+
+// A failure that is none of the run's ends (here the machine running out of memory at a keyboard read)
+// ends the run with the host shut down and the failure named; the game's own ends pass through as runGame's.
+TEST(RunGameCatching, AFailureOutsideTheGameShutsTheHostDownAndIsNamed) {
+    struct FailingHost : FakeHost {
+        int shutdowns = 0;
+        void keyboardRead(KeyQueue&, KeyRead) override { throw std::bad_alloc(); }
+        void shutdown() override { ++shutdowns; }
+    } host;
+    Game g(host, host);
+    g.directory = recordDirectory();
+    std::string failure;
+    EXPECT_FALSE(runGameCatching(g, failure).has_value());
+    EXPECT_EQ(failure, std::bad_alloc().what());
+    EXPECT_EQ(host.shutdowns, 1);
+
+    FakeHost plain;  // no keys: the warning screen's first read ends the run as the script's end
+    Game ended(plain, plain);
+    ended.directory = recordDirectory();
+    const std::optional<RunOutcome> ran = runGameCatching(ended, failure);
+    ASSERT_TRUE(ran.has_value());
+    EXPECT_TRUE(ran->endedWith(HostEnd::ScriptUsedUp));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 // Standard output is a terminal that shows ANSI escape sequences.
 bool standardOutputIsTerminal();
+// Standard error goes to a terminal or console, where a player reads what the program says there.
+bool standardErrorIsTerminal();
 
 // The terminal's columns and rows; false when it cannot say.
 bool terminalSize(int& columns, int& rows);

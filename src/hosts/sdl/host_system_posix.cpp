@@ -6,6 +6,8 @@
 
 bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
+bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
 bool terminalSize(int& columns, int& rows) {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;

@@ -2,7 +2,6 @@
 // program's end.
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -146,16 +145,14 @@ bool playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, con
     host.setScreenshotListener([&events](const fs::path& file, uint64_t call) { events.onScreenshot(file, call); });
     auto game = std::make_unique<Game>(gameHost, events);
     host.watchGame(game->state);
-    RunOutcome outcome{};
-    try {
-        outcome = runGame(*game);
-    } catch (const std::exception& e) {
-        // Not the game's own end: still put the terminal back before saying what went wrong.
-        host.shutdown();
-        std::fprintf(stderr, "vartemaani: %s\n", e.what());
+    std::string failure;
+    const std::optional<RunOutcome> ran = runGameCatching(*game, failure);
+    if (!ran) {
+        std::fprintf(stderr, "vartemaani: %s\n", failure.c_str());
         status = 70;
         return false;
     }
+    const RunOutcome& outcome = *ran;
     if (events.restart) return true;
     host.shutdown();
     if (recorder) {

@@ -2,11 +2,11 @@
 #include "hosts/sdl/message_box.h"
 
 #include <SDL2/SDL.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string_view>
 
+#include "hosts/sdl/host_system.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -64,7 +64,7 @@ std::string wrappedForBox(const std::string& text, std::size_t width) {
     }
 }
 
-bool terminalShowsErrors() { return isatty(STDERR_FILENO) != 0; }
+bool terminalShowsErrors() { return standardErrorIsTerminal(); }
 
 void showPlayerMessage(SDL_Window* window, const PlayerMessage& message) {
     const std::string text = wrappedForBox(message.text, kBoxWidth);

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <exception>
 #include <memory>
 
 #include "flow/flow.h"
@@ -46,15 +45,14 @@ int main() {
     auto game = std::make_unique<Game>(recorder, events);
     host.watchGame(game->state);
     game->directory = kRecordDirectory;
-    RunOutcome outcome{};
-    try {
-        outcome = runGame(*game);
-    } catch (const std::exception& e) {
-        host.shutdown();
-        std::fprintf(stderr, "vartemaani: %s\n", e.what());
+    std::string failure;
+    const std::optional<RunOutcome> ran = runGameCatching(*game, failure);
+    if (!ran) {
+        std::fprintf(stderr, "vartemaani: %s\n", failure.c_str());
         pageGameEnded(70);
         return 70;
     }
+    const RunOutcome& outcome = *ran;
     host.shutdown();
     replay.end = {outcome.end, outcome.error};
     keepLastGame(replay);

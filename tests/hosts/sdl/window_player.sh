@@ -23,15 +23,26 @@ fail() {
 . "$(dirname "${BASH_SOURCE[0]}")/window_helpers.sh"
 cd "$work"
 
-# Waits (at most 10 s) for a window whose title begins with TITLE; its id in $box.
+# Waits (at most 20 s) for a window whose title begins with TITLE; its id in $box.
 wait_window() {
     box=""
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         box=$(xwininfo -root -tree | awk -v title="\"$1" 'index($0, title) {print $1; exit}')
         [[ -n $box ]] && return 0
         sleep 0.1
     done
     fail "no window titled $1"
+}
+
+# Presses Return in the box until the shell test in $1 holds (at most 20 s): a box that has just appeared
+# may not take keys yet.
+press_return_until() {
+    for _ in $(seq 40); do
+        xdotool key --window "$box" Return 2>/dev/null || true
+        sleep 0.5
+        eval "$1" && return 0
+    done
+    fail "Return in the message box did not do what it says: $1"
 }
 
 # The desktop entry's command, run as the menu runs it: no terminal, in the player's home, the program
@@ -59,8 +70,7 @@ install_copy() {
 install_copy broken no
 start_from_menu "$work/broken/bin"
 wait_window "Vartemaani - 99: vm.enk puuttuu / vm.enk is missing"
-xdotool key --window "$box" Return
-timeout 10 tail --pid="$pid" -f /dev/null || fail "closing the message box did not end the game"
+press_return_until '! kill -0 "$pid" 2>/dev/null'
 status=0
 wait "$pid" || status=$?
 pid=""
@@ -75,9 +85,7 @@ mkdir -p "$folder"
 printf '"Anna",99.5,1,2\r\n' >"$folder/vm.enk"
 start_from_menu "$work/good/bin"
 wait_window "Vartemaani - 99: vm.enk on muutettu / vm.enk was changed"
-xdotool key --window "$box" Return
-for _ in $(seq 100); do cmp -s "$folder/vm.enk" "$delivered" && break; sleep 0.1; done
-cmp -s "$folder/vm.enk" "$delivered" || fail "the delivered record was not put back"
+press_return_until 'cmp -s "$folder/vm.enk" "$delivered"'
 [[ $(cat "$folder/vm.enk.bak") == $'"Anna",99.5,1,2\r' ]] || fail "the changed record was not kept as vm.enk.bak"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the game did not start again"
@@ -97,9 +105,9 @@ mkdir -p "$work/play"
 cd "$work/play"
 cp "$delivered" vm.enk
 
-# Waits (at most 10 s) until the window's title is TITLE.
+# Waits (at most 20 s) until the window's title is TITLE.
 wait_title() {
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         [[ $(xdotool getwindowname "$wid") == "$1" ]] && return 0
         sleep 0.1
     done

@@ -174,8 +174,13 @@ run_in_x() {
     [[ -n $box ]] || fail "no message box named the missing record file"
     kill -0 "$pid" 2>/dev/null || fail "the window closed on the error line by itself"
     grep -q "vm.enk was not found in $PWD" game.err || fail "standard error does not name the file and folder"
-    xdotool key --window "$box" Return
-    timeout 10 tail --pid="$pid" -f /dev/null || fail "closing the message box did not end the program"
+    # A box just shown may not take keys yet: Return again until the program has ended.
+    for _ in $(seq 40); do
+        xdotool key --window "$box" Return 2>/dev/null || true
+        sleep 0.5
+        kill -0 "$pid" 2>/dev/null || break
+    done
+    kill -0 "$pid" 2>/dev/null && fail "closing the message box did not end the program"
     status=0
     wait "$pid" || status=$?
     [[ $status -eq 53 ]] || fail "the missing record file ended with status $status"
