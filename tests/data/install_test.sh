@@ -2,12 +2,14 @@
 # The install: `cmake --install` into a temporary prefix puts exactly the expected files there, the menu
 # entry and the metadata validate, the icons have their sizes, and the installed game started as the menu
 # entry starts it makes the player's data folder with the delivered record file and keeps the game's
-# replay there, which the installed runner plays again.
-# Usage: install_test.sh BUILD_DIR VERSION
+# replay there, which the installed runner plays again. With the board built (board), its installed server
+# and manual page are there too, and the server starts on a fresh SQLite board, answers and stops cleanly.
+# Usage: install_test.sh BUILD_DIR VERSION board|no-board
 set -euo pipefail
-build=$1 version=$2
+build=$1 version=$2 board=$3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+server=  # the installed board, while it runs
+trap '[[ -z $server ]] || kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -35,6 +37,9 @@ share/man/man6/vartemaani-headless.6.gz
 share/man/man6/vartemaani.6.gz
 share/metainfo/vartemaani.metainfo.xml
 share/vartemaani/vm.enk"
+if [[ $board == board ]]; then
+    expected=$(printf '%s\nbin/vartemaani-board\nshare/man/man6/vartemaani-board.6.gz\n' "$expected" | LC_ALL=C sort)
+fi
 actual=$(cd "$prefix" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
 [[ "$actual" == "$expected" ]] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
 
@@ -53,6 +58,10 @@ grep -q 'Copyright: 2015-2016 VileR' "$copyright" || fail "the fonts' author is 
 grep -q "release version=\"$version\"" "$prefix/share/metainfo/vartemaani.metainfo.xml" ||
     fail "the metadata's release is not version $version"
 zcat "$prefix/share/man/man6/vartemaani.6.gz" | grep -q '^\.TH VARTEMAANI 6' || fail "the manual page is not one"
+if [[ $board == board ]]; then
+    zcat "$prefix/share/man/man6/vartemaani-board.6.gz" | grep -q '^\.TH VARTEMAANI-BOARD 6' ||
+        fail "the board's manual page is not one"
+fi
 
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$prefix/share/applications/vartemaani.desktop" || fail "the menu entry does not validate"
@@ -83,4 +92,30 @@ printf '"Testi",1,-40,17\r\n' >"$data/vm.enk"
 (cd "$work/elsewhere" && HOME=$work/home SDL_VIDEODRIVER=dummy PATH=$prefix/bin:$PATH \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout -s TERM 2 $exec_line >/dev/null 2>&1) || true
 [[ "$(cat "$data/vm.enk")" == $'"Testi",1,-40,17\r' ]] || fail "the player's record file was overwritten"
+
+# The installed board starts on a fresh SQLite board in a folder it makes, on a free port it prints, lists
+# its empty board over HTTP and stops cleanly on SIGTERM.
+if [[ $board == board ]]; then
+    "$prefix/bin/vartemaani-board" --data "$work/board" --port 0 >"$work/board.out" 2>&1 &
+    server=$!
+    for _ in $(seq 100); do
+        grep -q 'listening on' "$work/board.out" && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.1
+    done
+    port=$(sed -n 's#^vartemaani-board: listening on http://127\.0\.0\.1:\([0-9]*\)/$#\1#p' "$work/board.out")
+    [[ -n $port ]] || fail "the installed board did not start: $(cat "$work/board.out")"
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    printf 'GET /api/records HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
+    answer=$(cat <&3)
+    exec 3<&-
+    kill -TERM "$server"
+    status=0
+    wait "$server" || status=$?
+    server=
+    [[ $answer == "HTTP/1.1 200 "* && $answer == *'{"records":[],"throws":[]}'* ]] ||
+        fail "the installed board answered: $answer"
+    [[ $status -eq 0 ]] || fail "the installed board ended with status $status on SIGTERM: $(cat "$work/board.out")"
+    [[ -s $work/board/board.sqlite3 ]] || fail "the installed board made no board.sqlite3"
+fi
 echo "install test passed"

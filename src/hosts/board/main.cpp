@@ -28,7 +28,10 @@ const char* const kUsage =
     "  --queue N           replays waiting for a worker before the board answers 503 (2 x workers)\n"
     "  --max-body BYTES    the largest replay taken (2097152)\n"
     "  --submits-per-minute N  replays one address may send a minute after a first burst (12)\n"
-    "  --burst N           that first burst (6)\n";
+    "  --burst N           that first burst (6)\n"
+    "  --help, -h          this text\n"
+    "It serves until SIGINT or SIGTERM. Exit status: 0 once stopped, 1 when it cannot start or go on (the\n"
+    "database cannot be opened, the port is taken), 2 for a wrong command line.\n";
 
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr, "vartemaani-board: %s\n%s", problem.c_str(), kUsage);
