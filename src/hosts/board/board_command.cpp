@@ -1,0 +1,92 @@
+// The board's command line on the hosts' shared reader: every option as --name VALUE or --name=VALUE.
+#include "hosts/board/board_command.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "hosts/common/command_line.h"
+
+const char* const kBoardUsage =
+    "usage: vartemaani-board (--data DIR | --database CONNECTION) [options]\n"
+    "The record board of Vartemaani - 99: it plays every submitted replay again and lists the human\n"
+    "throws it finds, the best first.\n"
+    "  --data DIR          keep the board in DIR/board.sqlite3 (made when missing)\n"
+    "  --database CONN     keep it in PostgreSQL (\"postgresql://user@host/db\" or \"host=... dbname=...\");\n"
+    "                      several boards may share one database. VARTEMAANI_BOARD_DATABASE gives it\n"
+    "                      without showing it in the process list (a password belongs in ~/.pgpass)\n"
+    "  --host ADDR         the address to listen on (127.0.0.1)\n"
+    "  --port N            the port (8090; 0 for any free one, which is printed)\n"
+    "  --workers N         replays played again at once (the processor's cores)\n"
+    "  --queue N           replays waiting for a worker before the board answers 503 (2 x workers)\n"
+    "  --max-body BYTES    the largest replay taken (2097152)\n"
+    "  --submits-per-minute N  replays one address may send a minute after a first burst (12)\n"
+    "  --burst N           that first burst (6)\n"
+    "  --help, -h          this text\n"
+    "It serves until SIGINT or SIGTERM. Exit status: 0 once stopped, 1 when it cannot start or go on (the\n"
+    "database cannot be opened, the port is taken), 2 for a wrong command line.\n";
+
+namespace {
+
+// The option's value as a whole number from min to max; nothing, the command line refused, otherwise.
+std::optional<long long> wholeNumber(CommandLine& line, long long min, long long max) {
+    const std::string name = line.name();
+    const std::optional<std::string> text = line.value();
+    if (!text) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(text->c_str(), &end, 10);
+    if (*end || errno || n < min || n > max) {
+        line.refuse(name + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+        return std::nullopt;
+    }
+    return n;
+}
+
+// Reads one option into the command; false when it is none of the board's.
+bool readOption(CommandLine& line, BoardCommand& c, bool& queueGiven) {
+    const std::string name = line.name();
+    BoardConfig& config = c.config;
+    if (name == "--data" || name == "--database" || name == "--host") {
+        const std::optional<std::string> v = line.value();
+        if (v) (name == "--data" ? c.data : name == "--database" ? c.database : config.host) = *v;
+    } else if (name == "--port") {
+        if (const auto n = wholeNumber(line, 0, 65535)) config.port = static_cast<int>(*n);
+    } else if (name == "--workers") {
+        if (const auto n = wholeNumber(line, 1, 256)) config.workers = static_cast<int>(*n);
+    } else if (name == "--queue") {
+        if (const auto n = wholeNumber(line, 0, 4096)) config.queueLength = *n, queueGiven = true;
+    } else if (name == "--max-body") {
+        if (const auto n = wholeNumber(line, 1024, 64 << 20)) config.maxBody = *n;
+    } else if (name == "--submits-per-minute") {
+        if (const auto n = wholeNumber(line, 1, 1000000)) config.submitsPerMinute = *n;
+    } else if (name == "--burst") {
+        if (const auto n = wholeNumber(line, 1, 1000000)) config.submitBurst = *n;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BoardCommand parseBoardCommand(const std::vector<std::string>& arguments, const char* environmentDatabase,
+                               unsigned cores) {
+    BoardCommand c;
+    c.config.workers = cores ? static_cast<int>(cores) : 2;
+    if (environmentDatabase) c.database = environmentDatabase;
+    bool queueGiven = false;
+    CommandLine line(arguments);
+    while (line.next()) {
+        if (line.name() == "--help" || line.name() == "-h") {
+            c.help = line.flag();
+        } else if (!readOption(line, c, queueGiven)) {
+            line.refuse("unknown argument " + line.name());
+        }
+    }
+    if (!line.refused() && !c.help && c.data.empty() == c.database.empty())
+        line.refuse("give either --data DIR or --database CONNECTION");
+    c.refusal = line.refusal();
+    if (!queueGiven) c.config.queueLength = 2 * c.config.workers;
+    return c;
+}
