@@ -43,8 +43,8 @@ double recordValueB(float distance);
 // as the end of the file. Called when the record is set.
 std::string recordHolderName(const std::string& name);
 
-// The error numbers of the run-stopping error line when the record file fails, those of the PC BASIC
-// of the game's era.
+// The error numbers of the run-stopping error line when the record file fails: one number for each kind
+// of failure, the same on every system.
 enum RecordError : int {
     kErrOverflow = 6,            // an integrity value beyond single precision
     kErrFileNotFound = 53,

@@ -1,5 +1,5 @@
-// Reading the four fields of the record line with the forgiving rules of a line-input of the PC era, so
-// that a file edited by hand still reads as far as it can.
+// Reading the four fields of the record line by the game's forgiving field rules, so that a file edited
+// by hand still reads as far as it can.
 #include <string>
 #include <string_view>
 
