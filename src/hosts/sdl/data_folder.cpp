@@ -1,6 +1,7 @@
 // The player's data folder: where it is, and its first start with the delivered record file.
 #include "hosts/sdl/data_folder.h"
 
+#include <optional>
 #include <system_error>
 
 #include "disk/disk.h"
@@ -13,8 +14,21 @@
 namespace fs = std::filesystem;
 
 namespace {
+
 // The delivered record file is one line of a few dozen bytes; nothing longer is one.
 constexpr std::size_t kMostRecordBytes = 4096;
+
+// The delivered record file's bytes, or nothing with `reason` saying why they cannot be one: an empty
+// file or one longer than the game reads is no record file, and a copy of it would stop every start.
+std::optional<std::string> readDeliveredRecord(const fs::path& delivered, std::string& reason) {
+    const disk::SmallFile read = disk::readSmallFile(delivered, kMostRecordBytes);
+    if (read.failure) reason = disk::describe(read.failure);
+    else if (read.longer) reason = "it is longer than a record file";
+    else if (read.bytes.empty()) reason = "it is empty";
+    else return read.bytes;
+    return std::nullopt;
+}
+
 }  // namespace
 
 fs::path deliveredRecordFile(const fs::path& program) {
@@ -30,17 +44,17 @@ bool prepareDataFolder(const fs::path& folder, const fs::path& delivered, std::s
     }
     const fs::path record = recordFilePath(folder);
     if (fs::exists(fs::symlink_status(record, ec))) return true;
-    const disk::SmallFile read = disk::readSmallFile(delivered, kMostRecordBytes);
-    if (read.failure || read.longer) {
-        error = "cannot read the delivered record file " + delivered.string() + ": " +
-                (read.failure ? disk::describe(read.failure) : "it is longer than a record file");
+    std::string reason;
+    const std::optional<std::string> bytes = readDeliveredRecord(delivered, reason);
+    if (!bytes) {
+        error = "cannot read the delivered record file " + delivered.string() + ": " + reason;
         return false;
     }
     // Whole or not at all, so that a failed copy leaves no record file and the next start tries again;
     // a record file that appeared meanwhile is the player's, never overwritten.
     disk::ReplaceOptions options;
     options.existing = disk::Existing::Keep;
-    if (const disk::Failure f = disk::replaceFile(record, read.bytes, options)) {
+    if (const disk::Failure f = disk::replaceFile(record, *bytes, options)) {
         error = "cannot copy the delivered record file " + delivered.string() + " into the data folder " +
                 folder.string() + ": " + disk::describe(f);
         return false;
@@ -49,8 +63,9 @@ bool prepareDataFolder(const fs::path& folder, const fs::path& delivered, std::s
 }
 
 bool resetRecord(const fs::path& folder, const fs::path& delivered, std::string& error) {
-    const disk::SmallFile read = disk::readSmallFile(delivered, kMostRecordBytes);
-    if (read.failure || read.longer || read.bytes.empty()) {
+    std::string reason;
+    const std::optional<std::string> bytes = readDeliveredRecord(delivered, reason);
+    if (!bytes) {
         error = "cannot read the delivered record file " + delivered.string();
         return false;
     }
@@ -63,7 +78,7 @@ bool resetRecord(const fs::path& folder, const fs::path& delivered, std::string&
         error = "cannot keep " + record.string() + " as " + backup.string() + ": " + ec.message();
         return false;
     }
-    if (const disk::Failure f = disk::replaceFile(record, read.bytes)) {
+    if (const disk::Failure f = disk::replaceFile(record, *bytes)) {
         error = "cannot write " + record.string() + ": " + disk::describe(f);
         if (hadRecord) fs::rename(backup, record, ec);  // the old record back where it was
         return false;

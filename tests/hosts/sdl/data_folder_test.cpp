@@ -38,6 +38,11 @@ TEST(DataFolder, SaysWhatFailed) {
     writeFileText(home / "file", "x");
     EXPECT_FALSE(prepareDataFolder(home / "file" / "vartemaani", deliveredRecordFile(), error));
     EXPECT_NE(error.find("cannot make the data folder"), std::string::npos) << error;
+    // An empty delivered file is no record file: copied, it would stop every later start.
+    writeFileText(home / "empty.enk", "");
+    EXPECT_FALSE(prepareDataFolder(home / "vartemaani", home / "empty.enk", error));
+    EXPECT_NE(error.find("empty.enk: it is empty"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(home / "vartemaani" / "vm.enk"));
 }
 
 // What the folder holds before a reset, and what it holds after: the delivered record as vm.enk and the
