@@ -3,12 +3,11 @@
 // the calls of a replay that starts from the delivered record file, so that any sequence of keys, clock
 // readings and waits reaches the game. Whatever comes, the board gives a verdict: either human throws of
 // whole, non-negative hundredths with names in UTF-8, or one line of refusal in printable ASCII.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fitting_checksum.h"
 #include "hosts/board/verify.h"
 #include "hosts/common/replay.h"
 
@@ -16,14 +15,6 @@ namespace {
 
 // The delivered record file's line: the game starts as it does on a fresh machine.
 const char* const kDeliveredRecord = "\"Ukko Heittonen\",74.120002746582,23,1311\r\n";
-
-std::string withFittingChecksum(std::string bytes) {
-    if (bytes.size() < 4) return bytes;
-    const std::size_t body = bytes.size() - 4;
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), body));
-    for (int i = 0; i < 4; ++i) bytes[body + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
-    return bytes;
-}
 
 // A replay of the calls, from the delivered record file; calls that cannot be read give a replay of none.
 std::string replayOfCalls(const std::string& calls) {

@@ -2,13 +2,12 @@
 // reader looks past it. Whatever the bytes, they are refused in one line with no control character raw,
 // or read as a replay that writes out to a file read back as the same calls, and that plays in a private
 // folder of its own to its recorded end or to a refusal, never to a crash.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fitting_checksum.h"
 #include "hosts/common/replay.h"
 #include "replay/replay_player.h"
 
@@ -32,19 +31,10 @@ void requireOneLine(const std::string& text, const char* what) {
     }
 }
 
-std::string withChecksum(const uint8_t* data, size_t size) {
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (bytes.size() < 4) return bytes;
-    const std::size_t body = bytes.size() - 4;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(body));
-    for (int i = 0; i < 4; ++i) bytes[body + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string bytes = withChecksum(data, size);
+    const std::string bytes = withFittingChecksum(std::string(reinterpret_cast<const char*>(data), size));
     std::string refusal;
     const std::optional<Replay> replay = decodeReplay(bytes, refusal);
     if (!replay) {
