@@ -9,25 +9,28 @@ const vmBoard = (() => {
   const LIMIT = 10;
   if (!BOARD || BOARD.startsWith("@")) return null;
 
+  // In the panel under the picture, after its controls: the panel scrolls, the picture keeps its size. The
+  // list folds behind its heading (folded on phones, open elsewhere).
   const section = document.createElement("section");
   section.id = "board";
   section.setAttribute("aria-label", "Ennätyslista");
   section.innerHTML =
     '<p><button id="board-submit" type="button" hidden>Lähetä tulos</button></p>' +
     '<p id="board-status" role="status"></p>' +
-    "<h2>Ennätyslista</h2>" +
+    '<details id="board-fold"><summary><h2>Ennätyslista</h2></summary>' +
     '<ol id="board-list"></ol>' +
-    '<p><button id="board-refresh" type="button">Päivitä lista</button></p>';
-  // Under the canvas, above the keys and credits, in the same quiet look.
+    '<p><button id="board-refresh" type="button">Päivitä lista</button></p></details>';
   const style = document.createElement("style");
   style.textContent =
-    "#board { flex: 0 0 auto; padding: 2px 12px; text-align: center; }" +
-    "#board h2 { margin: 2px 0; font-size: 14px; color: #fff; }" +
+    "#board { padding: 2px 12px; text-align: center; }" +
+    "#board h2 { display: inline; margin: 2px 0; font-size: 14px; color: #fff; }" +
+    "#board summary { cursor: pointer; }" +
     "#board p { margin: 2px 0; }" +
     "#board ol { display: inline-block; margin: 2px 0; padding-left: 2em; text-align: left; }" +
     "#board a { color: #9cf; }";
   document.head.append(style);
-  document.getElementById("info").before(section);
+  document.getElementById("controls").after(section);
+  document.getElementById("board-fold").open = !document.body.classList.contains("touch");
   const submitButton = document.getElementById("board-submit");
   const status = document.getElementById("board-status");
   const list = document.getElementById("board-list");
