@@ -92,9 +92,8 @@ bool SdlHost::open(std::string& error, std::optional<bool> fullScreen) {
 
 // --- The calls of the game ---
 
-void SdlHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
+void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
     ++calls_;
-    watch_.keyboardRead(kind == KeyRead::LineWait);
     if (monotonicNanos() - lastPumpNanos_ >= kPumpNanos) pumpEvents();
     stopIfAsked();
     typed_.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
@@ -204,7 +203,7 @@ void SdlHost::waitWhilePaused() {
 void SdlHost::setPause(WindowPause::Reason reason, bool on) {
     const bool wasPaused = pause_.paused();
     pause_.set(reason, on, monotonicNanos());
-    if (pause_.paused() != wasPaused) window_.setTitle(pause_.title());
+    if (pause_.paused() != wasPaused) showTitle();
 }
 
 void SdlHost::showCursorIfMoved() {
@@ -226,11 +225,16 @@ void SdlHost::handleEvent(const SDL_Event& event) {
             break;
         case SDL_RENDER_TARGETS_RESET: redrawWindow(); break;
         case SDL_TEXTINPUT:
-            for (const std::string& key : keyStringsForText(event.text.text)) give(inputMap_.forKey(key, watch_.context()));
+            for (const std::string& key : keyStringsForText(event.text.text)) give(inputMap_.forKey(key, prompt_));
             break;
         case SDL_MOUSEMOTION: lastMotionNanos_ = monotonicNanos(); break;
         default:
-            if (Controllers::isControllerEvent(event)) give(controllers_.handle(event, inputMap_, watch_.context()));
+            if (Controllers::isControllerEvent(event)) {
+                const int before = controllers_.connected();
+                give(controllers_.handle(event, inputMap_, chooser_, prompt_));
+                // A controller that comes or goes, or a letter chosen, changes what the title says.
+                if (controllers_.connected() != before || prompt_.kind == PromptKind::Name) showTitle();
+            }
             break;
     }
 }
@@ -275,12 +279,26 @@ void SdlHost::handleKeyDown(const SDL_Event& event) {
             case WindowAction::None: break;
         }
     }
-    if (!press.keyString.empty()) give(inputMap_.forKey(press.keyString, watch_.context()));
+    if (!press.keyString.empty()) give(inputMap_.forKey(press.keyString, prompt_));
 }
 
 // A paused PC takes no keys: what is typed meanwhile is lost, as on a switched-off machine.
 void SdlHost::give(const std::string& keyString) {
-    if (!pause_.paused() && !keyString.empty() && typed_.add(keyString)) watch_.keyGiven(keyString);
+    if (!pause_.paused() && !keyString.empty()) typed_.add(keyString);
+}
+
+void SdlHost::promptAnnounced(const Prompt& prompt) {
+    prompt_ = prompt;
+    if (controllers_.connected() > 0) showTitle();
+}
+
+void SdlHost::showTitle() {
+    std::string title = language_ == Language::Finnish || !pause_.paused() ? pause_.title() : "Vartemaani - 99 (paused)";
+    if (controllers_.connected() > 0) {
+        const std::string help = padHelp(inputMap_, chooser_, prompt_, language_);
+        if (!help.empty()) title += " \u2014 " + help;
+    }
+    window_.setTitle(title.c_str());
 }
 
 void SdlHost::stopIfAsked() const {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
-#include "core/step.h"
+#include "core/events.h"
+#include "core/words.h"
 #include "hosts/sdl/controllers.h"
 #include "hosts/sdl/game_window.h"
 #include "hosts/sdl/launching_terminal.h"
@@ -62,10 +62,13 @@ public:
     // (the window's output). False when they cannot be read.
     bool readBackWindow(std::vector<uint32_t>& argb, int& width, int& height);
 
-    // What the game is doing, for what a controller's button types: its state (the thrower's layout) and
-    // each step it enters.
-    void watchGame(const GameState& state) { watch_.watch(state); }
-    void stepEntered(Step step) { watch_.stepEntered(step); }
+    // What the game says it waits for: what a controller's button types, and while a controller is
+    // connected the window's title says which button does what.
+    void promptAnnounced(const Prompt& prompt);
+    // The language of the window's own words (the controller's help).
+    void setLanguage(Language language) { language_ = language; }
+    // The language window.conf names, if it names one.
+    std::optional<Language> settingsLanguage() const { return window_.settings().language; }
     // The game controllers connected now.
     int controllersConnected() const { return controllers_.connected(); }
 
@@ -101,6 +104,7 @@ private:
     void cycleScaling();
     void saveScreenshot();
     void tell(const std::string& message) const;
+    void showTitle();  // the pause's title, and the controller's help while one is connected
     // Showing the picture
     void redrawWindow();
     void showIfDue();
@@ -123,7 +127,9 @@ private:
     bool cursorShown_ = true;
     KeyFeed typed_;        // keystrokes taken from the window, not yet in the game's queue
     InputMap inputMap_;    // the keys and buttons of one's own from the settings file, and the defaults
-    PlayWatch watch_;
+    Prompt prompt_;        // what the game last said it waits for
+    NameChooser chooser_;  // the controller's letter in a name
+    Language language_ = Language::Finnish;
     Controllers controllers_;  // after the video session: closed before SDL quits
     bool closed_ = false;  // the window was closed
     int64_t lastPumpNanos_ = 0;

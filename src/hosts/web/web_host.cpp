@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hosts/web/page_prompt.h"
 #include "picture/scaling.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -46,12 +47,9 @@ EM_JS(void, pagePlacePicture, (int width, int height, double ratio), {
 
 EM_JS(void, pageToggleFullScreen, (), { vmPage.toggleFullScreen(); });
 
-// The page's controls learn the host to call and, whenever it changes, what the game is doing.
+// The page's controls learn the host to call and, whenever it changes, what the game waits for.
 EM_JS(void, pageControlsAttach, (WebHost* host), { vmControls.attach(host); });
-EM_JS(void, pageControlsShow, (const char* step, int hand, int computer, int nameEntry, int question), {
-    vmControls.show({step: UTF8ToString(step), hand: hand, computer: computer != 0, nameEntry: nameEntry != 0,
-                     question: ["", "control", "hand", "difficulty"][question]});
-});
+EM_JS(void, pageControlsShow, (const char* promptJson), { vmControls.show(JSON.parse(UTF8ToString(promptJson))); });
 
 // The picture's area of the page, the stage element around the canvas, in CSS pixels.
 constexpr const char* kStage = "#stage";
@@ -123,7 +121,7 @@ void WebHost::showChanges() {
 bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {
     const PageKey key = mapDomKeyDown(event);
     if (key.action == PageAction::ToggleFullScreen && !repeat) pageToggleFullScreen();
-    if (!key.keyString.empty()) give(inputMap_.forKey(key.keyString, watch_.context()));
+    if (!key.keyString.empty()) give(inputMap_.forKey(key.keyString, prompt_));
     return !key.browserKeeps;
 }
 
@@ -136,39 +134,37 @@ void WebHost::controlText(const std::string& utf8) {
 }
 
 void WebHost::padButton(int index) {
-    if (index >= 0 && index < kPadButtons) give(inputMap_.forButton(static_cast<PadButton>(index), watch_.context()));
+    if (index < 0 || index >= kPadButtons) return;
+    give(padPress(inputMap_, chooser_, static_cast<PadButton>(index), prompt_));
+    if (prompt_.kind == PromptKind::Name) tellControls();  // the chosen letter
 }
 
 const std::string& WebHost::setKeys(const std::string& lines) {
     inputMap_ = InputMap();
     keyProblems_.clear();
     for (const std::string& problem : inputMap_.bind(lines)) keyProblems_ += problem + "\n";
+    tellControls();  // the buttons the help names may have changed
     return keyProblems_;
 }
 
 void WebHost::give(const std::string& keyString) {
     if (!typed_.add(keyString)) return;
-    watch_.keyGiven(keyString);
-    tellControls();
     pageKeyArrived();
 }
 
-void WebHost::stepEntered(Step step) {
-    watch_.stepEntered(step);
+void WebHost::promptAnnounced(const Prompt& prompt) {
+    prompt_ = prompt;
     tellControls();
 }
 
 void WebHost::tellControls() {
-    const PlayContext& c = watch_.context();
-    if (toldOnce_ && c == toldContext_) return;
-    toldOnce_ = true;
-    toldContext_ = c;
-    pageControlsShow(stepName(c.step), c.hand, c.computerThrows, c.nameEntry, static_cast<int>(c.question));
+    const std::string json = promptJson(prompt_, inputMap_, chooser_, language_);
+    if (json == toldJson_) return;
+    toldJson_ = json;
+    pageControlsShow(json.c_str());
 }
 
-void WebHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
-    watch_.keyboardRead(kind == KeyRead::LineWait);
-    tellControls();
+void WebHost::keyboardRead(KeyQueue& queue, KeyRead) {
     typed_.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/game_state.h"
-#include "core/step.h"
+#include "core/events.h"
+#include "core/words.h"
 #include "hosts/web/key_map.h"
 #include "hosts/web/page_picture.h"
 #include "input/input_map.h"
@@ -34,10 +34,10 @@ public:
     // browser's own default, such as scrolling, is then stopped).
     bool keyDown(const DomKeyDown& event, bool repeat);
 
-    // What the game is doing, for the page's touch controls and what a controller's button types: its
-    // state (the thrower's layout) and each step it enters.
-    void watchGame(const GameState& state) { watch_.watch(state); }
-    void stepEntered(Step step);
+    // What the game says it waits for: the page's touch buttons and what a controller's button types.
+    void promptAnnounced(const Prompt& prompt);
+    // The language of the page's own words beside the game's (the controller's help).
+    void setLanguage(Language language) { language_ = language; }
 
     // The page's controls (page.js and controls.js call these through the exports of web_host.cpp):
     // a touch control types the key it is named by (SPACE, UP, a, ...); the name field's text is typed
@@ -57,12 +57,13 @@ private:
     void showChanges();
     void mirrorText();
     void give(const std::string& keyString);  // a key typed (by a key, a touch or a button) for the game
-    void tellControls();                      // the page's controls follow the play context
+    void tellControls();                      // the page's controls follow the prompt
 
     InputMap inputMap_;
-    PlayWatch watch_;
-    PlayContext toldContext_;
-    bool toldOnce_ = false;
+    Prompt prompt_;
+    NameChooser chooser_;
+    Language language_ = Language::Finnish;
+    std::string toldJson_;
     std::string keyProblems_;
 
     RealTimeOfDay timeOfDay_;
