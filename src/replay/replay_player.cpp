@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "hosts/common/replaying_host.h"
 #include "replay/private_folder.h"
+#include "replay/replaying_host.h"
 
 namespace {
 

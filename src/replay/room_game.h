@@ -8,7 +8,7 @@
 
 #include "core/events.h"
 #include "flow/flow.h"
-#include "hosts/common/replay.h"
+#include "replay/replay.h"
 #include "replay/room_host.h"
 
 struct RoomGameResult {

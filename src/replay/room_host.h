@@ -20,8 +20,8 @@
 
 #include "core/events.h"
 #include "core/game_state.h"
-#include "hosts/common/replay.h"
-#include "hosts/common/replay_calls.h"
+#include "replay/replay.h"
+#include "replay/replay_calls.h"
 #include "platform/host.h"
 
 inline constexpr int kRoomSeatCount = 4;

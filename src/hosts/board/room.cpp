@@ -8,7 +8,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "hosts/common/replay_calls.h"
+#include "replay/replay_calls.h"
 
 namespace {
 

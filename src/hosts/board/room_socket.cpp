@@ -8,6 +8,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <deque>
+#include <optional>
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -18,24 +19,28 @@ namespace {
 
 class Session : public RoomPeer, public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, RoomHub& hub, const RoomSocketConfig& config, const RoomLimits& limits)
-        : ws_(std::move(socket)), hub_(hub) {
+    Session(beast::tcp_stream stream, RoomHub& hub, int idleSeconds, const RoomLimits& limits)
+        : ws_(std::move(stream)), hub_(hub) {
+        beast::get_lowest_layer(ws_).expires_never();  // the websocket's own timeouts from here on
         beast::error_code ec;
         const auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
         address_ = ec ? "?" : remote.address().to_string();
         websocket::stream_base::timeout timeout{};
         timeout.handshake_timeout = std::chrono::seconds(10);
-        timeout.idle_timeout = std::chrono::seconds(config.idleSeconds);
+        timeout.idle_timeout = std::chrono::seconds(idleSeconds);
         timeout.keep_alive_pings = true;
         ws_.set_option(timeout);
         ws_.read_message_max(std::max(limits.binaryMessage, limits.textMessage) + 16);
     }
     ~Session() override { leave(); }
 
-    void start() {
-        ws_.async_accept([self = shared_from_this()](beast::error_code ec) {
+    // Accepts the handshake: read here, or the upgrade request the HTTP server has read already.
+    void start(std::optional<WebSocketRequest> request) {
+        const auto accepted = [self = shared_from_this()](beast::error_code ec) {
             if (!ec) self->read();
-        });
+        };
+        if (request) ws_.async_accept(*request, accepted);
+        else ws_.async_accept(accepted);
     }
 
     void sendText(std::string message) override { queue(std::move(message), true, false); }
@@ -103,13 +108,18 @@ private:
 
 }  // namespace
 
+void serveRoomConnection(RoomHub& hub, beast::tcp_stream stream, WebSocketRequest request, int idleSeconds) {
+    std::make_shared<Session>(std::move(stream), hub, idleSeconds, hub.limits())->start(std::move(request));
+}
+
 struct RoomSocketServer::Impl {
     Impl(RoomHub& h, RoomSocketConfig c) : hub(h), config(std::move(c)), acceptor(io), sweeper(io) {}
 
     void accept() {
         acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
             if (ec) return;
-            std::make_shared<Session>(std::move(socket), hub, config, hub.limits())->start();
+            std::make_shared<Session>(beast::tcp_stream(std::move(socket)), hub, config.idleSeconds, hub.limits())
+                ->start(std::nullopt);
             accept();
         });
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "hosts/board/http_upgrade.h"
 #include "hosts/board/room.h"
 
 struct RoomSocketConfig {
@@ -12,6 +13,9 @@ struct RoomSocketConfig {
     int port = 0;  // 0: any free port
     int idleSeconds = 4;  // a connection silent this long (pings unanswered) is closed
 };
+
+// Serves one connection the board's HTTP server handed over with its upgrade request.
+void serveRoomConnection(RoomHub& hub, boost::beast::tcp_stream stream, WebSocketRequest request, int idleSeconds = 4);
 
 // A listener of its own for the rooms: accepts WebSocket connections on any path and serves them from one
 // thread, which also closes the idle rooms.

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <thread>
 
-#include "hosts/board/room.h"
-#include "hosts/board/room_socket.h"
+#include "hosts/board/board_server.h"
+#include "hosts/board/store.h"
 #include "hosts/headless/trace.h"
 #include "platform/keyboard.h"
-#include "replay/room_client.h"
+#include "room_link/room_client.h"
 #include "replay/room_game.h"
 #include "hosts/headless/script.h"
 #include "support/program_run.h"
@@ -96,7 +96,7 @@ public:
     // A device that opens the room with `hello` (create, seat ROOM, back ROOM SEAT SECRET, watch ROOM).
     Device(int port, const std::string& hello) : connection_(inbox_), folder_(recordDirectory()) {
         std::string problem;
-        RoomAddress at{"127.0.0.1", std::to_string(port), "/room"};
+        RoomAddress at{"127.0.0.1", std::to_string(port), "/api/room"};
         if (!connection_.open(at, problem)) throw std::runtime_error(problem);
         connection_.send(hello, true);
         const auto w = inbox_.welcome(10);
@@ -157,23 +157,27 @@ private:
     std::thread thread_;
 };
 
-// A room server of the test's own on 127.0.0.1, any free port.
+// The record board on 127.0.0.1 (any free port, a store of its own), whose /api/room is the rooms' server.
 class RoomServerThread {
 public:
-    RoomServerThread() : server_(hub_, RoomSocketConfig{}) {
-        port_ = server_.bind();
-        thread_ = std::thread([this] { server_.run(); });
+    RoomServerThread() : store_(openStore(freshDirectory().string(), "")) {
+        BoardConfig config;
+        config.port = 0;
+        server_ = std::make_unique<BoardServer>(*store_, config);
+        std::string why;
+        port_ = server_->bind(why);
+        if (port_ < 0) throw std::runtime_error(why);
+        thread_ = std::thread([this] { server_->run(); });
     }
     ~RoomServerThread() {
-        server_.stop();
+        server_->stop();
         thread_.join();
     }
     int port() const { return port_; }
-    RoomHub& hub() { return hub_; }
 
 private:
-    RoomHub hub_;
-    RoomSocketServer server_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<BoardServer> server_;
     int port_;
     std::thread thread_;
 };

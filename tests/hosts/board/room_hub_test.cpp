@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/replay_calls.h"
+#include "replay/replay_calls.h"
 #include "replay/room_host.h"
 
 namespace {
