@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "hosts/common/replay.h"
+#include "replay/replay.h"
 
 // The most keystrokes a replay may hold within any span of kKeySpanSeconds of its clock. A fast player
 // alternates the run-up keys some 10 to 15 times a second, a held key repeats some 25 to 30 times a

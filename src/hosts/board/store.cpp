@@ -16,16 +16,37 @@ const char* const kInsertReplay =
 const char* const kInsertThrow =
     "INSERT INTO throws (replay_id, seq, name, distance_cm, slow, round, received) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7)";
-// The earlier of two equal throws keeps its place, as a record stands until it is beaten.
+// Each name's best throw is kept in best_throws as throws arrive, so that a read never scans the throws.
+// A throw takes a name's line when it is longer, or as long and earlier in the board's order (received,
+// replay, place in it): the earlier of two equal throws keeps its place, as a record stands until beaten.
+const char* const kTakeBest =
+    "INSERT INTO best_throws (name, distance_cm, received, replay_id, seq) VALUES ($1, $2, $3, $4, $5) "
+    "ON CONFLICT (name) DO UPDATE SET distance_cm = excluded.distance_cm, received = excluded.received, "
+    "replay_id = excluded.replay_id, seq = excluded.seq "
+    "WHERE excluded.distance_cm > best_throws.distance_cm OR (excluded.distance_cm = best_throws.distance_cm "
+    "AND (excluded.received, excluded.replay_id, excluded.seq) < "
+    "(best_throws.received, best_throws.replay_id, best_throws.seq))";
 const char* const kBestPerName =
-    "SELECT name, distance_cm, slow, received, replay_id FROM ("
-    " SELECT name, distance_cm, slow, received, replay_id, seq, ROW_NUMBER() OVER ("
-    "  PARTITION BY name ORDER BY distance_cm DESC, received, replay_id, seq) AS place"
-    " FROM throws WHERE slow = 0) AS best "
-    "WHERE place = 1 ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
-const char* const kTopThrows =
-    "SELECT name, distance_cm, slow, received, replay_id FROM throws "
+    "SELECT name, distance_cm, 0, received, replay_id FROM best_throws "
     "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
+const char* const kTopThrows =
+    "SELECT name, distance_cm, slow, received, replay_id FROM throws WHERE hidden IS NULL "
+    "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
+// Every change to the lists counts the store's version up, in the same transaction: each board process
+// renews the answers it keeps when the version it sees is not the one they were made from.
+const char* const kVersion = "SELECT version FROM board_version WHERE id = 1";
+const char* const kNextVersion = "UPDATE board_version SET version = version + 1 WHERE id = 1";
+// Hiding and showing a replay's throws, and the lines of the names they belong to made again.
+const char* const kSetHidden = "UPDATE throws SET hidden = $2 WHERE replay_id = $1";
+const char* const kSetShown = "UPDATE throws SET hidden = NULL WHERE replay_id = $1";
+const char* const kNamesOf = "SELECT DISTINCT name FROM throws WHERE replay_id = $1";
+const char* const kForgetBest = "DELETE FROM best_throws WHERE name = $1";
+const char* const kBestOfName =
+    "INSERT INTO best_throws (name, distance_cm, received, replay_id, seq) "
+    "SELECT name, distance_cm, received, replay_id, seq FROM throws "
+    "WHERE name = $1 AND slow = 0 AND hidden IS NULL "
+    "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT 1";
+const char* const kHiddenOf = "SELECT COUNT(*), MAX(hidden) FROM throws WHERE replay_id = $1 AND hidden IS NOT NULL";
 const char* const kReplayBody = "SELECT body FROM replays WHERE id = $1";
 const char* const kReplayCount = "SELECT COUNT(*) FROM replays";
 const char* const kThrowCount = "SELECT COUNT(*) FROM throws";
@@ -39,6 +60,19 @@ const std::vector<std::string>& boardMigrations() {
         "name TEXT NOT NULL, distance_cm INTEGER NOT NULL, slow INTEGER NOT NULL, round INTEGER NOT NULL, "
         "received TEXT NOT NULL, PRIMARY KEY (replay_id, seq))",
         "CREATE INDEX throws_by_distance ON throws (distance_cm DESC, received, replay_id, seq)",
+        "CREATE TABLE board_version (id INTEGER PRIMARY KEY, version BIGINT NOT NULL)",
+        "INSERT INTO board_version (id, version) VALUES (1, 0)",
+        "ALTER TABLE throws ADD COLUMN hidden TEXT",
+        "CREATE INDEX throws_by_name ON throws (name, distance_cm DESC, received, replay_id, seq)",
+        "CREATE TABLE best_throws (name TEXT PRIMARY KEY, distance_cm INTEGER NOT NULL, received TEXT NOT NULL, "
+        "replay_id TEXT NOT NULL, seq INTEGER NOT NULL)",
+        "CREATE INDEX best_throws_by_distance ON best_throws (distance_cm DESC, received, replay_id, seq)",
+        // The lines of the throws stored before names kept their best.
+        "INSERT INTO best_throws (name, distance_cm, received, replay_id, seq) "
+        "SELECT name, distance_cm, received, replay_id, seq FROM ("
+        " SELECT name, distance_cm, received, replay_id, seq, ROW_NUMBER() OVER ("
+        "  PARTITION BY name ORDER BY distance_cm DESC, received, replay_id, seq) AS place"
+        " FROM throws WHERE slow = 0) AS best WHERE place = 1",
     };
     return migrations;
 }
@@ -67,9 +101,32 @@ bool Store::add(const std::string& id, const std::string& bytes, const std::vect
         const VerifiedThrow& w = throws[seq];
         t->run(kInsertThrow, {id, static_cast<long long>(seq), w.name, static_cast<long long>(w.distanceCm),
                               static_cast<long long>(w.slow ? 1 : 0), static_cast<long long>(w.round), received});
+        if (!w.slow)
+            t->run(kTakeBest, {w.name, static_cast<long long>(w.distanceCm), received, id, static_cast<long long>(seq)});
     }
+    t->run(kNextVersion, {});
     t->commit();
     return true;
+}
+
+long long Store::version() { return std::stoll(database_->begin()->rows(kVersion, {}).at(0).at(0)); }
+
+long long Store::setHidden(const std::string& replayId, const std::optional<std::string>& reason) {
+    auto t = database_->begin();
+    const long long changed = reason ? t->run(kSetHidden, {replayId, *reason}) : t->run(kSetShown, {replayId});
+    for (const SqlRow& name : t->rows(kNamesOf, {replayId})) {
+        t->run(kForgetBest, {name.at(0)});
+        t->run(kBestOfName, {name.at(0)});
+    }
+    t->run(kNextVersion, {});
+    t->commit();
+    return changed;
+}
+
+std::optional<std::string> Store::hiddenReason(const std::string& replayId) {
+    const std::vector<SqlRow> found = database_->begin()->rows(kHiddenOf, {replayId});
+    if (found.empty() || found[0].at(0) == "0") return std::nullopt;
+    return found[0].at(1);
 }
 
 std::vector<BoardThrow> Store::listThrows(const std::string& sql, int limit) {

@@ -9,9 +9,9 @@
 
 #include "core/game_state.h"
 #include "hosts/board/key_rate.h"
-#include "hosts/common/forwarding_host.h"
-#include "hosts/common/replay.h"
 #include "platform/cp437.h"
+#include "platform/forwarding_host.h"
+#include "replay/replay.h"
 #include "replay/replay_player.h"
 
 namespace {
