@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "hosts/common/scaling.h"
+#include "picture/scaling.h"
 
 class TitleNotice {
 public:
