@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "hosts/board/board_json.h"
+#include "hosts/board/board_answers.h"
 #include "hosts/board/content_id.h"
 #include "hosts/board/rate_limit.h"
 #include "hosts/board/work_pool.h"
@@ -24,9 +24,13 @@ std::string utcNow() {
     return text;
 }
 
-void refuse(httplib::Response& res, int status, const std::string& reason) {
-    res.status = status;
-    res.set_content(refusalJson(reason), kJson);
+void answer(httplib::Response& res, const BoardAnswer& a) {
+    res.status = a.status;
+    res.set_content(a.json, kJson);
+}
+
+void refuse(httplib::Response& res, int status, RefusalCode code, const std::string& reason) {
+    answer(res, refusalAnswer(status, code, reason));
 }
 
 // The page may be served from another address than the board: it may read the board and send replays.
@@ -69,28 +73,25 @@ struct BoardServer::Impl {
 };
 
 void BoardServer::Impl::submit(const httplib::Request& req, httplib::Response& res) {
-    if (!limit.take(req.remote_addr)) return refuse(res, 429, "too many replays from one address: wait a minute");
-    if (req.body.empty()) return refuse(res, 400, "the body holds no replay");
+    if (!limit.take(req.remote_addr))
+        return refuse(res, 429, RefusalCode::TooMany, "too many replays from one address: wait a minute");
+    if (req.body.empty()) return refuse(res, 400, RefusalCode::NoBody, "the body holds no replay");
     auto verdict = pool.trySubmit(req.body, config.limits);
-    if (!verdict) return refuse(res, 503, "every worker of the board is busy: try again shortly");
-    const Verdict v = verdict->get();
-    if (!v.accepted()) return refuse(res, 422, v.refusal);
-    const std::string id = contentId(req.body);
-    const bool fresh = store.add(id, req.body, v.throws, utcNow());
-    res.status = fresh ? 201 : 200;
-    res.set_content(storedJson(id, fresh, v.throws), kJson);
+    if (!verdict) return refuse(res, 503, RefusalCode::Busy, "every worker of the board is busy: try again shortly");
+    answer(res, answerSubmission(store, req.body, verdict->get(), utcNow()));
 }
 
 void BoardServer::Impl::records(const httplib::Request& req, httplib::Response& res) {
-    const int n = limitOf(req);
     res.set_header("Cache-Control", "no-cache");
-    res.set_content(boardJson(store.bestPerName(n), store.topThrows(n)), kJson);
+    std::optional<std::string> name;
+    if (req.has_param("name")) name = req.get_param_value("name");
+    answer(res, answerRecords(store, limitOf(req), name));
 }
 
 void BoardServer::Impl::replay(const httplib::Request& req, httplib::Response& res) {
     const std::string id = req.matches[1];
     const std::optional<std::string> body = isContentId(id) ? store.replay(id) : std::nullopt;
-    if (!body) return refuse(res, 404, "no replay of that id");
+    if (!body) return refuse(res, 404, RefusalCode::NoSuchReplay, "no replay of that id");
     res.set_header("Content-Disposition", "attachment; filename=\"" + id + ".vmr\"");
     res.set_header("Cache-Control", "public, max-age=31536000, immutable");  // the id is its content
     res.set_content(*body, "application/octet-stream");
@@ -105,9 +106,11 @@ void BoardServer::Impl::routes() {
         // The HTTP library reads a form's body only up to 8 KiB, whatever the board's own limit: a replay
         // sent as a form (curl's default) is asked for again as what it is.
         if (res.status == 413 && req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
-            refuse(res, 415, "send the replay as application/octet-stream, not as a form");
-        else if (res.status == 413) refuse(res, 413, "the replay is larger than any game's");
-        else if (res.body.empty()) refuse(res, res.status, res.status == 404 ? "no such address" : "refused");
+            refuse(res, 415, RefusalCode::NotOctetStream, "send the replay as application/octet-stream, not as a form");
+        else if (res.status == 413) refuse(res, 413, RefusalCode::TooLarge, "the replay is larger than any game's");
+        else if (res.body.empty())
+            refuse(res, res.status, res.status == 404 ? RefusalCode::NoSuchAddress : RefusalCode::Failed,
+                   res.status == 404 ? "no such address" : "refused");
     });
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
         std::string why = "the board failed";
@@ -117,7 +120,7 @@ void BoardServer::Impl::routes() {
             why += std::string(": ") + x.what();
         } catch (...) {
         }
-        refuse(res, 500, why);
+        refuse(res, 500, RefusalCode::Failed, why);
     });
 }
 
