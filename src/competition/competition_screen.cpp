@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "platform/cp437.h"
 
 namespace {
 
@@ -103,23 +102,22 @@ void drawThrowPanel(Game& g) {
 
     d.moveCursor(23, 20);
     d.setColour(15);
-    d.printText("Kierros:");
+    d.printText(g.say(Word::RoundLabel));
     d.printNumber(s.currentRound);
     d.endLine();
 
     d.moveCursor(1, 1);
     d.setColour(15);
-    static const std::string kAngleLabel = cp437("Keihään kulma:");
-    d.printText(kAngleLabel);
+    d.printText(g.say(Word::AngleLabel));
     d.printNumber(std::trunc(30.0 * s.angle));  // whole degrees, truncated toward zero
     d.endLine();
 
     d.moveCursor(25, 20);
     d.setColour(15);
-    d.printText("ME: ");
+    d.printText(g.say(Word::FieldRecord));
     d.printText(s.recordHolder);
     d.printNumber(s.recordDistance);
-    d.printText("m.");
+    d.printText(g.say(Word::MetresUnit));
     d.endLine();
 
     // The thrower's earlier rounds, the marked best one in light grey.

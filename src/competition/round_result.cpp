@@ -9,7 +9,7 @@ Step finishThrow(Game& g) {
     Display& d = g.display;
     d.moveCursor(22, 1);
     d.setColour(15);
-    d.printText("Metrit:");
+    d.printText(g.say(Word::Metres));
     d.printNumber(s.distance);
     d.endLine();
 
@@ -25,9 +25,10 @@ Step finishThrow(Game& g) {
                                  g.throwCounts.flightFrames});
 
     // Keys typed during the throw are read here and dropped, ESC too; SPACE starts the next turn.
+    announce(g, goOnPrompt(g, Step::ThrowResult, {keys::kSpace}, player));
     do {
         s.key = g.keyboard.pollKey();
-    } while (s.key != " ");
+    } while (s.key != keys::kSpace);
     return Step::CompetitionScreen;
 }
 

@@ -6,7 +6,6 @@
 
 #include "competition/competition_screen.h"
 #include "competition/computer.h"
-#include "platform/cp437.h"
 
 namespace {
 
@@ -48,15 +47,43 @@ KeyAction keyAction(const std::string& key, float hand) {
     return KeyAction::None;
 }
 
-void printSlowNotice(Display& d) {
-    static const std::string kLine1 = cp437("Tulosta ei hyväksytä viralliseksi ennätykseksi");
-    static const std::string kLine2 = cp437("koneesi hitauden takia...");
+void printSlowNotice(Game& g) {
+    Display& d = g.display;
     d.moveCursor(3, 1);
-    d.printText(kLine1);
+    d.printText(g.say(Word::SlowLine1));
     d.endLine();
     d.moveCursor(4, 1);
-    d.printText(kLine2);
+    d.printText(g.say(Word::SlowLine2));
     d.endLine();
+}
+
+// The thrower's keys as keyAction reads them, the step keys in the order the instructions name them; a
+// step key counts now unless it counted last, the angle key until the angle rises. A computer athlete's
+// run-up takes no key.
+Prompt runUpPrompt(const Game& g, bool computer) {
+    const GameState& s = g.state;
+    Prompt p(PromptKind::RunUp, Step::RunUp, static_cast<int>(s.currentPlayer));
+    p.computer = computer;
+    p.hand = static_cast<int>(s.currentHand);
+    p.text = g.say(Word::PromptRunUp);
+    if (computer) return p;
+    const bool a = s.stepKeyA == 0, b = s.stepKeyB == 0, angle = s.angleRising == 0;
+    auto add = [&](std::string key, KeyMeaning meaning, Word label, bool now = true) {
+        p.keys.push_back(promptKey(g, std::move(key), meaning, label, now));
+    };
+    if (s.currentHand == kLayoutV) {
+        add("a", KeyMeaning::Step, Word::SayStep, a);
+        add("s", KeyMeaning::Step, Word::SayStep, b);
+        add(keys::kLeft, KeyMeaning::Angle, Word::SayAngle, angle);
+        add(keys::kRight, KeyMeaning::Throw, Word::SayThrow);
+    } else if (s.currentHand == kLayoutO) {
+        add("j", KeyMeaning::Step, Word::SayStep, b);
+        add("k", KeyMeaning::Step, Word::SayStep, a);
+        add("a", KeyMeaning::Angle, Word::SayAngle, angle);
+        add("s", KeyMeaning::Throw, Word::SayThrow);
+    }
+    add(keys::kEsc, KeyMeaning::Leave, Word::SayLeave);
+    return p;
 }
 
 }  // namespace
@@ -66,7 +93,7 @@ Step runUpLoop(Game& g) {
     Display& d = g.display;
     for (;;) {
         // A machine that missed the pace is told so in every keyboard-driven frame after it happened.
-        if (s.slowFlag == 1 && s.computerTurn == 0) printSlowNotice(d);
+        if (s.slowFlag == 1 && s.computerTurn == 0) printSlowNotice(g);
 
         // Slow detection: a tick passed while the frames since the last wait were being computed. The
         // clock is read in every frame, also while runSpeed is still 0 and nothing can be detected.
@@ -84,7 +111,9 @@ Step runUpLoop(Game& g) {
         ++g.throwCounts.runFrames;
 
         s.computerTurn = 0;
-        if (s.player(static_cast<int>(s.currentPlayer)).control == kComputer) {
+        const bool computer = s.player(static_cast<int>(s.currentPlayer)).control == kComputer;
+        announce(g, runUpPrompt(g, computer));
+        if (computer) {
             if (computerStep(g)) return Step::Flight;  // it went through releaseJavelin
         } else {
             s.key = g.keyboard.pollKey();  // one key string per frame; the rest wait in the queue

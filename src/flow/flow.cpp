@@ -60,6 +60,8 @@ RunOutcome runGame(Game& g) {
         Step step = Step::StartUp;
         while (step != Step::End) {
             g.events.onStep(step);
+            // Until the step says what it reads keys for, it reads none.
+            announce(g, Prompt(PromptKind::Nothing, step));
             step = enterStep(step, g);
         }
         g.display.restoreStartupMode();

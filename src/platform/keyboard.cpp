@@ -67,7 +67,6 @@ std::string Keyboard::waitKey() {
 
 namespace {
 
-constexpr std::size_t kLineCapacity = 255;
 
 // The parsing rule of inputLine: leading blanks, the quoted form and the comma.
 std::string parseInputLine(const std::string& typed) {
@@ -119,7 +118,7 @@ std::string inputLine(Display& d, Keyboard& keyboard) {
                 typed.pop_back();
                 eraseLastCell(d);
             }
-        } else if (typed.size() < kLineCapacity) {
+        } else if (typed.size() < static_cast<std::size_t>(kInputLineCapacity)) {
             typed += key[0];  // a key without a character adds code 0, shown as a blank
             d.printText(std::string(1, key[0]));
         }

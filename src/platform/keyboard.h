@@ -73,5 +73,8 @@ private:
     uint64_t clockReadsAtLastPoll_ = 0;
 };
 
+// The most characters inputLine takes; further ones are read and dropped.
+inline constexpr int kInputLineCapacity = 255;
+
 // The name entry: prints "? ", echoes the typed line with its editing keys and returns the parsed text.
 std::string inputLine(Display& display, Keyboard& keyboard);

@@ -2,13 +2,15 @@
 // stream one order, line after line in changing colours, until the machine is stopped from outside.
 #include <cmath>
 
-#include "platform/cp437.h"
 #include "record/record.h"
 
 Step runTamperWarning(Game& g) {
     GameState& s = g.state;
-    const std::string warning = cp437("ÄLÄ NÄPELÖI ENNÄTYS TIEDOSTOJA!!!");
+    const std::string& warning = g.say(Word::TamperWarning);
     g.display.clearScreen();
+    Prompt endless(PromptKind::Endless, Step::TamperWarning);
+    endless.text = warning;
+    announce(g, endless);
     for (;;) {
         // warnColour starts at 0, so the first line is black on black; then 1 to 15 over and over.
         g.display.setColour(static_cast<int>(std::lround(s.warnColour)));

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "disk/disk.h"
-#include "hosts/common/replaying_host.h"
+#include "replay/replaying_host.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "core/events.h"
 #include "core/game_state.h"
 #include "flow/flow.h"
-#include "hosts/common/replay.h"
 #include "platform/display.h"
 #include "platform/host.h"
+#include "replay/replay.h"
 
 struct SavedRecord {
     std::string holder;  // code page 437

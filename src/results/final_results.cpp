@@ -8,7 +8,6 @@
 #include <cmath>
 #include <string>
 
-#include "platform/cp437.h"
 #include "screens/title_panel.h"
 
 namespace {
@@ -61,12 +60,13 @@ void takeFinalBests(GameState& s) {
 }
 
 // The rank numbers of the players taking part, and "ODOTA..." while the countdown runs.
-void drawRankingFrame(Display& d, const GameState& s) {
-    static const std::string kWait = cp437("ODOTA...");
+void drawRankingFrame(Game& g) {
+    const GameState& s = g.state;
+    Display& d = g.display;
     for (int k = 1; k <= 4; ++k) {
         if (k <= s.playerCount) printLineAt(d, 8 + k, 5, 15, std::to_string(k));
     }
-    printLineAt(d, 20, 15, 15, kWait);
+    printLineAt(d, 20, 15, 15, g.say(Word::ResultsWait));
 }
 
 // Player k's name and best into the next row of the ranking.
@@ -118,24 +118,23 @@ void clearResults(GameState& s) {
 }  // namespace
 
 Step runFinalResults(Game& g) {
-    static const std::string kHeader = cp437(" TULOKSET");
-    static const std::string kPress = cp437(" PAINA  ");
     GameState& s = g.state;
     Display& d = g.display;
 
-    drawTitlePanelWithHeader(g, kHeader);  // switches to the 640x200 mode itself
+    drawTitlePanelWithHeader(g, g.say(Word::ResultsHeader));  // switches to the 640x200 mode itself
     takeFinalBests(s);
     d.setColour(15);
     s.resultsThreshold = static_cast<double>(s.resultsTop) + 10;
     s.resultsRow = 1;
-    drawRankingFrame(d, s);
+    drawRankingFrame(g);
     runCountdown(g);
 
     d.setColour(12);
     d.moveCursor(20, 15);
-    d.printText(kPress);
+    d.printText(g.say(Word::ResultsPress));
     d.endLine();
 
+    announce(g, goOnPrompt(g, Step::FinalResults, {keys::kSpace}));
     // The results are cleared on every poll; doing it again and again shows nothing more than once.
     for (;;) {
         drawContentsFrame(d);

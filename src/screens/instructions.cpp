@@ -3,30 +3,26 @@
 
 #include <string>
 
-#include "platform/cp437.h"
 #include "screens/title_panel.h"
 
 Step runInstructionsScreen(Game& g) {
-    static const std::string kHeader = cp437("  OHJEET");
-    static const PlacedText kLines[] = {
-        {9, kContentsColumn, 4, cp437("Vauhdinotto:")},
-        {10, kContentsColumn, 15, cp437("V: Rämpytä vuorotellen")},
-        {11, kContentsColumn, 15, cp437("   A- ja S-näppäimiä")},
-        {12, kContentsColumn, 15, cp437("O: Rämpytä vuorotellen")},
-        {13, kContentsColumn, 15, cp437("   J- ja K-näppäimiä")},
-        {15, kContentsColumn, 4, cp437("Kulmanotto:")},
-        {16, kContentsColumn, 15, cp437("V: Paina nuolivasemmalle")},
-        {17, kContentsColumn, 15, cp437("O: Paina A")},
-        {19, kContentsColumn, 4, cp437("Heitto:")},
-        {20, kContentsColumn, 15, cp437("V: Paina nuolioikealle")},
-        {21, kContentsColumn, 15, cp437("O: Paina S")},
+    struct Line {
+        int row, colour;
+        Word text;
+    };
+    static constexpr Line kLines[] = {
+        {9, 4, Word::RunUpHeading}, {10, 15, Word::RunUpV1}, {11, 15, Word::RunUpV2},
+        {12, 15, Word::RunUpO1},    {13, 15, Word::RunUpO2}, {15, 4, Word::AngleHeading},
+        {16, 15, Word::AngleV},     {17, 15, Word::AngleO},  {19, 4, Word::ThrowHeading},
+        {20, 15, Word::ThrowV},     {21, 15, Word::ThrowO},
     };
     Display& d = g.display;
 
-    drawTitlePanelWithHeader(g, kHeader);
-    for (const PlacedText& line : kLines) printLineAt(d, line);
+    drawTitlePanelWithHeader(g, g.say(Word::InstructionsHeader));
+    for (const Line& line : kLines) printLineAt(d, line.row, kContentsColumn, line.colour, g.say(line.text));
 
     // Only SPACE leads back; ESC and every other key are read and dropped. The cursor stays on "Ohjeet".
+    announce(g, goOnPrompt(g, Step::Instructions, {keys::kSpace}));
     do {
         g.state.key = g.keyboard.pollKey();
     } while (g.state.key != keys::kSpace);

@@ -3,29 +3,25 @@
 
 #include <string>
 
-#include "platform/cp437.h"
 #include "screens/title_panel.h"
 
 namespace {
 
 constexpr int kFirstItemRow = 9;  // item c stands at row 8 + c
 
-const std::string& itemText(int item) {
-    static const std::string kItems[5] = {
-        cp437("Aloita peli"), cp437("Aseta pelaajat"), cp437("Kierrosten lukumäärä"), cp437("Ohjeet"),
-        cp437("Lopetus"),
+const std::string& itemText(const Game& g, int item) {
+    static constexpr Word kItems[5] = {
+        Word::MenuStart, Word::MenuPlayers, Word::MenuRounds, Word::MenuInstructions, Word::MenuQuit,
     };
-    return kItems[item - 1];
+    return g.say(kItems[item - 1]);
 }
 
-void printItem(Display& d, int item, int colour) {
-    printLineAt(d, kFirstItemRow + item - 1, kContentsColumn, colour, itemText(item));
+void printItem(Game& g, int item, int colour) {
+    printLineAt(g.display, kFirstItemRow + item - 1, kContentsColumn, colour, itemText(g, item));
 }
 
 // The items with the cursor's one in red, the players taking part, the number of rounds and the record.
 void redrawMainMenuItems(Game& g) {
-    static const std::string kCurrentPlayers = cp437("Nykyiset pelaajat:");
-    static const std::string kRounds = cp437("Kierrosten lukumäärä:");
     GameState& s = g.state;
     Display& d = g.display;
 
@@ -35,35 +31,53 @@ void redrawMainMenuItems(Game& g) {
     if (s.cursor == 0) s.cursor = 1;
     if (s.cursor == 6) s.cursor = 5;
 
-    for (int item = 1; item <= 5; ++item) printItem(d, item, 15);
-    if (s.cursor >= 1 && s.cursor <= 5) printItem(d, static_cast<int>(s.cursor), 4);
+    for (int item = 1; item <= 5; ++item) printItem(g, item, 15);
+    if (s.cursor >= 1 && s.cursor <= 5) printItem(g, static_cast<int>(s.cursor), 4);
 
-    printLineAt(d, 15, kContentsColumn, 7, kCurrentPlayers);
+    printLineAt(d, 15, kContentsColumn, 7, g.say(Word::CurrentPlayers));
     for (int k = 1; k <= 4; ++k) {
         if (k <= s.playerCount) printLineAt(d, 15 + k, kContentsColumn, 4, s.player(k).name);
     }
 
     d.moveCursor(21, kContentsColumn);
     d.setColour(14);
-    d.printText(kRounds);
+    d.printText(g.say(Word::RoundsLine));
     d.printNumber(static_cast<double>(s.roundSetting) - 1);
     d.endLine();
 
     printRecordLine(g);
 }
 
+// The keys that do something at the cursor's item: no Up on the first item, no SPACE on the number of
+// rounds, Left and Right only there and only while the number can still change.
+Prompt menuPrompt(const Game& g) {
+    const GameState& s = g.state;
+    Prompt p(PromptKind::Menu, Step::MainMenu);
+    const int cursor = static_cast<int>(s.cursor);
+    p.text = itemText(g, cursor);
+    if (cursor > 1) p.keys.push_back(promptKey(g, keys::kUp, KeyMeaning::Previous, Word::SayPrevious));
+    if (cursor < 5) p.keys.push_back(promptKey(g, keys::kDown, KeyMeaning::Next, Word::SayNext));
+    if (cursor == 3) {
+        if (s.roundSetting > 2) p.keys.push_back(promptKey(g, keys::kLeft, KeyMeaning::Less, Word::SayLess));
+        if (s.roundSetting < 7) p.keys.push_back(promptKey(g, keys::kRight, KeyMeaning::More, Word::SayMore));
+    } else {
+        p.keys.push_back(promptKey(g, keys::kSpace, KeyMeaning::Choose, Word::SayChoose));
+    }
+    return p;
+}
+
 }  // namespace
 
 Step runMainMenu(Game& g) {
-    static const std::string kHeader = cp437("PÄÄVALIKKO");
     GameState& s = g.state;
     Display& d = g.display;
 
-    drawTitlePanelWithHeader(g, kHeader);
+    drawTitlePanelWithHeader(g, g.say(Word::MenuHeader));
     redrawMainMenuItems(g);
 
     for (;;) {
         d.setColour(15);
+        announce(g, menuPrompt(g));
         s.key = g.keyboard.pollKey();
         if (s.key == keys::kUp) {
             s.cursor = static_cast<double>(s.cursor) - 1;

@@ -29,8 +29,8 @@ void drawLogo(Display& d) {
     d.drawLine(185, 19, 175, 40, kLogoColour);
 }
 
-const std::vector<PlacedText>& creditLines() {
-    static const std::vector<PlacedText> lines = {
+std::vector<PlacedText> creditLines(const Game& g) {
+    return {
         {3, 39, 14, cp437("        Harmoviha-Soft")},
         {4, 39, 6, cp437("         *** 1999 ***")},
         {7, 43, 2, kFirstWebAddress},
@@ -38,10 +38,9 @@ const std::vector<PlacedText>& creditLines() {
         {10, 43, 12, kMakerAddress},
         {13, 40, 15, cp437("     Vartemaani - 99")},
         {14, 40, 7, cp437("         - V1.3 -")},
-        {16, 40, 11, cp437("       OHJELMOINTI:")},
+        {16, 40, 11, g.say(Word::Programming)},
         {18, 47, 5, cp437("Mr.Lampaala")},
     };
-    return lines;
 }
 
 }  // namespace
@@ -54,15 +53,13 @@ void drawTitlePanelWithHeader(Game& g, std::string_view cp437Header) {
 }
 
 void printRecordLine(Game& g) {
-    static const std::string kPrefix = cp437("ME:  ");
-    static const std::string kUnit = cp437("m.");
     Display& d = g.display;
     d.moveCursor(21, 37);
     d.setColour(15);
-    d.printText(kPrefix);  // four items, so a long name moves to the next row on its own
+    d.printText(g.say(Word::RecordPrefix));  // four items, so a long name moves to the next row on its own
     d.printText(g.state.recordHolder);
     d.printNumber(g.state.recordDistance);
-    d.printText(kUnit);
+    d.printText(g.say(Word::MetresUnit));
     d.endLine();
 }
 
@@ -76,7 +73,7 @@ void drawTitlePanel(Game& g) {
     drawContentsFrame(d);
     d.drawBox(280, 40, 560, 155, 4);
     d.drawBox(274, 37, 566, 178, 4);
-    for (const PlacedText& line : creditLines()) printLineAt(d, line);
+    for (const PlacedText& line : creditLines(g)) printLineAt(d, line);
     printRecordLine(g);
     // Every caller prints its header without choosing a colour: it shows in cyan.
     d.setColour(3);

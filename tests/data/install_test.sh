@@ -21,12 +21,17 @@ share/applications/vartemaani.desktop
 share/doc/vartemaani/README.md
 share/doc/vartemaani/changelog.gz
 share/doc/vartemaani/copyright
+share/doc/vartemaani/docs/board.md
 share/doc/vartemaani/docs/ceremony.png
 share/doc/vartemaani/docs/menu.png
+share/doc/vartemaani/docs/page.md
+share/doc/vartemaani/docs/record-file.md
+share/doc/vartemaani/docs/runner.md
 share/doc/vartemaani/docs/settings.png
 share/doc/vartemaani/docs/throw.gif
 share/doc/vartemaani/docs/throw.png
 share/doc/vartemaani/docs/warning.png
+share/doc/vartemaani/docs/windows.md
 share/icons/hicolor/128x128/apps/vartemaani.png
 share/icons/hicolor/16x16/apps/vartemaani.png
 share/icons/hicolor/256x256/apps/vartemaani.png

@@ -9,7 +9,7 @@
 
 #include "fuzz/fitting_checksum.h"
 #include "hosts/board/verify.h"
-#include "hosts/common/replay.h"
+#include "replay/replay.h"
 
 namespace {
 

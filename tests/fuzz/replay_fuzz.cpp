@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fitting_checksum.h"
-#include "hosts/common/replay.h"
+#include "replay/replay.h"
 #include "replay/replay_player.h"
 
 namespace {

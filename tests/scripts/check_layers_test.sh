@@ -23,12 +23,18 @@ screens/main_menu.cpp "competition/run_up.h"
 record/record_file.cpp "screens/title_panel.h"
 competition/flight.cpp "flow/flow.h"
 results/final_results.cpp "hosts/headless/runner.h"
-flow/flow.cpp "hosts/common/picture.h"
+flow/flow.cpp "picture/picture.h"
 hosts/sdl/sdl_host.cpp "hosts/headless/runner.h"
 hosts/headless/runner.cpp "hosts/sdl/sdl_host.h"
 hosts/headless/runner.cpp "competition/run_up.h"
-hosts/common/picture.cpp "flow/flow.h"
-hosts/common/replay.cpp "replay/replay_player.h"
+picture/picture.cpp "flow/flow.h"
+picture/scaling.cpp "replay/replay.h"
+input/input_map.cpp "picture/picture.h"
+json/json.cpp "hosts/headless/runner.h"
+time_of_day/time_of_day.cpp "core/game.h"
+command_line/command_line.cpp "platform/host.h"
+replay/replay.cpp "picture/picture.h"
+replay/replay.cpp "hosts/headless/runner.h"
 flow/flow.cpp "replay/replay_player.h"
 replay/replay_player.cpp "hosts/headless/runner.h"
 replay/replay_player.cpp "competition/run_up.h"
@@ -47,7 +53,9 @@ hosts/board/verify.cpp "hosts/headless/runner.h"
 hosts/sdl/submit.cpp "hosts/board/verify.h"
 hosts/headless/runner.cpp <httplib.h>
 record/record_file.cpp <sqlite3.h>
-hosts/common/replay.cpp <pqxx/pqxx>
+replay/replay.cpp <pqxx/pqxx>
+replay/replay.cpp <png.h>
+input/key_feed.cpp <unistd.h>
 hosts/board/verify.cpp <curl/curl.h>
 CASES
 exit $failures

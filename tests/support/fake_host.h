@@ -1,7 +1,7 @@
 // A minimal machine and listener for unit tests, in one: a virtual clock that advances at every reading,
 // and a list of keystrokes handed out one per keyboard read ("" = a read that finds nothing). When the
 // keys are used up the next keyboard read ends the run, as the runner's script does. As the game's
-// listener it collects the steps entered, the throws reported and the records saved. Build a game on it
+// listener it collects the steps entered, the prompts announced, the throws reported and the records saved. Build a game on it
 // with Game g(host, host).
 #pragma once
 
@@ -28,6 +28,7 @@ public:
     std::deque<std::string> keys;  // "" hands over an empty read
     int idleCalls = 0;
     std::vector<Step> steps;
+    std::vector<Prompt> prompts;
     std::vector<ThrowReport> throws;
     std::vector<std::pair<std::string, float>> recordsSaved;  // (holder, distance)
 
@@ -44,6 +45,7 @@ public:
     }
     void idle(double) override { ++idleCalls; }
     void onStep(Step step) override { steps.push_back(step); }
+    void onPrompt(const Prompt& prompt) override { prompts.push_back(prompt); }
     void onThrow(const ThrowReport& report) override { throws.push_back(report); }
     void onRecordSaved(const std::string& holder, float distance) override {
         recordsSaved.emplace_back(holder, distance);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "hosts/common/command_line.h"
+#include "command_line/command_line.h"
 
 const char* const kBoardUsage =
     "usage: vartemaani-board (--data DIR | --database CONNECTION) [options]\n"

@@ -1,7 +1,7 @@
 // The board's JSON answers, from the runner's JSON pieces.
 #include "hosts/board/board_json.h"
 
-#include "hosts/common/json.h"
+#include "json/json.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/events.h"
 #include "core/game.h"
 #include "hosts/board/refusal.h"
-#include "hosts/common/forwarding_host.h"
+#include "platform/forwarding_host.h"
 
 // How late a wait of a frame loop may end after the tick it asked for began. A window and the page wake
 // within a few milliseconds of the tick on a loaded machine (see docs/board.md for the measured figures);

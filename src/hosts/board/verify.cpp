@@ -11,9 +11,9 @@
 #include "hosts/board/key_rate.h"
 #include "hosts/board/names.h"
 #include "hosts/board/throw_watch.h"
-#include "hosts/common/forwarding_host.h"
-#include "hosts/common/replay.h"
 #include "platform/cp437.h"
+#include "platform/forwarding_host.h"
+#include "replay/replay.h"
 #include "replay/replay_player.h"
 
 namespace {

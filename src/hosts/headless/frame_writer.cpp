@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "hosts/common/png_writer.h"
+#include "picture/png_writer.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 

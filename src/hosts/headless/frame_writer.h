@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/forwarding_host.h"
+#include "platform/forwarding_host.h"
 
 class FrameWriter : public ForwardingHost {
 public:

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <thread>
 
-#include "hosts/common/png_writer.h"
 #include "hosts/headless/text_grid.h"
+#include "picture/png_writer.h"
 #include "platform/keyboard.h"
 
 HeadlessHost::HeadlessHost(const RunnerOptions& options, Script script)

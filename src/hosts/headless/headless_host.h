@@ -7,9 +7,9 @@
 
 #include "hosts/headless/runner.h"
 #include "hosts/headless/script.h"
-#include "hosts/common/time_of_day.h"
 #include "platform/clock.h"
 #include "platform/host.h"
+#include "time_of_day/time_of_day.h"
 
 class HeadlessHost : public Host {
 public:

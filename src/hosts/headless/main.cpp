@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/utf8_path.h"
+#include "command_line/utf8_path.h"
 #include "hosts/headless/runner.h"
 #include "hosts/headless/runner_command.h"
 #include "hosts/headless/script.h"

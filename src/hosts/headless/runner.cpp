@@ -4,8 +4,6 @@
 
 #include <optional>
 
-#include "hosts/common/png_writer.h"
-#include "hosts/common/recording_host.h"
 #include "hosts/headless/frame_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
@@ -13,6 +11,8 @@
 #include "hosts/headless/state_json.h"
 #include "hosts/headless/text_grid.h"
 #include "hosts/headless/trace.h"
+#include "picture/png_writer.h"
+#include "replay/recording_host.h"
 #include "replay/replay_player.h"
 
 namespace {

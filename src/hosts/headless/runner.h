@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "flow/flow.h"
 #include "core/game_state.h"
-#include "hosts/common/replay.h"
+#include "flow/flow.h"
 #include "hosts/headless/shot_taker.h"
 #include "platform/display.h"
+#include "replay/replay.h"
 
 struct RunnerOptions {
     std::filesystem::path dir = ".";        // --dir: where a scripted run's record file is read and written

@@ -9,8 +9,8 @@
 #include <optional>
 #include <sstream>
 
-#include "hosts/common/command_line.h"
-#include "hosts/common/utf8_path.h"
+#include "command_line/command_line.h"
+#include "command_line/utf8_path.h"
 #include "hosts/headless/script.h"
 
 const char* const kRunnerUsage =

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <system_error>
 
-#include "hosts/common/input_map.h"
-#include "hosts/common/utf8_path.h"
+#include "command_line/utf8_path.h"
+#include "input/input_map.h"
 #include "platform/cp437.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "hosts/common/utf8_path.h"
+#include "command_line/utf8_path.h"
 #include "platform/display.h"
 
 bool parseShotAt(const std::string& text, ShotAt& shot) {

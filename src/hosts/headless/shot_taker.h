@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/picture.h"
-#include "hosts/common/forwarding_host.h"
+#include "picture/picture.h"
+#include "platform/forwarding_host.h"
 
 // A picture to take: at the game's call number `call` to its host (the first is 1), or at the end of the
 // run for a call number past the last.

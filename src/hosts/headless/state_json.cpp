@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "hosts/common/json.h"
+#include "json/json.h"
 
 namespace {
 

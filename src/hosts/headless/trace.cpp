@@ -1,7 +1,7 @@
 // The runner's trace lines, written as the game reports its steps, throws and records.
 #include "hosts/headless/trace.h"
 
-#include "hosts/common/json.h"
+#include "json/json.h"
 
 void Trace::onStep(Step step) {
     // The defaults are the warning screen's way out rather than a screen: the trace shows the screens.

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "hosts/common/input_map.h"
+#include "input/input_map.h"
 
 class Controllers {
 public:

@@ -11,7 +11,6 @@
 #include "disk/disk.h"
 #include "flow/error_report.h"
 #include "flow/flow.h"
-#include "hosts/common/recording_host.h"
 #include "hosts/sdl/data_folder.h"
 #include "hosts/sdl/host_system.h"
 #include "hosts/sdl/measure_log.h"
@@ -20,6 +19,7 @@
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/submit.h"
 #include "hosts/sdl/window_command.h"
+#include "replay/recording_host.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The window's measuring log, one JSON line an event.
 #include "hosts/sdl/measure_log.h"
 
-#include "hosts/common/time_of_day.h"
+#include "time_of_day/time_of_day.h"
 
 void MeasureLog::onStep(Step step) {
     if (!log_) return;

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "hosts/common/replay_pacer.h"
 #include "hosts/sdl/measure_log.h"
 #include "hosts/sdl/sdl_host.h"
+#include "replay/replay_pacer.h"
 #include "replay/replay_player.h"
 
 int watchReplay(const std::filesystem::path& file, const std::filesystem::path& measureLog) {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hosts/common/png_writer.h"
+#include "picture/png_writer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/common/picture.h"
+#include "picture/picture.h"
 
 class ScreenshotSaver {
 public:

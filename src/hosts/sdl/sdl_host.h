@@ -15,9 +15,6 @@
 
 #include "core/game_state.h"
 #include "core/step.h"
-#include "hosts/common/input_map.h"
-#include "hosts/common/key_feed.h"
-#include "hosts/common/time_of_day.h"
 #include "hosts/sdl/controllers.h"
 #include "hosts/sdl/game_window.h"
 #include "hosts/sdl/launching_terminal.h"
@@ -26,9 +23,12 @@
 #include "hosts/sdl/sdl_failure.h"
 #include "hosts/sdl/window_pause.h"
 #include "hosts/sdl/window_presenter.h"
+#include "input/input_map.h"
+#include "input/key_feed.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/host.h"
+#include "time_of_day/time_of_day.h"
 
 union SDL_Event;
 

@@ -1,8 +1,8 @@
 // The window's command line: its options and their values.
 #include "hosts/sdl/window_command.h"
 
-#include "hosts/common/command_line.h"
-#include "hosts/common/utf8_path.h"
+#include "command_line/command_line.h"
+#include "command_line/utf8_path.h"
 
 const char* const kWindowUsage =
     "usage: vartemaani [--fullscreen | --window] [--record FILE] [--data-folder] [--measure-log FILE]\n"

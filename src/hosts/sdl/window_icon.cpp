@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "flow/flow.h"
-#include "hosts/common/picture.h"
+#include "picture/picture.h"
 
 namespace {
 

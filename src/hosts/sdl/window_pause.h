@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "hosts/common/time_of_day.h"
+#include "time_of_day/time_of_day.h"
 
 class WindowPause {
 public:

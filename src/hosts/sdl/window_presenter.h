@@ -1,5 +1,5 @@
 // The window's picture: the display's colour indices scaled in one pass straight into the pixels the
-// window shows (hosts/common/scaling.h), and only the parts that changed since the picture last shown
+// window shows (picture/scaling.h), and only the parts that changed since the picture last shown
 // converted and sent. Where SDL's software renderer would draw, the window's own surface is written
 // instead (SDL would otherwise copy the whole picture into it once more); an accelerated renderer gets a
 // streaming texture updated where the picture changed. A new layout (a mode change, a resize, another way of
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/picture.h"
-#include "hosts/common/scaling.h"
-#include "hosts/common/shown_picture.h"
 #include "hosts/sdl/sdl_failure.h"
+#include "picture/picture.h"
+#include "picture/scaling.h"
+#include "picture/shown_picture.h"
 #include "platform/display.h"
 
 struct SDL_Window;

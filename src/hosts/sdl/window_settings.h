@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/common/scaling.h"
+#include "picture/scaling.h"
 
 struct WindowSettings {
     static constexpr int kMinWidth = 640, kMinHeight = 480;  // no row or column of any mode is ever dropped

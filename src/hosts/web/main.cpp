@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "flow/flow.h"
-#include "hosts/common/recording_host.h"
 #include "hosts/web/replay_view.h"
 #include "hosts/web/web_events.h"
 #include "hosts/web/web_host.h"
+#include "replay/recording_host.h"
 
 namespace {
 

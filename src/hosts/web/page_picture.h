@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/picture.h"
-#include "hosts/common/scaling.h"
-#include "hosts/common/shown_picture.h"
+#include "picture/picture.h"
+#include "picture/scaling.h"
+#include "picture/shown_picture.h"
 #include "platform/display.h"
 
 class PagePicture {

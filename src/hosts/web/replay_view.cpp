@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "hosts/common/replay_pacer.h"
 #include "hosts/web/web_events.h"
+#include "replay/replay_pacer.h"
 #include "replay/replay_player.h"
 
 namespace {

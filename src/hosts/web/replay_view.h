@@ -3,8 +3,8 @@
 // own pace instead of a game, on the record file it carries: the player's record is never touched.
 #pragma once
 
-#include "hosts/common/replay.h"
 #include "hosts/web/web_host.h"
+#include "replay/replay.h"
 
 // Where the page puts a replay it was given, before the game starts.
 inline constexpr const char* kWatchedReplay = "/watch.vmr";

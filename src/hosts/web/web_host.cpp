@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hosts/common/scaling.h"
+#include "picture/scaling.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 

@@ -8,14 +8,14 @@
 
 #include "core/game_state.h"
 #include "core/step.h"
-#include "hosts/common/input_map.h"
-#include "hosts/common/key_feed.h"
-#include "hosts/common/picture.h"
-#include "hosts/common/time_of_day.h"
 #include "hosts/web/key_map.h"
 #include "hosts/web/page_picture.h"
+#include "input/input_map.h"
+#include "input/key_feed.h"
+#include "picture/picture.h"
 #include "platform/display.h"
 #include "platform/host.h"
+#include "time_of_day/time_of_day.h"
 
 class WebHost : public Host {
 public:

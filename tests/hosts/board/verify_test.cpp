@@ -7,7 +7,7 @@
 
 #include "board_games.h"
 #include "hosts/board/verify.h"
-#include "hosts/common/replay.h"
+#include "replay/replay.h"
 #include "support/headless_fixture.h"
 #include "support/test_files.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <sstream>
 
-#include "hosts/common/replay.h"
 #include "record/record.h"
+#include "replay/replay.h"
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
 #include "support/program_run.h"

@@ -7,11 +7,11 @@
 #include <variant>
 #include <vector>
 
-#include "hosts/common/png_writer.h"
-#include "hosts/common/json.h"
 #include "hosts/headless/state_json.h"
 #include "hosts/headless/text_grid.h"
 #include "hosts/headless/trace.h"
+#include "json/json.h"
+#include "picture/png_writer.h"
 #include "platform/cp437.h"
 #include "support/headless_fixture.h"
 #include "support/json_read.h"

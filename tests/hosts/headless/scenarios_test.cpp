@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "core/behaviour_version.h"
-#include "hosts/common/replay.h"
+#include "replay/replay.h"
 
 #include "support/headless_fixture.h"
 #include "support/json_read.h"

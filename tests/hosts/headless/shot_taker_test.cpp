@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hosts/common/picture.h"
+#include "picture/picture.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "support/fake_host.h"

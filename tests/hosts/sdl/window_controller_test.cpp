@@ -18,9 +18,9 @@
 #include "core/events.h"
 #include "core/game.h"
 #include "flow/flow.h"
-#include "hosts/common/forwarding_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/window_settings.h"
+#include "platform/forwarding_host.h"
 #include "platform/keyboard.h"
 #include "support/headless_fixture.h"
 

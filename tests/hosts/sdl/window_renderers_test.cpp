@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/picture.h"
-#include "hosts/common/scaling.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/window_settings.h"
+#include "picture/picture.h"
+#include "picture/scaling.h"
 #include "platform/display.h"
 
 namespace {

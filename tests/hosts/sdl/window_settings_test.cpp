@@ -7,8 +7,8 @@
 #include <fstream>
 #include <optional>
 
-#include "hosts/common/input_map.h"
 #include "hosts/sdl/window_settings.h"
+#include "input/input_map.h"
 #include "support/environment_setting.h"
 
 namespace {
