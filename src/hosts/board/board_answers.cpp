@@ -1,25 +1,27 @@
-// The board's answers from the verdict and the store.
+// Renewing the board's answers: the two lists read once at their longest, each limit cut from them.
 #include "hosts/board/board_answers.h"
 
 #include "hosts/board/board_json.h"
 #include "hosts/board/content_id.h"
 
-BoardAnswer answerSubmission(Store& store, const std::string& body, const Verdict& verdict,
-                             const std::string& received) {
-    if (!verdict.accepted()) return {422, refusalJson(*verdict.refusal)};
-    const std::string id = contentId(body);
-    const Submission s = store.add(id, body, verdict.throws, received);
-    const int status = s.stored() == 0 ? 422 : s.fresh ? 201 : 200;
-    return {status, submissionJson(id, s)};
-}
-
-BoardAnswer answerRecords(Store& store, int limit, const std::optional<std::string>& name) {
-    if (!name) return {200, boardJson(store.bestPerName(limit), store.topThrows(limit))};
-    int rank = 0;
-    const std::vector<BoardThrow> throws = store.namedThrows(*name, limit, rank);
-    return {200, namedJson(*name, rank, throws)};
-}
-
-BoardAnswer refusalAnswer(int status, RefusalCode code, const std::string& detail) {
-    return {status, refusalJson(Refusal{code, detail, {}})};
+bool BoardAnswers::renew(Store& store, bool force) {
+    std::lock_guard lock(renewing_);
+    const long long version = store.version();
+    const std::shared_ptr<const BoardSnapshot> old = current_.load();
+    if (!force && old && old->version == version) return false;
+    const std::vector<BoardThrow> best = store.bestPerName(kMaxListed);
+    const std::vector<BoardThrow> top = store.topThrows(kMaxListed);
+    auto next = std::make_shared<BoardSnapshot>();
+    next->version = version;
+    for (int limit = 1; limit <= kMaxListed; ++limit) {
+        const auto cut = [limit](const std::vector<BoardThrow>& list) {
+            return std::vector<BoardThrow>(list.begin(), list.begin() + std::min<std::size_t>(list.size(), limit));
+        };
+        auto body = std::make_shared<const std::string>(boardJson(cut(best), cut(top)));
+        // The answer's own digest: the same lists give the same tag on every board sharing a database.
+        next->etags[limit] = "\"" + contentId(*body).substr(0, 32) + "\"";
+        next->bodies[limit] = std::move(body);
+    }
+    current_.store(std::move(next));
+    return true;
 }

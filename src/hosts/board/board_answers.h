@@ -1,23 +1,33 @@
-// What the board answers, apart from how it is served: a submission played and judged, the lists, a
-// name's throws, a refusal; each as an HTTP status and its JSON.
+// The board's lists kept ready as the bytes of their answers, one for each limit from 1 to 100 with its
+// ETag, renewed from the store when a throw is stored (here or, through the store's version, by another
+// board on the same database). A read takes the answers in hand without a lock or the database.
 #pragma once
 
-#include <optional>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 
-#include "hosts/board/refusal.h"
 #include "hosts/board/store.h"
-#include "hosts/board/verify.h"
 
-struct BoardAnswer {
-    int status = 200;
-    std::string json;
+inline constexpr int kMaxListed = 100;
+
+struct BoardSnapshot {
+    long long version = -1;  // the store's version they were made from
+    std::array<std::shared_ptr<const std::string>, kMaxListed + 1> bodies;  // by limit; [0] unused
+    std::array<std::string, kMaxListed + 1> etags;                         // quoted, as sent
 };
 
-// A verified replay's answer: 201 with each throw's place when one of its throws is stored, 200 when the
-// very same replay was stored before, 422 with its reason when it or every one of its throws is refused.
-BoardAnswer answerSubmission(Store& store, const std::string& body, const Verdict& verdict,
-                             const std::string& received);
-// GET /api/records: the lists, or with a name the name's own throws and its line's place.
-BoardAnswer answerRecords(Store& store, int limit, const std::optional<std::string>& name);
-BoardAnswer refusalAnswer(int status, RefusalCode code, const std::string& detail);
+class BoardAnswers {
+public:
+    // The answers now; never null once renew() has run.
+    std::shared_ptr<const BoardSnapshot> now() const { return current_.load(); }
+    // Reads the lists again when the store's version differs from the one in hand (or always with force);
+    // true when they changed. Throws what the store throws (the answers in hand stay).
+    bool renew(Store& store, bool force = false);
+
+private:
+    std::mutex renewing_;  // one renewal at a time
+    std::atomic<std::shared_ptr<const BoardSnapshot>> current_;
+};

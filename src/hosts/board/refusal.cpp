@@ -45,6 +45,8 @@ const Words kWords[] = {
      "The board is busy: try again shortly."},
     {RefusalCode::NoSuchReplay, "no-such-replay", "Sellaista uusintaa ei ole.", "There is no such replay."},
     {RefusalCode::NoSuchAddress, "no-such-address", "Sellaista osoitetta ei ole.", "There is no such address."},
+    {RefusalCode::BadRequest, "bad-request", "Taulu ei ota pyyntöä vastaan sellaisenaan.",
+     "The board does not take the request as it is."},
     {RefusalCode::Failed, "failed", "Taulussa tapahtui virhe.", "The board failed."},
 };
 

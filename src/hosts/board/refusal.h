@@ -26,6 +26,7 @@ enum class RefusalCode {
     Busy,           // every worker busy
     NoSuchReplay,   // no stored replay of that id
     NoSuchAddress,  // no such address on the board
+    BadRequest,     // a request the board does not take as it is
     Failed,         // the board itself failed
 };
 

@@ -19,12 +19,38 @@ const char* const kReplayKnown = "SELECT COUNT(*) FROM replays WHERE id = $1";
 const char* const kInsertThrow =
     "INSERT INTO throws (replay_id, seq, name, distance_cm, slow, round, received, fingerprint, canonical) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)";
+// Each name's best throw is kept in best_throws as throws arrive, so that a read never scans the throws.
+// A throw takes a name's line when it is longer, or as long and earlier in the board's order (received,
+// replay, place in it): the earlier of two equal throws keeps its place, as a record stands until beaten.
+// Names are kept as their first holder wrote them (a look-alike is refused), so the name is the line's key.
+const char* const kTakeBest =
+    "INSERT INTO best_throws (name, distance_cm, received, replay_id, seq) VALUES ($1, $2, $3, $4, $5) "
+    "ON CONFLICT (name) DO UPDATE SET distance_cm = excluded.distance_cm, received = excluded.received, "
+    "replay_id = excluded.replay_id, seq = excluded.seq "
+    "WHERE excluded.distance_cm > best_throws.distance_cm OR (excluded.distance_cm = best_throws.distance_cm "
+    "AND (excluded.received, excluded.replay_id, excluded.seq) < "
+    "(best_throws.received, best_throws.replay_id, best_throws.seq))";
+// Every change to the lists counts the store's version up, in the same transaction: each board process
+// renews the answers it keeps when the version it sees is not the one they were made from.
+const char* const kVersion = "SELECT version FROM board_version WHERE id = 1";
+const char* const kNextVersion = "UPDATE board_version SET version = version + 1 WHERE id = 1";
+// Hiding and showing a replay's throws, and the lines of the names they belong to made again.
+const char* const kSetHidden = "UPDATE throws SET hidden = $2 WHERE replay_id = $1";
+const char* const kSetShown = "UPDATE throws SET hidden = NULL WHERE replay_id = $1";
+const char* const kNamesOf = "SELECT DISTINCT name FROM throws WHERE replay_id = $1";
+const char* const kForgetBest = "DELETE FROM best_throws WHERE name = $1";
+const char* const kBestOfName =
+    "INSERT INTO best_throws (name, distance_cm, received, replay_id, seq) "
+    "SELECT name, distance_cm, received, replay_id, seq FROM throws "
+    "WHERE name = $1 AND slow = 0 AND hidden IS NULL "
+    "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT 1";
+const char* const kHiddenOf = "SELECT COUNT(*), MAX(hidden) FROM throws WHERE replay_id = $1 AND hidden IS NOT NULL";
 const char* const kNameHolder = "SELECT name FROM names WHERE canonical = $1";
 const char* const kInsertName =
     "INSERT INTO names (canonical, name, received) VALUES ($1, $2, $3) ON CONFLICT (canonical) DO NOTHING";
 const char* const kThrowOfFingerprint = "SELECT name, received, replay_id, seq FROM throws WHERE fingerprint = $1";
 // The listed throws: not slow, of a name the board holds.
-#define VM_LISTED "slow = 0 AND canonical IS NOT NULL"
+#define VM_LISTED "slow = 0 AND hidden IS NULL AND canonical IS NOT NULL"
 // Of the listed throws, those before ($1 distance, $2 received, $3 replay, $4 seq) in the lists' order.
 #define VM_BEFORE                                                                                  \
     "(distance_cm > $1 OR (distance_cm = $1 AND (received < $2 OR (received = $2 AND (replay_id < $3 " \
@@ -33,21 +59,16 @@ const char* const kThrowsBefore = "SELECT COUNT(*) FROM throws WHERE " VM_LISTED
 const char* const kNamesBefore =
     "SELECT COUNT(DISTINCT canonical) FROM throws WHERE " VM_LISTED " AND canonical <> $5 AND " VM_BEFORE;
 const char* const kNameBest =
-    "SELECT distance_cm, received, replay_id, seq FROM throws WHERE canonical = $1 AND slow = 0 "
+    "SELECT distance_cm, received, replay_id, seq FROM throws WHERE canonical = $1 AND slow = 0 AND hidden IS NULL "
     "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT 1";
-// The earlier of two equal throws keeps its place, as a record stands until it is beaten. A name's line
-// shows the name as its first holder wrote it.
 const char* const kBestPerName =
-    "SELECT n.name, b.distance_cm, b.slow, b.received, b.replay_id, b.round FROM ("
-    " SELECT canonical, distance_cm, slow, received, replay_id, seq, round, ROW_NUMBER() OVER ("
-    "  PARTITION BY canonical ORDER BY distance_cm DESC, received, replay_id, seq) AS place"
-    " FROM throws WHERE " VM_LISTED ") AS b JOIN names AS n ON n.canonical = b.canonical "
-    "WHERE b.place = 1 ORDER BY b.distance_cm DESC, b.received, b.replay_id, b.seq LIMIT $1";
+    "SELECT name, distance_cm, 0, received, replay_id, 0 FROM best_throws "
+    "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
 const char* const kTopThrows =
     "SELECT name, distance_cm, slow, received, replay_id, round FROM throws WHERE " VM_LISTED
     " ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
 const char* const kNamedThrows =
-    "SELECT name, distance_cm, slow, received, replay_id, round FROM throws WHERE canonical = $2 "
+    "SELECT name, distance_cm, slow, received, replay_id, round FROM throws WHERE canonical = $2 AND hidden IS NULL "
     "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
 const char* const kUnnamedThrows =
     "SELECT replay_id, seq, name, received FROM throws WHERE canonical IS NULL ORDER BY received, replay_id, seq";
@@ -84,6 +105,19 @@ const std::vector<std::string>& boardMigrations() {
         "name TEXT NOT NULL, distance_cm INTEGER NOT NULL, slow INTEGER NOT NULL, round INTEGER NOT NULL, "
         "received TEXT NOT NULL, PRIMARY KEY (replay_id, seq))",
         "CREATE INDEX throws_by_distance ON throws (distance_cm DESC, received, replay_id, seq)",
+        "CREATE TABLE board_version (id INTEGER PRIMARY KEY, version BIGINT NOT NULL)",
+        "INSERT INTO board_version (id, version) VALUES (1, 0)",
+        "ALTER TABLE throws ADD COLUMN hidden TEXT",
+        "CREATE INDEX throws_by_name ON throws (name, distance_cm DESC, received, replay_id, seq)",
+        "CREATE TABLE best_throws (name TEXT PRIMARY KEY, distance_cm INTEGER NOT NULL, received TEXT NOT NULL, "
+        "replay_id TEXT NOT NULL, seq INTEGER NOT NULL)",
+        "CREATE INDEX best_throws_by_distance ON best_throws (distance_cm DESC, received, replay_id, seq)",
+        // The lines of the throws stored before names kept their best.
+        "INSERT INTO best_throws (name, distance_cm, received, replay_id, seq) "
+        "SELECT name, distance_cm, received, replay_id, seq FROM ("
+        " SELECT name, distance_cm, received, replay_id, seq, ROW_NUMBER() OVER ("
+        "  PARTITION BY name ORDER BY distance_cm DESC, received, replay_id, seq) AS place"
+        " FROM throws WHERE slow = 0) AS best WHERE place = 1",
         // The throw itself (what its frames did, whatever else its replay holds): a throw is its first
         // sender's. Throws stored before it came have none.
         "ALTER TABLE throws ADD COLUMN fingerprint TEXT",
@@ -92,7 +126,7 @@ const std::vector<std::string>& boardMigrations() {
         "ALTER TABLE throws ADD COLUMN canonical TEXT",
         // Each canonical name and the name as its first holder wrote it, which its line shows.
         "CREATE TABLE names (canonical TEXT PRIMARY KEY, name TEXT NOT NULL, received TEXT NOT NULL)",
-        "CREATE INDEX throws_by_name ON throws (canonical, distance_cm DESC, received, replay_id, seq)",
+        "CREATE INDEX throws_by_canonical ON throws (canonical, distance_cm DESC, received, replay_id, seq)",
     };
     return migrations;
 }
@@ -158,6 +192,8 @@ Submission Store::add(const std::string& id, const std::string& bytes, const std
             t->run(kInsertThrow, {id, static_cast<long long>(seq), w.name, static_cast<long long>(w.distanceCm),
                                   static_cast<long long>(w.slow ? 1 : 0), static_cast<long long>(w.round), received,
                                   w.fingerprint, w.canonical});
+            if (!w.slow)
+                t->run(kTakeBest, {w.name, static_cast<long long>(w.distanceCm), received, id, static_cast<long long>(seq)});
         } else if (copied.empty()) {
             // The same replay, stored before, with a throw it did not store then (a name taken since, say):
             // the replay stays as it was stored.
@@ -171,9 +207,31 @@ Submission Store::add(const std::string& id, const std::string& bytes, const std
         const std::vector<SqlRow> stored = t->rows(kThrowOfFingerprint, {o.verified.fingerprint});
         placeOf(*t, o, id, static_cast<long long>(seq), stored.empty() ? received : stored[0].at(1));
     }
-    if (out.fresh && out.stored() == 0) return out;  // nothing of it is the board's: the replay is not kept
+    if (!out.fresh) return out;
+    if (out.stored() == 0) return out;  // nothing of it is the board's: the replay is not kept
+    t->run(kNextVersion, {});
     t->commit();
     return out;
+}
+
+long long Store::version() { return std::stoll(database_->begin()->rows(kVersion, {}).at(0).at(0)); }
+
+long long Store::setHidden(const std::string& replayId, const std::optional<std::string>& reason) {
+    auto t = database_->begin();
+    const long long changed = reason ? t->run(kSetHidden, {replayId, *reason}) : t->run(kSetShown, {replayId});
+    for (const SqlRow& name : t->rows(kNamesOf, {replayId})) {
+        t->run(kForgetBest, {name.at(0)});
+        t->run(kBestOfName, {name.at(0)});
+    }
+    t->run(kNextVersion, {});
+    t->commit();
+    return changed;
+}
+
+std::optional<std::string> Store::hiddenReason(const std::string& replayId) {
+    const std::vector<SqlRow> found = database_->begin()->rows(kHiddenOf, {replayId});
+    if (found.empty() || found[0].at(0) == "0") return std::nullopt;
+    return found[0].at(1);
 }
 
 std::vector<BoardThrow> Store::listThrows(const std::string& sql, int limit) {

@@ -87,9 +87,17 @@ public:
     // stored before (nothing changes then, and its throws are told as they stand).
     Submission add(const std::string& id, const std::string& bytes, const std::vector<VerifiedThrow>& throws,
                    const std::string& received);
-    // Each name's longest throw that is not slow, the best first; the earlier of two equal ones first.
+    // The store's version: it changes with every change to the lists, by any process on the database.
+    long long version();
+    // Keeps the replay's throws off the lists with the reason kept (or, with no reason, puts them back);
+    // the throws it changed.
+    long long setHidden(const std::string& replayId, const std::optional<std::string>& reason);
+    // Why the replay's throws are kept off the lists, or nothing when they are not.
+    std::optional<std::string> hiddenReason(const std::string& replayId);
+    // Each name's longest throw that is not slow nor hidden, the best first; the earlier of two equal
+    // ones first.
     std::vector<BoardThrow> bestPerName(int limit);
-    // The longest throws that are not slow: a slow throw is no throw of the board's lists.
+    // The longest throws that are not slow nor hidden: a slow throw is no throw of the board's lists.
     std::vector<BoardThrow> topThrows(int limit);
     // A name's own throws (by its canonical form: its look-alikes too), slow ones included and marked,
     // the longest first; with its line's place among the records (0: no line).

@@ -5,7 +5,10 @@
 // each stored throw is told its place.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
+#include <regex>
 
 #include "hosts/board/names.h"
 #include "hosts/board/store.h"
@@ -177,5 +180,69 @@ TEST(SqliteStore, AStoreOpenedAgainKeepsWhatItHeld) {
     EXPECT_EQ(again->bestPerName(10).at(0).name, "Anna");
 }
 
+// A board stored before names kept their best lines: its lines are made from its throws when it opens.
+TEST(SqliteStore, ABoardOfTheEarlierSchemaGetsItsLinesFromItsThrows) {
+    const std::string folder = freshDirectory().string();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
+        std::string sql = "CREATE TABLE board_migrations (version INTEGER PRIMARY KEY);";
+        for (int i = 0; i < 3; ++i) {
+            sql += std::regex_replace(boardMigrations()[i], std::regex(R"(\{binary\})"), "BLOB") + ";";
+            sql += "INSERT INTO board_migrations VALUES (" + std::to_string(i + 1) + ");";
+        }
+        sql += "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
+               "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
+               " ('r1', 1, 'Bertta', 8000, 1, 1, '2026-12-24T10:00:00Z'),"
+               " ('r2', 0, 'Anna', 6000, 0, 1, '2026-12-25T10:00:00Z'),"
+               " ('r2', 1, 'Bertta', 5000, 0, 2, '2026-12-25T10:00:00Z');";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    auto store = openStore(folder, "");
+    const std::vector<BoardThrow> best = store->bestPerName(10);
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_EQ(best[0].name, "Anna");
+    EXPECT_EQ(best[0].replayId, "r1");  // the earlier of her two equal throws
+    EXPECT_EQ(best[1].name, "Bertta");
+    EXPECT_EQ(best[1].distanceCm, 5000);  // her 80 m was slow
+    // A throw arriving now takes a line only when it is longer.
+    store->add("r3", "three", {{"Anna", 6000, 1, false}, {"Bertta", 5001, 1, false}}, "2026-12-26T10:00:00Z");
+    EXPECT_EQ(store->bestPerName(10)[0].replayId, "r1");
+    EXPECT_EQ(store->bestPerName(10)[1].replayId, "r3");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, testing::ValuesIn(engines()),
                          [](const auto& info) { return info.param; });
+
+TEST_P(StoreTest, EveryChangeCountsTheVersionUpAndHiddenThrowsLeaveTheLists) {
+    auto store = freshStore(GetParam());
+    const long long start = store->version();
+    store->add("r1", "one", {{"Anna", 7000, 1, false}, {"Bertta", 6000, 1, false}}, kDay);
+    store->add("r2", "two", {{"Anna", 5000, 1, false}}, kLaterDay);
+    EXPECT_EQ(store->version(), start + 2);
+    EXPECT_FALSE(store->add("r1", "one", {{"Anna", 7000, 1, false}}, kDay));
+    EXPECT_EQ(store->version(), start + 2);  // nothing changed
+
+    // Anna's 70 m hidden: her line is her next best, Bertta's stays; the reason is kept.
+    EXPECT_EQ(store->setHidden("r1", std::string("edited by hand")), 2);
+    EXPECT_EQ(store->version(), start + 3);
+    EXPECT_EQ(store->hiddenReason("r1"), "edited by hand");
+    EXPECT_EQ(store->hiddenReason("r2"), std::nullopt);
+    std::vector<BoardThrow> best = store->bestPerName(10);
+    ASSERT_EQ(best.size(), 1u);
+    EXPECT_EQ(best[0].name, "Anna");
+    EXPECT_EQ(best[0].distanceCm, 5000);
+    ASSERT_EQ(store->topThrows(10).size(), 1u);
+    EXPECT_EQ(store->topThrows(10)[0].replayId, "r2");
+
+    // Shown again: as it was.
+    EXPECT_EQ(store->setHidden("r1", std::nullopt), 2);
+    EXPECT_EQ(store->hiddenReason("r1"), std::nullopt);
+    best = store->bestPerName(10);
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_EQ(best[0].distanceCm, 7000);
+    EXPECT_EQ(best[1].name, "Bertta");
+    EXPECT_EQ(store->topThrows(10).size(), 3u);
+    EXPECT_EQ(store->setHidden("no-such", std::string("x")), 0);
+}
