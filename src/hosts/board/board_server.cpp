@@ -13,6 +13,7 @@
 #include "hosts/board/content_id.h"
 #include "hosts/board/http_server.h"
 #include "hosts/board/rate_limit.h"
+#include "hosts/board/room_socket.h"
 #include "hosts/board/submission.h"
 #include "hosts/board/work_pool.h"
 
@@ -85,6 +86,7 @@ struct BoardServer::Impl {
 
     Store& store;
     BoardConfig config;
+    RoomHub rooms;  // before the server: the rooms' connections end with it and leave their rooms here
     HttpServer server;
     BoardAnswers answers;
     RateLimit limit;
@@ -101,6 +103,7 @@ void BoardServer::Impl::keepRenewing() {
     std::unique_lock lock(renewMutex);
     while (!renewWake.wait_for(lock, config.renewEvery, [this] { return renewStop; })) {
         lock.unlock();
+        rooms.sweep();
         try {
             answers.renew(store);
         } catch (const std::exception&) {
@@ -180,6 +183,10 @@ void BoardServer::Impl::routes() {
         reply(std::move(a));
     };
     server.route("OPTIONS", "/api/replays", "preflight", preflight);
+    // The online rooms, on the board's own port.
+    onWebSocket(server, "/api/room", [this](boost::beast::tcp_stream stream, WebSocketRequest request) {
+        serveRoomConnection(rooms, std::move(stream), std::move(request));
+    });
     server.route("OPTIONS", "/api/records", "preflight", preflight);
 }
 

@@ -5,6 +5,7 @@
 //   GET  /api/records?limit=N  the board as JSON (N from 1 to 100, 10 when not given)
 //   GET  /api/records?name=NAME  a name's own throws and its line's place
 //   GET  /api/replays/ID      the replay file of a stored throw
+//   GET  /api/room            a WebSocket to the online rooms (room.h, docs/rooms.md)
 // The lists are answered from bytes kept ready (board_answers.h), never from the database at the read.
 #pragma once
 

@@ -207,7 +207,7 @@ TEST(SqliteStore, ABoardOfTheEarlierSchemaGetsItsLinesFromItsThrows) {
     EXPECT_EQ(best[1].name, "Bertta");
     EXPECT_EQ(best[1].distanceCm, 5000);  // her 80 m was slow
     // A throw arriving now takes a line only when it is longer.
-    store->add("r3", "three", {{"Anna", 6000, 1, false}, {"Bertta", 5001, 1, false}}, "2026-12-26T10:00:00Z");
+    store->add("r3", "three", {thrown("Anna", 6000, 1, false), thrown("Bertta", 5001, 1, false)}, "2026-12-26T10:00:00Z");
     EXPECT_EQ(store->bestPerName(10)[0].replayId, "r1");
     EXPECT_EQ(store->bestPerName(10)[1].replayId, "r3");
 }
@@ -218,10 +218,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, testing::ValuesIn(engines()),
 TEST_P(StoreTest, EveryChangeCountsTheVersionUpAndHiddenThrowsLeaveTheLists) {
     auto store = freshStore(GetParam());
     const long long start = store->version();
-    store->add("r1", "one", {{"Anna", 7000, 1, false}, {"Bertta", 6000, 1, false}}, kDay);
-    store->add("r2", "two", {{"Anna", 5000, 1, false}}, kLaterDay);
+    store->add("r1", "one", {thrown("Anna", 7000, 1, false), thrown("Bertta", 6000, 1, false)}, kDay);
+    store->add("r2", "two", {thrown("Anna", 5000, 1, false)}, kLaterDay);
     EXPECT_EQ(store->version(), start + 2);
-    EXPECT_FALSE(store->add("r1", "one", {{"Anna", 7000, 1, false}}, kDay));
+    EXPECT_FALSE(store->add("r1", "one", {thrown("Anna", 7000, 1, false)}, kDay).fresh);
     EXPECT_EQ(store->version(), start + 2);  // nothing changed
 
     // Anna's 70 m hidden: her line is her next best, Bertta's stays; the reason is kept.
