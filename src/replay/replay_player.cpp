@@ -32,7 +32,8 @@ ReplayEnd replayEnd(const RunOutcome& outcome) { return {outcome.end, outcome.er
 
 }  // namespace
 
-ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFront& front) {
+ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFront& front,
+                         const ReplayWatch& watch) {
     ReplayVerdict verdict;
     const PrivateFolder folder;
     if (!folder.holdRecordFile(replay.recordFile)) {
@@ -45,6 +46,7 @@ ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFro
     Game game(host, events);
     game.directory = folder.path();
     if (replay.fixedSeed) game.random.fixSeed(*replay.fixedSeed);
+    if (watch) watch(game);
     try {
         verdict.outcome = runGame(game);
         host.shutdown();
