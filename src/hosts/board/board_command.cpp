@@ -17,6 +17,7 @@ const char* const kBoardUsage =
     "                      without showing it in the process list (a password belongs in ~/.pgpass)\n"
     "  --host ADDR         the address to listen on (127.0.0.1)\n"
     "  --port N            the port (8090; 0 for any free one, which is printed)\n"
+    "  --threads N         threads answering connections (2)\n"
     "  --workers N         replays played again at once (the processor's cores)\n"
     "  --queue N           replays waiting for a worker before the board answers 503 (2 x workers)\n"
     "  --max-body BYTES    the largest replay taken (2097152)\n"
@@ -52,6 +53,8 @@ bool readOption(CommandLine& line, BoardCommand& c, bool& queueGiven) {
         if (v) (name == "--data" ? c.data : name == "--database" ? c.database : config.host) = *v;
     } else if (name == "--port") {
         if (const auto n = wholeNumber(line, 0, 65535)) config.port = static_cast<int>(*n);
+    } else if (name == "--threads") {
+        if (const auto n = wholeNumber(line, 1, 64)) config.threads = static_cast<int>(*n);
     } else if (name == "--workers") {
         if (const auto n = wholeNumber(line, 1, 256)) config.workers = static_cast<int>(*n);
     } else if (name == "--queue") {

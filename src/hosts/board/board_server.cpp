@@ -1,13 +1,20 @@
-// The board's routes on cpp-httplib, its thread pool for connections and the workers' pool for replays.
+// The board's routes on the HTTP server; the workers' pool for replays and a small pool for the reads that
+// need the database, so that neither waits for the other nor holds a connection's thread.
 #include "hosts/board/board_server.h"
 
-#include <httplib.h>
-
+#include <algorithm>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <thread>
 
+#include "hosts/board/board_answers.h"
 #include "hosts/board/board_json.h"
 #include "hosts/board/content_id.h"
+#include "hosts/board/http_server.h"
 #include "hosts/board/rate_limit.h"
+#include "hosts/board/room_socket.h"
+#include "hosts/board/submission.h"
 #include "hosts/board/work_pool.h"
 
 namespace {
@@ -24,121 +31,181 @@ std::string utcNow() {
     return text;
 }
 
-void refuse(httplib::Response& res, int status, const std::string& reason) {
-    res.status = status;
-    res.set_content(refusalJson(reason), kJson);
+HttpAnswer refusal(int status, RefusalCode code, const std::string& reason) {
+    return HttpAnswer::text(status, refusalJson(Refusal{code, reason, {}}), kJson);
 }
 
-// The page may be served from another address than the board: it may read the board and send replays.
-void allowEveryOrigin(httplib::Server& server) {
-    server.set_default_headers({{"Access-Control-Allow-Origin", "*"},
-                                {"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
-                                {"Access-Control-Allow-Headers", "Content-Type"},
-                                {"X-Content-Type-Options", "nosniff"}});
-    server.Options(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
-}
+HttpAnswer jsonAnswer(const JsonAnswer& a) { return HttpAnswer::text(a.status, a.json, kJson); }
 
-// The limit a request asks for, within 1 to 100.
-int limitOf(const httplib::Request& req) {
-    if (!req.has_param("limit")) return 10;
-    const std::string text = req.get_param_value("limit");
+// The limit a request asks for: 10 when not given, nothing when it is no whole number from 1 to 100.
+std::optional<int> limitOf(const HttpRequest& req) {
+    std::string text;
+    if (!req.queryValue("limit", text)) return 10;
+    if (text.empty() || text.size() > 3) return std::nullopt;
     int n = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9' || n > 100) return 10;
+        if (c < '0' || c > '9') return std::nullopt;
         n = n * 10 + (c - '0');
     }
-    return std::clamp(n, 1, 100);
+    if (n < 1 || n > kMaxListed) return std::nullopt;
+    return n;
+}
+
+HttpServerConfig serverConfig(const BoardConfig& c) {
+    HttpServerConfig s;
+    s.host = c.host;
+    s.port = c.port;
+    s.threads = c.threads;
+    s.requestDeadline = c.requestDeadline;
+    s.idleDeadline = c.idleDeadline;
+    return s;
+}
+
+// Whether the If-None-Match header names the tag (or is "*").
+bool matches(std::string_view ifNoneMatch, std::string_view etag) {
+    if (ifNoneMatch.empty()) return false;
+    return ifNoneMatch == "*" || ifNoneMatch.find(etag) != std::string_view::npos;
 }
 
 }  // namespace
 
 struct BoardServer::Impl {
     Impl(Store& s, const BoardConfig& c)
-        : store(s), config(c), pool(c.workers, c.queueLength), limit(c.submitsPerMinute, c.submitBurst) {}
+        : store(s),
+          config(c),
+          server(serverConfig(c)),
+          limit(c.submitsPerMinute, c.submitBurst),
+          reads(2, 256),
+          pool(c.workers, c.queueLength) {}
 
-    void submit(const httplib::Request& req, httplib::Response& res);
-    void records(const httplib::Request& req, httplib::Response& res);
-    void replay(const httplib::Request& req, httplib::Response& res);
+    void submit(const HttpRequest& req, HttpReply reply);
+    void records(const HttpRequest& req, HttpReply reply);
+    void replay(const HttpRequest& req, HttpReply reply);
     void routes();
+    void keepRenewing();
 
     Store& store;
     BoardConfig config;
-    WorkPool pool;
+    RoomHub rooms;  // before the server: the rooms' connections end with it and leave their rooms here
+    HttpServer server;
+    BoardAnswers answers;
     RateLimit limit;
-    httplib::Server server;
+    // Declared after the server: they end first, so that every answer they give finds the server still there.
+    WorkPool reads;
+    WorkPool pool;
+    std::mutex renewMutex;
+    std::condition_variable renewWake;
+    bool renewStop = false;
+    std::thread renewer;
 };
 
-void BoardServer::Impl::submit(const httplib::Request& req, httplib::Response& res) {
-    if (!limit.take(req.remote_addr)) return refuse(res, 429, "too many replays from one address: wait a minute");
-    if (req.body.empty()) return refuse(res, 400, "the body holds no replay");
-    auto verdict = pool.trySubmit(req.body, config.limits);
-    if (!verdict) return refuse(res, 503, "every worker of the board is busy: try again shortly");
-    const Verdict v = verdict->get();
-    if (!v.accepted()) return refuse(res, 422, v.refusal);
-    const std::string id = contentId(req.body);
-    const bool fresh = store.add(id, req.body, v.throws, utcNow());
-    res.status = fresh ? 201 : 200;
-    res.set_content(storedJson(id, fresh, v.throws), kJson);
+void BoardServer::Impl::keepRenewing() {
+    std::unique_lock lock(renewMutex);
+    while (!renewWake.wait_for(lock, config.renewEvery, [this] { return renewStop; })) {
+        lock.unlock();
+        rooms.sweep();
+        try {
+            answers.renew(store);
+        } catch (const std::exception&) {
+            // The database is not answering: the answers in hand stay until it does.
+        }
+        lock.lock();
+    }
 }
 
-void BoardServer::Impl::records(const httplib::Request& req, httplib::Response& res) {
-    const int n = limitOf(req);
-    res.set_header("Cache-Control", "no-cache");
-    res.set_content(boardJson(store.bestPerName(n), store.topThrows(n)), kJson);
+void BoardServer::Impl::submit(const HttpRequest& req, HttpReply reply) {
+    if (!limit.take(req.peer))
+        return reply(refusal(429, RefusalCode::TooMany, "too many replays from one address: wait a minute"));
+    if (req.body.empty()) return reply(refusal(400, RefusalCode::NoBody, "the body holds no replay"));
+    const std::string_view type = req.header("Content-Type");
+    if (type.starts_with("application/x-www-form-urlencoded") || type.starts_with("multipart/"))
+        return reply(refusal(415, RefusalCode::NotOctetStream, "send the replay as application/octet-stream, not as a form"));
+    auto task = [this, body = req.body, reply]() mutable {
+        const JsonAnswer a = answerSubmission(store, body, verifyReplay(body, config.limits), utcNow());
+        if (a.status == 201) answers.renew(store);
+        reply(jsonAnswer(a));
+    };
+    if (!pool.trySubmit(std::move(task)))
+        reply(refusal(503, RefusalCode::Busy, "every worker of the board is busy: try again shortly"));
 }
 
-void BoardServer::Impl::replay(const httplib::Request& req, httplib::Response& res) {
-    const std::string id = req.matches[1];
-    const std::optional<std::string> body = isContentId(id) ? store.replay(id) : std::nullopt;
-    if (!body) return refuse(res, 404, "no replay of that id");
-    res.set_header("Content-Disposition", "attachment; filename=\"" + id + ".vmr\"");
-    res.set_header("Cache-Control", "public, max-age=31536000, immutable");  // the id is its content
-    res.set_content(*body, "application/octet-stream");
+void BoardServer::Impl::records(const HttpRequest& req, HttpReply reply) {
+    const std::optional<int> n = limitOf(req);
+    if (!n) return reply(refusal(400, RefusalCode::BadRequest, "limit takes a whole number from 1 to 100"));
+    std::string name;
+    if (req.queryValue("name", name)) {
+        // A name's own throws are read from the store, off the connections' threads.
+        const bool queued = reads.trySubmit([this, name, limit = *n, reply] {
+            HttpAnswer a = jsonAnswer(answerRecords(store, limit, name));
+            a.headers.emplace_back("Cache-Control", "no-cache");
+            reply(std::move(a));
+        });
+        if (!queued) reply(refusal(503, RefusalCode::Busy, "the board is busy: try again shortly"));
+        return;
+    }
+    const std::shared_ptr<const BoardSnapshot> now = answers.now();
+    HttpAnswer a;
+    a.headers = {{"Content-Type", kJson}, {"Cache-Control", "no-cache"}, {"ETag", now->etags[*n]}};
+    if (matches(req.header("If-None-Match"), now->etags[*n])) {
+        a.status = 304;
+    } else {
+        a.body = now->bodies[*n];
+    }
+    reply(std::move(a));
+}
+
+void BoardServer::Impl::replay(const HttpRequest& req, HttpReply reply) {
+    const std::string id = req.path.substr(std::string_view("/api/replays/").size());
+    if (!isContentId(id)) return reply(refusal(404, RefusalCode::NoSuchReplay, "no replay of that id"));
+    const bool queued = reads.trySubmit([this, id, reply] {
+        const std::optional<std::string> body = store.replay(id);
+        if (!body) return reply(refusal(404, RefusalCode::NoSuchReplay, "no replay of that id"));
+        HttpAnswer a = HttpAnswer::text(200, *body, "application/octet-stream");
+        a.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + id + ".vmr\"");
+        a.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");  // the id is its content
+        reply(std::move(a));
+    });
+    if (!queued) reply(refusal(503, RefusalCode::Busy, "the board is busy: try again shortly"));
 }
 
 void BoardServer::Impl::routes() {
-    allowEveryOrigin(server);
-    server.Post("/api/replays", [this](const auto& req, auto& res) { submit(req, res); });
-    server.Get("/api/records", [this](const auto& req, auto& res) { records(req, res); });
-    server.Get(R"(/api/replays/([0-9a-f]{64}))", [this](const auto& req, auto& res) { replay(req, res); });
-    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-        // The HTTP library reads a form's body only up to 8 KiB, whatever the board's own limit: a replay
-        // sent as a form (curl's default) is asked for again as what it is.
-        if (res.status == 413 && req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
-            refuse(res, 415, "send the replay as application/octet-stream, not as a form");
-        else if (res.status == 413) refuse(res, 413, "the replay is larger than any game's");
-        else if (res.body.empty()) refuse(res, res.status, res.status == 404 ? "no such address" : "refused");
+    server.addHeaderToAll("X-Content-Type-Options", "nosniff");
+    server.addHeaderToAll("Access-Control-Allow-Origin", "*");
+    server.route("POST", "/api/replays", "submit", [this](const HttpRequest& r, HttpReply reply) { submit(r, reply); },
+                 config.maxBody, false, "the replay is larger than any game's");
+    server.route("GET", "/api/records", "records", [this](const HttpRequest& r, HttpReply reply) { records(r, reply); });
+    server.route("GET", "/api/replays/", "replay", [this](const HttpRequest& r, HttpReply reply) { replay(r, reply); },
+                 0, true);
+    const auto preflight = [](const HttpRequest&, HttpReply reply) {
+        HttpAnswer a;
+        a.status = 204;
+        a.headers = {{"Access-Control-Allow-Methods", "GET, POST, OPTIONS"}, {"Access-Control-Allow-Headers", "Content-Type"}};
+        reply(std::move(a));
+    };
+    server.route("OPTIONS", "/api/replays", "preflight", preflight);
+    // The online rooms, on the board's own port.
+    onWebSocket(server, "/api/room", [this](boost::beast::tcp_stream stream, WebSocketRequest request) {
+        serveRoomConnection(rooms, std::move(stream), std::move(request));
     });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
-        std::string why = "the board failed";
-        try {
-            std::rethrow_exception(e);
-        } catch (const std::exception& x) {
-            why += std::string(": ") + x.what();
-        } catch (...) {
-        }
-        refuse(res, 500, why);
-    });
+    server.route("OPTIONS", "/api/records", "preflight", preflight);
 }
 
 BoardServer::BoardServer(Store& store, const BoardConfig& config) : impl_(std::make_unique<Impl>(store, config)) {
-    httplib::Server& s = impl_->server;
-    // Enough connection threads that the submissions waiting for a worker never take them all from readers.
-    const std::size_t threads = 16 + config.workers + config.queueLength;
-    s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    s.set_payload_max_length(config.maxBody);
-    s.set_read_timeout(10, 0);  // a sender that stalls gives its thread back
-    s.set_write_timeout(10, 0);
-    s.set_keep_alive_timeout(5);
+    impl_->answers.renew(store, true);
     impl_->routes();
+    impl_->renewer = std::thread([this] { impl_->keepRenewing(); });
 }
 
-BoardServer::~BoardServer() = default;
-
-int BoardServer::bind() {
-    if (impl_->config.port == 0) return impl_->server.bind_to_any_port(impl_->config.host);
-    return impl_->server.bind_to_port(impl_->config.host, impl_->config.port) ? impl_->config.port : -1;
+BoardServer::~BoardServer() {
+    {
+        std::lock_guard lock(impl_->renewMutex);
+        impl_->renewStop = true;
+    }
+    impl_->renewWake.notify_all();
+    impl_->renewer.join();
 }
 
-void BoardServer::run() { impl_->server.listen_after_bind(); }
+int BoardServer::bind(std::string& why) { return impl_->server.bind(why); }
+
+void BoardServer::run() { impl_->server.run(); }
 void BoardServer::stop() { impl_->server.stop(); }

@@ -3,9 +3,13 @@
 //   POST /api/replays         the replay file as the body: 201 stored, 200 stored before, 422 refused,
 //                             413 too large, 429 too many from one address, 503 every worker busy
 //   GET  /api/records?limit=N  the board as JSON (N from 1 to 100, 10 when not given)
+//   GET  /api/records?name=NAME  a name's own throws and its line's place
 //   GET  /api/replays/ID      the replay file of a stored throw
+//   GET  /api/room            a WebSocket to the online rooms (room.h, docs/rooms.md)
+// The lists are answered from bytes kept ready (board_answers.h), never from the database at the read.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -15,6 +19,12 @@
 struct BoardConfig {
     std::string host = "127.0.0.1";
     int port = 8090;  // 0: any free port
+    int threads = 2;  // threads answering connections (reads are answered there; replays are played elsewhere)
+    std::chrono::milliseconds requestDeadline{10000};  // a request's first byte to its last
+    std::chrono::milliseconds idleDeadline{15000};     // a connection's wait for its next request
+    // How often the store's version is read, so that what another board on the same database stored is
+    // listed here too: the most one board's lists lag behind another's.
+    std::chrono::milliseconds renewEvery{1000};
     int workers = 2;  // replays played again at once
     std::size_t queueLength = 4;  // replays waiting for a worker; beyond it, 503 at once
     // The largest body taken: the longest game (four players, six rounds) recorded on the runner is some
@@ -33,8 +43,8 @@ public:
     BoardServer(const BoardServer&) = delete;
     BoardServer& operator=(const BoardServer&) = delete;
 
-    // Binds the address; the port it listens on, or -1 when it cannot.
-    int bind();
+    // Binds the address; the port it listens on, or -1 (why says why) when it cannot.
+    int bind(std::string& why);
     // Answers requests until stop() (from another thread or a signal's watcher).
     void run();
     void stop();

@@ -1,6 +1,7 @@
 // vartemaani-board: the record board's server. Every submitted game is played again before any throw of
 // it is stored.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,13 +33,20 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Each connection is a file descriptor: take every one the system allows this process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     try {
         const auto store = openStore(options.data, options.database);
         BoardServer server(*store, options.config);
-        const int port = server.bind();
+        std::string why;
+        const int port = server.bind(why);
         if (port < 0) {
-            std::fprintf(stderr, "vartemaani-board: cannot listen on %s port %d\n", options.config.host.c_str(),
-                         options.config.port);
+            std::fprintf(stderr, "vartemaani-board: cannot listen on %s port %d: %s\n", options.config.host.c_str(),
+                         options.config.port, why.c_str());
             return 1;
         }
         std::printf("vartemaani-board: listening on http://%s:%d/\n", options.config.host.c_str(), port);

@@ -1,4 +1,4 @@
-// The verifying workers and their queue.
+// The pool's threads and their queue.
 #include "hosts/board/work_pool.h"
 
 WorkPool::WorkPool(int workers, std::size_t queueLength) : queueLength_(queueLength) {
@@ -14,21 +14,24 @@ WorkPool::~WorkPool() {
     for (std::thread& t : threads_) t.join();
 }
 
-std::optional<std::future<Verdict>> WorkPool::trySubmit(std::string bytes, const VerifyLimits& limits) {
-    std::packaged_task<Verdict()> task([bytes = std::move(bytes), limits] { return verifyReplay(bytes, limits); });
-    std::future<Verdict> verdict = task.get_future();
+bool WorkPool::trySubmit(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
-        if (queue_.size() >= queueLength_) return std::nullopt;
+        if (queue_.size() >= queueLength_) return false;
         queue_.push_back(std::move(task));
     }
     ready_.notify_one();
-    return verdict;
+    return true;
+}
+
+std::size_t WorkPool::waiting() {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
 }
 
 void WorkPool::work() {
     for (;;) {
-        std::packaged_task<Verdict()> task;
+        std::function<void()> task;
         {
             std::unique_lock lock(mutex_);
             ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

@@ -171,6 +171,7 @@ void SdlHost::holdLastPicture() {
             return;
         handleEvent(event);  // the window's own keys, exposing and resizing
         if (display_ && policy_.pending(display_->version())) present();
+        tidyTitle();
     }
 }
 
@@ -184,6 +185,7 @@ void SdlHost::pumpEvents() {
     while (SDL_PollEvent(&event)) handleEvent(event);
     if (pause_.paused() && !ended_) waitWhilePaused();
     showCursorIfMoved();
+    tidyTitle();
 }
 
 // The game's PC switched off: nothing of the game runs, its clock stands still, and the window shows the
@@ -196,6 +198,7 @@ void SdlHost::waitWhilePaused() {
         if (SDL_WaitEventTimeout(&event, static_cast<int>(kHousekeepingNanos / 1'000'000))) handleEvent(event);
         if (display_ && policy_.pending(display_->version())) present();
         showCursorIfMoved();
+        tidyTitle();
     }
 }
 
@@ -292,14 +295,16 @@ void SdlHost::promptAnnounced(const Prompt& prompt) {
     if (controllers_.connected() > 0) showTitle();
 }
 
-void SdlHost::showTitle() {
+std::string SdlHost::usualTitle() const {
     std::string title = language_ == Language::Finnish || !pause_.paused() ? pause_.title() : "Vartemaani - 99 (paused)";
     if (controllers_.connected() > 0) {
         const std::string help = padHelp(inputMap_, chooser_, prompt_, language_);
         if (!help.empty()) title += " \u2014 " + help;
     }
-    window_.setTitle(title.c_str());
+    return title;
 }
+
+void SdlHost::showTitle() { window_.setTitle(notice_.title(usualTitle(), monotonicNanos()).c_str()); }
 
 void SdlHost::stopIfAsked() const {
     if (closed_ || ::stopSignal()) throw HostStop{HostEnd::WindowClosed};
@@ -315,6 +320,8 @@ void SdlHost::cycleScaling() {
     const Scaling scaling = window_.cycleScaling();
     redrawWindow();
     tell("scaling: " + std::string(scalingDescription(scaling)));
+    tidyTitle();  // a picture written before this key is told before it, not over it
+    notify(scalingNotice(scaling));
 }
 
 void SdlHost::saveScreenshot() {
@@ -326,6 +333,18 @@ void SdlHost::saveScreenshot() {
     const std::filesystem::path file = screenshots_.save(std::move(argb), pictureSize(display_->mode()),
                                                          ec ? "." : folder, !terminal_.showsTextMode(display_));
     if (!file.empty() && screenshotListener_) screenshotListener_(file, ended_ ? calls_ + 1 : calls_);
+}
+
+void SdlHost::notify(std::string notice) {
+    const int64_t now = monotonicNanos();
+    notice_.show(std::move(notice), now);
+    window_.setTitle(notice_.title(usualTitle(), now).c_str());
+}
+
+void SdlHost::tidyTitle() {
+    if (const std::optional<ScreenshotSaver::Written> written = screenshots_.takeWritten())
+        notify(pictureSavedNotice(written->file, written->saved));
+    if (notice_.ranOut(monotonicNanos())) window_.setTitle(usualTitle().c_str());
 }
 
 void SdlHost::tell(const std::string& message) const {

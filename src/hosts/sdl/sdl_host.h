@@ -21,6 +21,7 @@
 #include "hosts/sdl/present_policy.h"
 #include "hosts/sdl/screenshot_saver.h"
 #include "hosts/sdl/sdl_failure.h"
+#include "hosts/sdl/title_notice.h"
 #include "hosts/sdl/window_pause.h"
 #include "hosts/sdl/window_presenter.h"
 #include "input/input_map.h"
@@ -104,7 +105,10 @@ private:
     void cycleScaling();
     void saveScreenshot();
     void tell(const std::string& message) const;
-    void showTitle();  // the pause's title, and the controller's help while one is connected
+    void notify(std::string notice);  // in the title for two seconds
+    void tidyTitle();                 // the picture written told, a notice run out taken away
+    std::string usualTitle() const;  // the pause's title, and the controller's help while one is connected
+    void showTitle();                // the usual title, or the notice while it lasts
     // Showing the picture
     void redrawWindow();
     void showIfDue();
@@ -123,6 +127,7 @@ private:
     bool ended_ = false;  // the game has ended: the host is shut down
     RealTimeOfDay timeOfDay_;
     WindowPause pause_;            // while paused the clock above stands still
+    TitleNotice notice_;
     int64_t lastMotionNanos_ = monotonicNanos();  // the mouse's last move over the window
     bool cursorShown_ = true;
     KeyFeed typed_;        // keystrokes taken from the window, not yet in the game's queue

@@ -80,7 +80,11 @@ def same_board_on_both_engines(programs, replays, work, pg):
         status, _ = first.post(replays[1].read_bytes())  # sent to the other process before: one entry
         check(status == 200, f"a game sent to both processes: {status}")
         expected = without_dates(sqlite_board.records())
+        # Each process renews its answers from the database within a second of another's change.
         for name, board in (("first", first), ("second", second)):
+            deadline = time.monotonic() + 5
+            while without_dates(board.records()) != expected and time.monotonic() < deadline:
+                time.sleep(0.1)
             check(without_dates(board.records()) == expected,
                   f"the {name} PostgreSQL board differs from SQLite's: {board.records()} {expected}")
         check(len(expected["throws"]) == len(replays), f"every game's throw is listed: {expected}")

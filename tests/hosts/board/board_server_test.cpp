@@ -22,8 +22,9 @@ public:
     explicit Board(BoardConfig config = {}) : store_(openStore(freshDirectory().string(), "")) {
         config.port = 0;
         server_ = std::make_unique<BoardServer>(*store_, config);
-        port_ = server_->bind();
-        if (port_ <= 0) throw std::runtime_error("no free port for the board");
+        std::string why;
+        port_ = server_->bind(why);
+        if (port_ <= 0) throw std::runtime_error("no free port for the board: " + why);
         thread_ = std::thread([this] { server_->run(); });
     }
     ~Board() {
@@ -101,7 +102,7 @@ TEST(BoardServer, WhatIsRefusedStoresNothingAndSaysWhy) {
         const char* type = "application/octet-stream";
     } cases[] = {
         {"cut short", human.substr(0, human.size() - 9), 422, "cut short"},
-        {"a key at every poll", recordGame(tour).bytes, 422, "faster than a person"},
+        {"a key at every poll", recordGame(tour).bytes, 422, "faster than people"},
         {"larger than any game", std::string(65 << 10, 'x'), 413, "larger than any game"},
         {"empty", "", 400, "no replay"},
         // A form's body is read only to 8 KiB by the HTTP library: a game sent so is asked for again.
@@ -142,8 +143,11 @@ TEST(BoardServer, OnlyTheBoardsReplaysAreServed) {
         {"/api/replays/..%2F..%2Fetc%2Fpasswd", 404},
         {"/api/replays/ABCDEF", 404},
         {"/board.sqlite3", 404},
-        {"/api/records?limit=abc", 200},
-        {"/api/records?limit=100000", 200},
+        {"/api/records?limit=abc", 400},
+        {"/api/records?limit=100000", 400},
+        {"/api/records?limit=0", 400},
+        {"/api/records?limit=100", 200},
+        {"/api/records?limit=1", 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -156,4 +160,29 @@ TEST(BoardServer, OnlyTheBoardsReplaysAreServed) {
     ASSERT_TRUE(preflight);
     EXPECT_EQ(preflight->status, 204);
     EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Methods"), "GET, POST, OPTIONS");
+}
+
+TEST(BoardServer, TheListsAreRevalidatedByTheirTagAndChangeWithAThrow) {
+    Board board;
+    auto first = board.client().Get("/api/records?limit=3");
+    ASSERT_TRUE(first);
+    const std::string tag = first->get_header_value("ETag");
+    ASSERT_FALSE(tag.empty());
+    EXPECT_EQ(first->get_header_value("Cache-Control"), "no-cache");
+    auto same = board.client().Get("/api/records?limit=3", {{"If-None-Match", tag}});
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->status, 304);
+    EXPECT_TRUE(same->body.empty());
+
+    ASSERT_EQ(submit(board, recordGame(humanGameScript()).bytes)->status, 201);
+    auto changed = board.client().Get("/api/records?limit=3", {{"If-None-Match", tag}});
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->status, 200);  // renewed as the throw was stored, before the submission's answer
+    EXPECT_NE(changed->get_header_value("ETag"), tag);
+    EXPECT_EQ(parseJson(changed->body)["records"].items.size(), 1u);
+
+    auto put = board.client().Put("/api/records", "", "text/plain");
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->status, 405);
+    EXPECT_EQ(put->get_header_value("Allow"), "GET, HEAD, OPTIONS");
 }

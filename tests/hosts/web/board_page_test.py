@@ -51,7 +51,8 @@ class BoardPageTest(unittest.TestCase):
         page = cls.work / "page"
         shutil.copytree(ARGS.page, page)
         source = pathlib.Path(ARGS.board_js).read_text(encoding="utf-8")
-        (page / "board.js").write_text(source.replace("@VM_BOARD_URL@", cls.board.url + "/"), encoding="utf-8")
+        page_test.write_served(page_test.served_path(str(page), "board.js"),
+                               source.replace("@VM_BOARD_URL@", cls.board.url + "/").encode("utf-8"))
         cls.server = PageServer(str(page))
 
     @classmethod

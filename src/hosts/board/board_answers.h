@@ -1,0 +1,33 @@
+// The board's lists kept ready as the bytes of their answers, one for each limit from 1 to 100 with its
+// ETag, renewed from the store when a throw is stored (here or, through the store's version, by another
+// board on the same database). A read takes the answers in hand without a lock or the database.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "hosts/board/store.h"
+
+inline constexpr int kMaxListed = 100;
+
+struct BoardSnapshot {
+    long long version = -1;  // the store's version they were made from
+    std::array<std::shared_ptr<const std::string>, kMaxListed + 1> bodies;  // by limit; [0] unused
+    std::array<std::string, kMaxListed + 1> etags;                         // quoted, as sent
+};
+
+class BoardAnswers {
+public:
+    // The answers now; never null once renew() has run.
+    std::shared_ptr<const BoardSnapshot> now() const { return current_.load(); }
+    // Reads the lists again when the store's version differs from the one in hand (or always with force);
+    // true when they changed. Throws what the store throws (the answers in hand stay).
+    bool renew(Store& store, bool force = false);
+
+private:
+    std::mutex renewing_;  // one renewal at a time
+    std::atomic<std::shared_ptr<const BoardSnapshot>> current_;
+};
