@@ -13,6 +13,8 @@
 #include "hosts/board/content_id.h"
 #include "hosts/board/http_server.h"
 #include "hosts/board/rate_limit.h"
+#include "hosts/board/room_socket.h"
+#include "hosts/board/submission.h"
 #include "hosts/board/work_pool.h"
 
 namespace {
@@ -29,7 +31,11 @@ std::string utcNow() {
     return text;
 }
 
-HttpAnswer refusal(int status, const std::string& reason) { return HttpAnswer::text(status, refusalJson(reason), kJson); }
+HttpAnswer refusal(int status, RefusalCode code, const std::string& reason) {
+    return HttpAnswer::text(status, refusalJson(Refusal{code, reason, {}}), kJson);
+}
+
+HttpAnswer jsonAnswer(const JsonAnswer& a) { return HttpAnswer::text(a.status, a.json, kJson); }
 
 // The limit a request asks for: 10 when not given, nothing when it is no whole number from 1 to 100.
 std::optional<int> limitOf(const HttpRequest& req) {
@@ -80,6 +86,7 @@ struct BoardServer::Impl {
 
     Store& store;
     BoardConfig config;
+    RoomHub rooms;  // before the server: the rooms' connections end with it and leave their rooms here
     HttpServer server;
     BoardAnswers answers;
     RateLimit limit;
@@ -96,6 +103,7 @@ void BoardServer::Impl::keepRenewing() {
     std::unique_lock lock(renewMutex);
     while (!renewWake.wait_for(lock, config.renewEvery, [this] { return renewStop; })) {
         lock.unlock();
+        rooms.sweep();
         try {
             answers.renew(store);
         } catch (const std::exception&) {
@@ -106,25 +114,35 @@ void BoardServer::Impl::keepRenewing() {
 }
 
 void BoardServer::Impl::submit(const HttpRequest& req, HttpReply reply) {
-    if (!limit.take(req.peer)) return reply(refusal(429, "too many replays from one address: wait a minute"));
-    if (req.body.empty()) return reply(refusal(400, "the body holds no replay"));
+    if (!limit.take(req.peer))
+        return reply(refusal(429, RefusalCode::TooMany, "too many replays from one address: wait a minute"));
+    if (req.body.empty()) return reply(refusal(400, RefusalCode::NoBody, "the body holds no replay"));
     const std::string_view type = req.header("Content-Type");
     if (type.starts_with("application/x-www-form-urlencoded") || type.starts_with("multipart/"))
-        return reply(refusal(415, "send the replay as application/octet-stream, not as a form"));
+        return reply(refusal(415, RefusalCode::NotOctetStream, "send the replay as application/octet-stream, not as a form"));
     auto task = [this, body = req.body, reply]() mutable {
-        const Verdict v = verifyReplay(body, config.limits);
-        if (!v.accepted()) return reply(refusal(422, v.refusal));
-        const std::string id = contentId(body);
-        const bool fresh = store.add(id, body, v.throws, utcNow());
-        if (fresh) answers.renew(store);
-        reply(HttpAnswer::text(fresh ? 201 : 200, storedJson(id, fresh, v.throws), kJson));
+        const JsonAnswer a = answerSubmission(store, body, verifyReplay(body, config.limits), utcNow());
+        if (a.status == 201) answers.renew(store);
+        reply(jsonAnswer(a));
     };
-    if (!pool.trySubmit(std::move(task))) reply(refusal(503, "every worker of the board is busy: try again shortly"));
+    if (!pool.trySubmit(std::move(task)))
+        reply(refusal(503, RefusalCode::Busy, "every worker of the board is busy: try again shortly"));
 }
 
 void BoardServer::Impl::records(const HttpRequest& req, HttpReply reply) {
     const std::optional<int> n = limitOf(req);
-    if (!n) return reply(refusal(400, "limit takes a whole number from 1 to 100"));
+    if (!n) return reply(refusal(400, RefusalCode::BadRequest, "limit takes a whole number from 1 to 100"));
+    std::string name;
+    if (req.queryValue("name", name)) {
+        // A name's own throws are read from the store, off the connections' threads.
+        const bool queued = reads.trySubmit([this, name, limit = *n, reply] {
+            HttpAnswer a = jsonAnswer(answerRecords(store, limit, name));
+            a.headers.emplace_back("Cache-Control", "no-cache");
+            reply(std::move(a));
+        });
+        if (!queued) reply(refusal(503, RefusalCode::Busy, "the board is busy: try again shortly"));
+        return;
+    }
     const std::shared_ptr<const BoardSnapshot> now = answers.now();
     HttpAnswer a;
     a.headers = {{"Content-Type", kJson}, {"Cache-Control", "no-cache"}, {"ETag", now->etags[*n]}};
@@ -138,16 +156,16 @@ void BoardServer::Impl::records(const HttpRequest& req, HttpReply reply) {
 
 void BoardServer::Impl::replay(const HttpRequest& req, HttpReply reply) {
     const std::string id = req.path.substr(std::string_view("/api/replays/").size());
-    if (!isContentId(id)) return reply(refusal(404, "no replay of that id"));
+    if (!isContentId(id)) return reply(refusal(404, RefusalCode::NoSuchReplay, "no replay of that id"));
     const bool queued = reads.trySubmit([this, id, reply] {
         const std::optional<std::string> body = store.replay(id);
-        if (!body) return reply(refusal(404, "no replay of that id"));
+        if (!body) return reply(refusal(404, RefusalCode::NoSuchReplay, "no replay of that id"));
         HttpAnswer a = HttpAnswer::text(200, *body, "application/octet-stream");
         a.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + id + ".vmr\"");
         a.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");  // the id is its content
         reply(std::move(a));
     });
-    if (!queued) reply(refusal(503, "the board is busy: try again shortly"));
+    if (!queued) reply(refusal(503, RefusalCode::Busy, "the board is busy: try again shortly"));
 }
 
 void BoardServer::Impl::routes() {
@@ -165,6 +183,10 @@ void BoardServer::Impl::routes() {
         reply(std::move(a));
     };
     server.route("OPTIONS", "/api/replays", "preflight", preflight);
+    // The online rooms, on the board's own port.
+    onWebSocket(server, "/api/room", [this](boost::beast::tcp_stream stream, WebSocketRequest request) {
+        serveRoomConnection(rooms, std::move(stream), std::move(request));
+    });
     server.route("OPTIONS", "/api/records", "preflight", preflight);
 }
 

@@ -102,7 +102,7 @@ TEST(BoardServer, WhatIsRefusedStoresNothingAndSaysWhy) {
         const char* type = "application/octet-stream";
     } cases[] = {
         {"cut short", human.substr(0, human.size() - 9), 422, "cut short"},
-        {"a key at every poll", recordGame(tour).bytes, 422, "faster than a person"},
+        {"a key at every poll", recordGame(tour).bytes, 422, "faster than people"},
         {"larger than any game", std::string(65 << 10, 'x'), 413, "larger than any game"},
         {"empty", "", 400, "no replay"},
         // A form's body is read only to 8 KiB by the HTTP library: a game sent so is asked for again.
