@@ -111,10 +111,9 @@ public:
 
     void play() {
         thread_ = std::thread([this] {
-            RoomPlay play{keys_, inbox_, connection_, trace_, {}, [this](RoomHost& h) { host_ = &h; }};
+            RoomPlay play{keys_, inbox_, connection_, trace_, {}, {}};
             result_ = playRoomGame(play, folder_);
             trace_.onEnd(result_.outcome);
-            done_ = true;
         });
     }
     // Kills the device: its connection cut without a word, its game stopped.
@@ -135,7 +134,6 @@ public:
         }
         return false;
     }
-    bool isLive() { return host_ && host_.load()->live(); }
 
     RoomInbox& inbox() { return inbox_; }
     RoomConnection& connection() { return connection_; }
@@ -152,8 +150,6 @@ private:
     Trace trace_;
     RoomInbox::Welcome welcome_;
     RoomGameResult result_;
-    std::atomic<RoomHost*> host_{nullptr};
-    std::atomic<bool> done_{false};
     std::thread thread_;
 };
 
@@ -219,6 +215,27 @@ TEST(RoomGame, ThreeDevicesPlayOneGame) {
     b.keys().keys(runUp() + release() + runUp() + release());
     c.keys().keys(runUp() + release() + runUp() + release());
     for (Device* d : {&a, &b, &c, &w}) d->play();
+
+    // A stranger with the link, watching, tries to add a throw of its own to the stream mid-game; a
+    // connection that joined nothing tries too. Both are refused and cut off, and the game goes on.
+    RoomInbox strangerInbox, nobodyInbox;
+    RoomConnection stranger(strangerInbox), nobody(nobodyInbox);
+    std::string problem;
+    ASSERT_TRUE(stranger.open({"127.0.0.1", std::to_string(server.port()), "/api/room"}, problem)) << problem;
+    ASSERT_TRUE(nobody.open({"127.0.0.1", std::to_string(server.port()), "/api/room"}, problem)) << problem;
+    stranger.send("watch " + room, true);
+    ASSERT_TRUE(a.waitFor([&] { return strangerInbox.received() > 1000; }));
+    ReplayCalls forged;
+    HostCall space;
+    space.keys = {key("SPACE")};
+    forged.append(space);
+    stranger.send(roomCallsMessage(strangerInbox.received(), forged), false);
+    stranger.send("pass 3 " + std::to_string(strangerInbox.received()), true);
+    nobody.send(roomCallsMessage(0, forged), false);
+    ASSERT_TRUE(a.waitFor([&] { return !strangerInbox.why().empty() && !nobodyInbox.why().empty(); }));
+    EXPECT_EQ(strangerInbox.why(), "the room refused: not-your-turn");
+    EXPECT_EQ(nobodyInbox.why(), "the room refused: no-room");
+
     for (Device* d : {&a, &b, &c, &w}) d->finish();
 
     const std::string bytes = encodeReplay(a.result().replay);
@@ -236,6 +253,52 @@ TEST(RoomGame, ThreeDevicesPlayOneGame) {
     EXPECT_EQ(w.result().liveCalls, 0u);
     EXPECT_EQ(a.result().liveCalls + b.result().liveCalls + c.result().liveCalls, a.result().replay.calls.count());
     EXPECT_EQ(runnerTrace(a.result().replay), a.trace().lines());
+}
+
+// The creator's device is killed halfway through its own run-up: the next seat's device takes the game
+// over from the last call the room has and finishes that throw; the creator's device comes back by its
+// seat's secret, plays the stream to where the room is, and throws again in the second round.
+TEST(RoomGame, TheCreatorKilledMidThrowAndComingBack) {
+    RoomServerThread server;
+    Device a(server.port(), "create");
+    const std::string room = a.welcome().room;
+    Device b(server.port(), "seat " + room), c(server.port(), "seat " + room);
+    a.connection().send("bind 0 1 2", true);
+    ASSERT_TRUE(a.waitFor([&] { return a.inbox().bind().size() == 3 && a.inbox().seats()[2] == "here"; }));
+    a.keys().keys(setUp() + runUp(0, 20));
+    b.keys().keys(runUp(0, 20) + release() + runUp() + release() + runUp() + release());
+    for (Device* d : {&a, &b, &c}) d->play();
+
+    ASSERT_TRUE(a.waitFor([&] { return a.keys().left() == 0; }));  // halfway, waiting for the next step
+    std::this_thread::sleep_for(50ms);
+    a.kill();
+    EXPECT_TRUE(a.result().outcome.endedWith(HostEnd::ScriptUsedUp));
+    // The next seat's device takes over, finishes the creator's throw, throws its own, and the turn comes to
+    // the third seat's, which waits for its player's keys.
+    ASSERT_TRUE(b.waitFor([&] { return c.inbox().holder() == 2; })) << "no device took the game over";
+    ASSERT_TRUE(b.waitFor([&] { return c.inbox().seats()[0] == "away"; }));
+
+    Device back(server.port(), "back " + room + " 0 " + a.welcome().secret);
+    EXPECT_EQ(back.welcome().seat, 0);
+    back.play();
+    ASSERT_TRUE(b.waitFor([&] { return c.inbox().seats()[0] == "back"; }));
+    back.keys().keys(runUp() + release() + closing());  // round 2's throw, the ceremony, "Lopetus"
+    c.keys().keys(runUp() + release() + runUp() + release());
+    for (Device* d : {&back, &b, &c}) d->finish();
+
+    const std::string bytes = encodeReplay(b.result().replay);
+    for (Device* d : {&back, &b, &c}) {
+        SCOPED_TRACE(d->welcome().seat);
+        EXPECT_EQ(d->result().lost, "");
+        EXPECT_TRUE(d->result().outcome.endedWith(GameEnd::Quit));
+        EXPECT_EQ(encodeReplay(d->result().replay), bytes);
+        EXPECT_EQ(d->trace().lines(), b.trace().lines());
+        EXPECT_EQ(d->keys().left(), 0u);
+    }
+    EXPECT_EQ(throwsIn(b.trace()), 6);
+    EXPECT_GT(back.result().liveCalls, 500u);  // the device that came back threw again
+    EXPECT_GT(a.result().replay.calls.count(), 500u);  // the killed device had played the menus and half a run-up
+    EXPECT_EQ(runnerTrace(b.result().replay), b.trace().lines());
 }
 
 }  // namespace
