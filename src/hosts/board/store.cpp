@@ -2,6 +2,7 @@
 #include "hosts/board/store.h"
 
 #include <regex>
+#include <stdexcept>
 
 #include "hosts/board/pg_store.h"
 #include "hosts/board/sqlite_store.h"
@@ -52,6 +53,10 @@ const char* const kReplayCount = "SELECT COUNT(*) FROM replays";
 const char* const kThrowCount = "SELECT COUNT(*) FROM throws";
 
 }  // namespace
+
+void SqlDatabase::backupTo(const std::string&) {
+    throw std::runtime_error("this database is copied with its own tools (pg_dump for PostgreSQL)");
+}
 
 const std::vector<std::string>& boardMigrations() {
     static const std::vector<std::string> migrations = {

@@ -48,6 +48,9 @@ public:
     // A statement that makes the migrations of processes started together wait for each other, or null
     // when the transaction itself does (SQLite's takes the database's write lock at once).
     virtual const char* migrationLock() const = 0;
+    // A consistent copy of the whole database in file, made while others may write; throws when the
+    // engine has none of its own (PostgreSQL's is pg_dump).
+    virtual void backupTo(const std::string& file);
 };
 
 // The migrations, in order; "{binary}" stands for the engine's type of a byte string. Each is applied
@@ -76,6 +79,8 @@ public:
     // The longest throws that are not hidden, slow ones included and marked.
     std::vector<BoardThrow> topThrows(int limit);
     std::optional<std::string> replay(const std::string& id);
+    // A copy of the board in file (SQLite's online backup), consistent while it serves.
+    void backup(const std::string& file) { database_->backupTo(file); }
     long long replayCount();
     long long throwCount();
 
