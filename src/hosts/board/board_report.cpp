@@ -2,7 +2,6 @@
 #include "hosts/board/board_report.h"
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 
 namespace {
@@ -109,21 +108,9 @@ void BoardMetrics::verified(double seconds) {
     verifyMicros_.fetch_add(static_cast<unsigned long long>(seconds * 1e6), std::memory_order_relaxed);
 }
 
-const char* BoardMetrics::refusalKind(const std::string& reason) {
-    const auto has = [&](const char* words) { return reason.find(words) != std::string::npos; };
-    if (has("takes longer than")) return "too_long";
-    if (has("faster than a person")) return "too_fast";
-    if (has("no throw of a human")) return "no_human_throw";
-    if (has("does not play to its end")) return "does_not_play";
-    if (has("recorded by version") || has("replay format") || has("a replay of format")) return "other_version";
-    if (has("checksum") || has("damaged") || has("cut short")) return "edited";
-    return "unreadable";
-}
-
-void BoardMetrics::refused(const std::string& reason) {
-    const char* kind = refusalKind(reason);
-    for (std::size_t i = 0; i < kRefusals.size(); ++i)
-        if (std::strcmp(kRefusals[i], kind) == 0) refusals_[i].fetch_add(1, std::memory_order_relaxed);
+void BoardMetrics::refused(const std::string& code) {
+    std::lock_guard lock(refusalsMutex_);
+    ++refusals_[code];
 }
 
 std::string BoardMetrics::text(std::size_t queueDepth, std::size_t connections) const {
@@ -153,9 +140,12 @@ std::string BoardMetrics::text(std::size_t queueDepth, std::size_t connections) 
                   static_cast<double>(verifyMicros_.load()) / 1e6, verifyCount_.load());
     out += line;
     out += "# HELP board_refusals_total Replays refused after playing them, by kind.\n# TYPE board_refusals_total counter\n";
-    for (std::size_t i = 0; i < kRefusals.size(); ++i) {
-        std::snprintf(line, sizeof line, "board_refusals_total{reason=\"%s\"} %llu\n", kRefusals[i], refusals_[i].load());
-        out += line;
+    {
+        std::lock_guard lock(refusalsMutex_);
+        for (const auto& [code, n] : refusals_) {
+            std::snprintf(line, sizeof line, "board_refusals_total{code=\"%s\"} %llu\n", code.c_str(), n);
+            out += line;
+        }
     }
     std::snprintf(line, sizeof line,
                   "# HELP board_database_errors_total Store operations that failed.\n# TYPE board_database_errors_total counter\n"

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,27 +51,23 @@ public:
 
     void answered(const std::string& route, int status);
     void verified(double seconds);
-    // Why a replay was refused, as a few stable kinds (the reason's words matched).
-    void refused(const std::string& reason);
+    // A replay refused, by its refusal's stable code ("too-fast", "unreadable", ...).
+    void refused(const std::string& code);
     void databaseError() { databaseErrors_.fetch_add(1, std::memory_order_relaxed); }
 
     // The whole text of /metrics, with the gauges given.
     std::string text(std::size_t queueDepth, std::size_t connections) const;
 
-    // The kind a refusal's reason is counted as.
-    static const char* refusalKind(const std::string& reason);
-
 private:
     static constexpr std::array<int, 22> kStatuses = {100, 101, 200, 201, 204, 304, 400, 403, 404, 405, 408,
                                                       411, 413, 415, 422, 426, 429, 431, 500, 501, 503, 0};
     static constexpr std::array<double, 10> kBuckets = {0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.5, 2, 10};
-    static constexpr std::array<const char*, 7> kRefusals = {"unreadable", "edited", "other_version", "does_not_play",
-                                                             "no_human_throw", "too_fast", "too_long"};
     std::vector<std::string> routes_;  // and "other" after them
     std::vector<std::array<std::atomic<unsigned long long>, kStatuses.size()>> requests_;
     std::array<std::atomic<unsigned long long>, kBuckets.size() + 1> verifyBuckets_{};
     std::atomic<unsigned long long> verifyCount_{0};
     std::atomic<unsigned long long> verifyMicros_{0};
-    std::array<std::atomic<unsigned long long>, kRefusals.size()> refusals_{};
+    mutable std::mutex refusalsMutex_;  // a refusal comes after a replay is played: rare beside the reads
+    std::map<std::string, unsigned long long> refusals_;
     std::atomic<unsigned long long> databaseErrors_{0};
 };

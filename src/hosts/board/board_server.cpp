@@ -17,6 +17,8 @@
 #include "hosts/board/http_server.h"
 #include "hosts/board/page_files.h"
 #include "hosts/board/rate_limit.h"
+#include "hosts/board/room_socket.h"
+#include "hosts/board/submission.h"
 #include "hosts/board/work_pool.h"
 
 namespace {
@@ -33,7 +35,11 @@ std::string utcNow() {
     return text;
 }
 
-HttpAnswer refusal(int status, const std::string& reason) { return HttpAnswer::text(status, refusalJson(reason), kJson); }
+HttpAnswer refusal(int status, RefusalCode code, const std::string& reason) {
+    return HttpAnswer::text(status, refusalJson(Refusal{code, reason, {}}), kJson);
+}
+
+HttpAnswer jsonAnswer(const JsonAnswer& a) { return HttpAnswer::text(a.status, a.json, kJson); }
 
 // The limit a request asks for: 10 when not given, nothing when it is no whole number from 1 to 100.
 std::optional<int> limitOf(const HttpRequest& req) {
@@ -116,7 +122,7 @@ struct BoardServer::Impl {
     void storeFailed(const std::exception& e, const HttpReply& reply) {
         log.error(std::string("the store failed: ") + e.what());
         metrics.databaseError();
-        reply(refusal(503, kDatabaseDown));
+        reply(refusal(503, RefusalCode::Failed, kDatabaseDown));
     }
     void healthz(const HttpRequest& req, HttpReply reply);
     void metricsText(const HttpRequest& req, HttpReply reply);
@@ -137,6 +143,7 @@ struct BoardServer::Impl {
     BoardLog log;
     BoardMetrics metrics;
     std::unique_ptr<PageFiles> page;
+    RoomHub rooms;  // before the server: the rooms' connections end with it and leave their rooms here
     HttpServer server;
     BoardAnswers answers;
     RateLimit limit;
@@ -154,6 +161,7 @@ void BoardServer::Impl::keepRenewing() {
     std::unique_lock lock(renewMutex);
     while (!renewWake.wait_for(lock, config.renewEvery, [this] { return renewStop; })) {
         lock.unlock();
+        rooms.sweep();
         try {
             answers.renew(store);
             if (databaseDown) log.error("the store answers again");
@@ -169,35 +177,43 @@ void BoardServer::Impl::keepRenewing() {
 }
 
 void BoardServer::Impl::submit(const HttpRequest& req, HttpReply reply) {
-    if (!limit.take(rateKey(client(req)))) return reply(refusal(429, "too many replays from one address: wait a minute"));
-    if (req.body.empty()) return reply(refusal(400, "the body holds no replay"));
+    if (!limit.take(rateKey(client(req))))
+        return reply(refusal(429, RefusalCode::TooMany, "too many replays from one address: wait a minute"));
+    if (req.body.empty()) return reply(refusal(400, RefusalCode::NoBody, "the body holds no replay"));
     const std::string_view type = req.header("Content-Type");
     if (type.starts_with("application/x-www-form-urlencoded") || type.starts_with("multipart/"))
-        return reply(refusal(415, "send the replay as application/octet-stream, not as a form"));
+        return reply(refusal(415, RefusalCode::NotOctetStream, "send the replay as application/octet-stream, not as a form"));
     auto task = [this, body = req.body, reply]() mutable {
         const auto start = std::chrono::steady_clock::now();
         const Verdict v = verifyReplay(body, config.limits);
         metrics.verified(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!v.accepted()) {
-            metrics.refused(v.refusal);
-            return reply(refusal(422, v.refusal));
-        }
-        const std::string id = contentId(body);
-        bool fresh = false;
+        if (v.refusal) metrics.refused(refusalCodeName(v.refusal->code));
         try {
-            fresh = store.add(id, body, v.throws, utcNow());
-            if (fresh) answers.renew(store);
+            const JsonAnswer a = answerSubmission(store, body, v, utcNow());
+            if (a.status == 201) answers.renew(store);
+            reply(jsonAnswer(a));
         } catch (const std::exception& e) {
-            return storeFailed(e, reply);
+            storeFailed(e, reply);
         }
-        reply(HttpAnswer::text(fresh ? 201 : 200, storedJson(id, fresh, v.throws), kJson));
     };
-    if (!pool.trySubmit(std::move(task))) reply(refusal(503, "every worker of the board is busy: try again shortly"));
+    if (!pool.trySubmit(std::move(task)))
+        reply(refusal(503, RefusalCode::Busy, "every worker of the board is busy: try again shortly"));
 }
 
 void BoardServer::Impl::records(const HttpRequest& req, HttpReply reply) {
     const std::optional<int> n = limitOf(req);
-    if (!n) return reply(refusal(400, "limit takes a whole number from 1 to 100"));
+    if (!n) return reply(refusal(400, RefusalCode::BadRequest, "limit takes a whole number from 1 to 100"));
+    std::string name;
+    if (req.queryValue("name", name)) {
+        // A name's own throws are read from the store, off the connections' threads.
+        const bool queued = reads.trySubmit([this, name, limit = *n, reply] {
+            HttpAnswer a = jsonAnswer(answerRecords(store, limit, name));
+            a.headers.emplace_back("Cache-Control", "no-cache");
+            reply(std::move(a));
+        });
+        if (!queued) reply(refusal(503, RefusalCode::Busy, "the board is busy: try again shortly"));
+        return;
+    }
     const std::shared_ptr<const BoardSnapshot> now = answers.now();
     HttpAnswer a;
     a.headers = {{"Content-Type", kJson}, {"Cache-Control", "no-cache"}, {"ETag", now->etags[*n]}};
@@ -211,7 +227,7 @@ void BoardServer::Impl::records(const HttpRequest& req, HttpReply reply) {
 
 void BoardServer::Impl::replay(const HttpRequest& req, HttpReply reply) {
     const std::string id = req.path.substr(std::string_view("/api/replays/").size());
-    if (!isContentId(id)) return reply(refusal(404, "no replay of that id"));
+    if (!isContentId(id)) return reply(refusal(404, RefusalCode::NoSuchReplay, "no replay of that id"));
     const bool queued = reads.trySubmit([this, id, reply] {
         std::optional<std::string> body;
         try {
@@ -219,13 +235,13 @@ void BoardServer::Impl::replay(const HttpRequest& req, HttpReply reply) {
         } catch (const std::exception& e) {
             return storeFailed(e, reply);
         }
-        if (!body) return reply(refusal(404, "no replay of that id"));
+        if (!body) return reply(refusal(404, RefusalCode::NoSuchReplay, "no replay of that id"));
         HttpAnswer a = HttpAnswer::text(200, *body, "application/octet-stream");
         a.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + id + ".vmr\"");
         a.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");  // the id is its content
         reply(std::move(a));
     });
-    if (!queued) reply(refusal(503, "the board is busy: try again shortly"));
+    if (!queued) reply(refusal(503, RefusalCode::Busy, "the board is busy: try again shortly"));
 }
 
 void BoardServer::Impl::healthz(const HttpRequest&, HttpReply reply) {
@@ -237,14 +253,14 @@ void BoardServer::Impl::healthz(const HttpRequest&, HttpReply reply) {
         }
         reply(HttpAnswer::text(200, "{\"ok\":true}", kJson));
     });
-    if (!queued) reply(refusal(503, "the board is busy: try again shortly"));
+    if (!queued) reply(refusal(503, RefusalCode::Busy, "the board is busy: try again shortly"));
 }
 
 // The counts, for a scraper on the board's own machine: a request that came through a proxy or from
 // elsewhere is answered as for any unknown address.
 void BoardServer::Impl::metricsText(const HttpRequest& req, HttpReply reply) {
     if (!isLoopback(req.peer) || !req.header("X-Forwarded-For").empty())
-        return reply(refusal(404, "no such address"));
+        return reply(refusal(404, RefusalCode::NoSuchAddress, "no such address"));
     HttpAnswer a = HttpAnswer::text(200, metrics.text(pool.waiting(), server.connections()),
                                     "text/plain; version=0.0.4; charset=utf-8");
     a.headers.emplace_back("Cache-Control", "no-store");
@@ -288,6 +304,10 @@ void BoardServer::Impl::routes() {
         reply(std::move(a));
     };
     server.route("OPTIONS", "/api/replays", "preflight", preflight);
+    // The online rooms, on the board's own port.
+    onWebSocket(server, "/api/room", [this](boost::beast::tcp_stream stream, WebSocketRequest request) {
+        serveRoomConnection(rooms, std::move(stream), std::move(request));
+    });
     server.route("OPTIONS", "/api/records", "preflight", preflight);
     server.route("GET", "/healthz", "healthz", [this](const HttpRequest& r, HttpReply reply) { healthz(r, reply); });
     server.route("GET", "/metrics", "metrics", [this](const HttpRequest& r, HttpReply reply) { metricsText(r, reply); });

@@ -3,7 +3,9 @@
 //   POST /api/replays         the replay file as the body: 201 stored, 200 stored before, 422 refused,
 //                             413 too large, 429 too many from one address, 503 every worker busy
 //   GET  /api/records?limit=N  the board as JSON (N from 1 to 100, 10 when not given)
+//   GET  /api/records?name=NAME  a name's own throws and its line's place
 //   GET  /api/replays/ID      the replay file of a stored throw
+//   GET  /api/room            a WebSocket to the online rooms (room.h, docs/rooms.md)
 // The lists are answered from bytes kept ready (board_answers.h), never from the database at the read.
 #pragma once
 

@@ -172,6 +172,7 @@ void SdlHost::holdLastPicture() {
             return;
         handleEvent(event);  // the window's own keys, exposing and resizing
         if (display_ && policy_.pending(display_->version())) present();
+        tidyTitle();
     }
 }
 
@@ -185,6 +186,7 @@ void SdlHost::pumpEvents() {
     while (SDL_PollEvent(&event)) handleEvent(event);
     if (pause_.paused() && !ended_) waitWhilePaused();
     showCursorIfMoved();
+    tidyTitle();
 }
 
 // The game's PC switched off: nothing of the game runs, its clock stands still, and the window shows the
@@ -197,6 +199,7 @@ void SdlHost::waitWhilePaused() {
         if (SDL_WaitEventTimeout(&event, static_cast<int>(kHousekeepingNanos / 1'000'000))) handleEvent(event);
         if (display_ && policy_.pending(display_->version())) present();
         showCursorIfMoved();
+        tidyTitle();
     }
 }
 
@@ -204,7 +207,7 @@ void SdlHost::waitWhilePaused() {
 void SdlHost::setPause(WindowPause::Reason reason, bool on) {
     const bool wasPaused = pause_.paused();
     pause_.set(reason, on, monotonicNanos());
-    if (pause_.paused() != wasPaused) window_.setTitle(pause_.title());
+    if (pause_.paused() != wasPaused) window_.setTitle(notice_.title(pause_.title(), monotonicNanos()).c_str());
 }
 
 void SdlHost::showCursorIfMoved() {
@@ -297,6 +300,8 @@ void SdlHost::cycleScaling() {
     const Scaling scaling = window_.cycleScaling();
     redrawWindow();
     tell("scaling: " + std::string(scalingDescription(scaling)));
+    tidyTitle();  // a picture written before this key is told before it, not over it
+    notify(scalingNotice(scaling));
 }
 
 void SdlHost::saveScreenshot() {
@@ -308,6 +313,18 @@ void SdlHost::saveScreenshot() {
     const std::filesystem::path file = screenshots_.save(std::move(argb), pictureSize(display_->mode()),
                                                          ec ? "." : folder, !terminal_.showsTextMode(display_));
     if (!file.empty() && screenshotListener_) screenshotListener_(file, ended_ ? calls_ + 1 : calls_);
+}
+
+void SdlHost::notify(std::string notice) {
+    const int64_t now = monotonicNanos();
+    notice_.show(std::move(notice), now);
+    window_.setTitle(notice_.title(pause_.title(), now).c_str());
+}
+
+void SdlHost::tidyTitle() {
+    if (const std::optional<ScreenshotSaver::Written> written = screenshots_.takeWritten())
+        notify(pictureSavedNotice(written->file, written->saved));
+    if (notice_.ranOut(monotonicNanos())) window_.setTitle(pause_.title());
 }
 
 void SdlHost::tell(const std::string& message) const {

@@ -21,6 +21,7 @@
 #include "hosts/sdl/present_policy.h"
 #include "hosts/sdl/screenshot_saver.h"
 #include "hosts/sdl/sdl_failure.h"
+#include "hosts/sdl/title_notice.h"
 #include "hosts/sdl/window_pause.h"
 #include "hosts/sdl/window_presenter.h"
 #include "input/input_map.h"
@@ -101,6 +102,8 @@ private:
     void cycleScaling();
     void saveScreenshot();
     void tell(const std::string& message) const;
+    void notify(std::string notice);  // in the title for two seconds
+    void tidyTitle();                 // the picture written told, a notice run out taken away
     // Showing the picture
     void redrawWindow();
     void showIfDue();
@@ -119,6 +122,7 @@ private:
     bool ended_ = false;  // the game has ended: the host is shut down
     RealTimeOfDay timeOfDay_;
     WindowPause pause_;            // while paused the clock above stands still
+    TitleNotice notice_;
     int64_t lastMotionNanos_ = monotonicNanos();  // the mouse's last move over the window
     bool cursorShown_ = true;
     KeyFeed typed_;        // keystrokes taken from the window, not yet in the game's queue

@@ -13,6 +13,7 @@ extern const char* const kWindowUsage;
 struct WindowCommand {
     std::filesystem::path record;      // --record FILE: the replay to write, or empty
     bool dataFolder = false;           // --data-folder: run in the player's data folder
+    bool recordIsLastGame = false;     // (not an option) record is the data folder's last-game replay
     std::filesystem::path replay;      // --replay FILE: the replay to watch instead of playing, or empty
     std::optional<bool> fullScreen;    // --fullscreen or --window for this run; nothing: as window.conf says
     std::filesystem::path measureLog;  // --measure-log FILE: the measuring log to write, or empty

@@ -181,10 +181,18 @@ const vmPage = (() => {
     }
   }
 
-  async function deliveredRecord() {
-    const response = await fetch(DELIVERED_RECORD, { cache: "no-store" });
-    if (!response.ok) throw new Error("the delivered record file is missing");
-    return new Uint8Array(await response.arrayBuffer());
+  // The delivered record file, fetched once a visit however often it is wanted: its name carries its
+  // contents' hash, so the browser's cache never holds another file under it.
+  let delivered = null;
+  function deliveredRecord() {
+    if (!delivered) {
+      delivered = fetch(DELIVERED_RECORD).then(async (response) => {
+        if (!response.ok) throw new Error("the delivered record file is missing");
+        return new Uint8Array(await response.arrayBuffer());
+      });
+      delivered.catch(() => { delivered = null; });  // a failed fetch is tried again the next time
+    }
+    return delivered;
   }
 
   // Writes the file system's changes into the browser's storage: one IndexedDB transaction, which a
@@ -292,11 +300,15 @@ const vmPage = (() => {
 
   const GAME_SCRIPT = "vartemaani.js";
   const GAME_WASM = "vartemaani.wasm";
+  // The WebAssembly's own size, written in by the build: a server that sends it compressed names only the
+  // compressed size in its Content-Length.
+  const GAME_WASM_BYTES = Number("@VM_WASM_BYTES@") || 0;
 
   async function fetchWasm() {
     const response = await fetch(GAME_WASM);
     if (!response.ok || !response.body) throw new Error(GAME_WASM + ": " + response.status);
-    const total = Number(response.headers.get("Content-Length")) || 0;
+    const compressed = Boolean(response.headers.get("Content-Encoding"));
+    const total = GAME_WASM_BYTES || (compressed ? 0 : Number(response.headers.get("Content-Length")) || 0);
     const reader = response.body.getReader();
     const parts = [];
     let received = 0;
@@ -343,8 +355,14 @@ const vmPage = (() => {
 
   // --- The page as an app: its files kept by the service worker for the next visit, offline too ---
 
+  // The worker is registered once the game's first picture is up: by then the page has fetched its files,
+  // and the worker takes them from the browser's cache instead of fetching them again beside the page.
   function keepFilesForOffline() {
     if (!("serviceWorker" in navigator) || location.protocol === "file:") return;
+    if (!vmStatus.hasLoaded()) {
+      vmStatus.onLoaded(keepFilesForOffline);
+      return;
+    }
     const updating = Boolean(navigator.serviceWorker.controller);
     navigator.serviceWorker.addEventListener("controllerchange", () => {
       logEvent({ event: "worker", updated: updating });
@@ -354,8 +372,8 @@ const vmPage = (() => {
   }
 
   focusGame();
-  keepFilesForOffline();
   start();
+  keepFilesForOffline();
 
   return { events, logEvent, onEvent, showArea, placePicture, showText, pictureAddress, sleep, keyArrived,
            pausedSeconds, toggleFullScreen, focusGame, storeRecord, gameStopped, gameEnded };

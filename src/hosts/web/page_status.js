@@ -42,10 +42,17 @@ const vmStatus = (() => {
   }
 
   // The first picture is on the canvas.
-  function hasLoaded() {
+  const whenLoaded = [];
+  function becameLoaded() {
     if (loaded) return;  // once: even an unchanged attribute set anew makes the browser look at the page again
     loaded = true;
     if (!failed && !line.dataset.failure) line.hidden = true;
+    for (const listener of whenLoaded.splice(0)) setTimeout(listener);
+  }
+
+  function onLoaded(listener) {
+    if (loaded) setTimeout(listener);
+    else whenLoaded.push(listener);
   }
 
   // Whether the page can start the game at all; the line names the reason when it cannot.
@@ -109,5 +116,5 @@ const vmStatus = (() => {
             "puts the record delivered with the game back and starts the game again.");
   }
 
-  return { fail, loading, loaded: hasLoaded, canStart, explainTamperedRecord, explainRecordError };
+  return { fail, loading, loaded: becameLoaded, hasLoaded: () => loaded, onLoaded, canStart, explainTamperedRecord, explainRecordError };
 })();

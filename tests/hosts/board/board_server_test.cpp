@@ -103,7 +103,7 @@ TEST(BoardServer, WhatIsRefusedStoresNothingAndSaysWhy) {
         const char* type = "application/octet-stream";
     } cases[] = {
         {"cut short", human.substr(0, human.size() - 9), 422, "cut short"},
-        {"a key at every poll", recordGame(tour).bytes, 422, "faster than a person"},
+        {"a key at every poll", recordGame(tour).bytes, 422, "faster than people"},
         {"larger than any game", std::string(65 << 10, 'x'), 413, "larger than any game"},
         {"empty", "", 400, "no replay"},
         // A form's body is read only to 8 KiB by the HTTP library: a game sent so is asked for again.
@@ -264,7 +264,7 @@ TEST(BoardServer, EachRequestIsLoggedAndCountedAndTheHealthCheckReachesTheStore)
                                  "board_requests_total{route=\"records\",status=\"400\"} 1",
                                  "board_requests_total{route=\"other\",status=\"404\"} 1",
                                  "board_requests_total{route=\"healthz\",status=\"200\"} 1",
-                                 "board_refusals_total{reason=\"unreadable\"} 1", "board_verify_seconds_count 2",
+                                 "board_refusals_total{code=\"unreadable\"} 1", "board_verify_seconds_count 2",
                                  "board_verify_seconds_bucket{le=\"+Inf\"} 2", "board_queue_depth 0",
                                  "board_database_errors_total 0"})
             EXPECT_NE(metrics->body.find(line), std::string::npos) << line << "\n" << metrics->body;

@@ -99,8 +99,9 @@ TEST(PageFiles, EachFileGoesAsTheBrowserAcceptsItAndIsCachedAsItsNameSays) {
         EXPECT_EQ(headerOf(a, "Cache-Control"), c.cache);
         EXPECT_EQ(headerOf(a, "Content-Type"), c.type);
         if (a.status == 200 && std::string(c.path) != "/" && std::string(c.path).find("sub") == std::string::npos &&
-            std::string(c.path) != "/manifest.webmanifest" && std::string(c.path) != "/icon.png")
+            std::string(c.path) != "/manifest.webmanifest" && std::string(c.path) != "/icon.png") {
             EXPECT_EQ(headerOf(a, "Vary"), "Accept-Encoding");
+        }
     }
     EXPECT_EQ(*page.answer(get("/page.0123abcd.js", "br")).body, "made at the build");
     EXPECT_EQ(gunzip(*page.answer(get("/page.0123abcd.js", "gzip")).body), std::string(4000, 'j'));

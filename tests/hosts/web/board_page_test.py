@@ -53,9 +53,8 @@ class BoardPageTest(unittest.TestCase):
         page = cls.work / "page"
         shutil.copytree(ARGS.page, page)
         source = pathlib.Path(ARGS.board_js).read_text(encoding="utf-8")
-        (page / "board.js").write_text(source.replace("@VM_BOARD_URL@", url + "/"), encoding="utf-8")
-        for stale in ("board.js.gz", "board.js.br"):
-            (page / stale).unlink(missing_ok=True)
+        page_test.write_served(page_test.served_path(str(page), "board.js"),
+                               source.replace("@VM_BOARD_URL@", url + "/").encode("utf-8"))
         cls.board = Board(ARGS.board, ["--data", str(cls.work / "board")], ["--port", str(port), "--page", str(page)])
         for replay in cls.replays[:2]:
             cls.board.post(replay.read_bytes())

@@ -18,6 +18,7 @@ Chromium cannot start, every test is skipped with the reason."""
 import argparse
 import base64
 import functools
+import gzip
 import http.server
 import io
 import json
@@ -30,6 +31,8 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.error
+import urllib.request
 
 import numpy
 from PIL import Image, ImageChops
@@ -46,47 +49,43 @@ WORK = None  # a directory of this run's own
 # --- The page's files on a static server of the test's own ---
 
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tools"))
+import serve_page  # noqa: E402  the page's own server: compressed forms, cache headers
+
+
 class PageServer:
-    """Serves the page's folder under /game/ on the loopback and notes every path asked for."""
+    """Serves the page's folder under /game/ on the loopback by the page's serving rules and notes every
+    path asked for, with the bytes of each answer's body."""
 
     PREFIX = "/game/"
 
     def __init__(self, folder, port=0, slow_wasm=False):
         """slow_wasm: the WebAssembly file sent in small pieces over about a second, as a slow line would."""
         self.requests = []
+        self.sent = []  # (path, bytes of the body sent)
         server = self
 
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            def __init__(self, *a, **kw):
-                super().__init__(*a, directory=folder, **kw)
+        class Handler(serve_page.PageHandler):
+            page_dir = os.path.abspath(folder)
+            prefix = PageServer.PREFIX
+            etags = {}
 
-            def translate_path(self, path):
-                return super().translate_path(path[len(PageServer.PREFIX) - 1:])
-
-            def do_GET(self):
+            def answer(self, send_body):
                 server.requests.append(self.path)
-                if not self.path.startswith(PageServer.PREFIX):
-                    self.send_error(404)
-                    return
-                super().do_GET()
+                self.body_bytes = 0
+                super().answer(send_body)
+                server.sent.append((self.path, self.body_bytes))
 
-            def copyfile(self, source, target):
-                if not (slow_wasm and self.path.endswith(".wasm")):
-                    return super().copyfile(source, target)
-                while piece := source.read(8192):
-                    target.write(piece)
-                    target.flush()
-                    time.sleep(0.03)
+            def send_file(self, source):
+                slow = slow_wasm and self.path.endswith(".wasm")
+                while piece := source.read(8192 if slow else 1 << 16):
+                    self.wfile.write(piece)
+                    self.body_bytes += len(piece)
+                    if slow:
+                        self.wfile.flush()
+                        time.sleep(0.03)
 
-            def log_message(self, *args):
-                pass
-
-        class Server(http.server.ThreadingHTTPServer):
-            def handle_error(self, request, client_address):
-                if not isinstance(sys.exc_info()[1], ConnectionError):  # a browser that went away meanwhile
-                    super().handle_error(request, client_address)
-
-        self.httpd = Server(("127.0.0.1", port), Handler)
+        self.httpd = serve_page.PageServer(("127.0.0.1", port), Handler)
         self.url = "http://127.0.0.1:%d%s" % (self.httpd.server_address[1], self.PREFIX)
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
@@ -98,6 +97,34 @@ class PageServer:
 
 
 SERVER = None
+
+
+def served_name(folder, name):
+    """The name a file of the page has in the built folder: with its contents' hash (page.1a2b3c4d5e6f.js)
+    or, for index.html and the service worker, its own."""
+    stem, ext = os.path.splitext(name)
+    directory, base = os.path.split(stem)
+    if os.path.exists(os.path.join(folder, name)):
+        return name
+    found = [f for f in os.listdir(os.path.join(folder, directory or "."))
+             if f.startswith(base + ".") and f.endswith(ext) and
+             all(c in "0123456789abcdef" for c in f[len(base) + 1:-len(ext)]) and len(f) > len(base + ext) + 8]
+    if len(found) != 1:
+        raise AssertionError("the page's folder has no one file for %s: %s" % (name, found))
+    return os.path.join(directory, found[0]) if directory else found[0]
+
+
+def served_path(folder, name):
+    return os.path.join(folder, served_name(folder, name))
+
+
+def write_served(path, data):
+    """Writes a file of a page's copy; its compressed forms, now out of date, go."""
+    with open(path, "wb") as f:
+        f.write(data)
+    for suffix in (".gz", ".br"):
+        if os.path.exists(path + suffix):
+            os.remove(path + suffix)
 
 
 def page_copy(change=None):
@@ -716,8 +743,8 @@ class PageTest(unittest.TestCase):
         requested = requested_urls(d, SERVER.url)
         for url in requested:
             self.assertTrue(url.startswith(SERVER.url), url)
-        self.assertIn(SERVER.url + "vartemaani.wasm", requested)
-        self.assertIn(SERVER.url + "vm.enk", requested)
+        self.assertIn(SERVER.url + served_name(ARGS.page, "vartemaani.wasm"), requested)
+        self.assertIn(SERVER.url + served_name(ARGS.page, "vm.enk"), requested)
         for path in SERVER.requests:
             self.assertTrue(path.startswith(PageServer.PREFIX), path)
         resources = d.execute_script("return performance.getEntriesByType('resource').map((r) => r.name)")
@@ -732,25 +759,33 @@ class PageTest(unittest.TestCase):
             port = s.getsockname()[1]
         server = subprocess.Popen([ARGS.web_script, "--port", str(port)], stdout=subprocess.PIPE,
                                   stderr=subprocess.STDOUT, text=True, start_new_session=True)
+        printed = []
+        reader = threading.Thread(target=lambda: printed.extend(server.stdout), daemon=True)
+        reader.start()
         def stop():
             server.terminate()
             server.wait(timeout=10)
+            reader.join(timeout=10)
             server.stdout.close()
         self.addCleanup(stop)
         address = "http://127.0.0.1:%d/" % port
-        printed = []
-        for line in server.stdout:  # the script builds the page first: an up-to-date build is quick
-            printed.append(line)
-            if address in line:
-                break
-        self.assertIn("Serving the game on %s (Ctrl+C stops)\n" % address, printed, "".join(printed))
+        # The script builds the page first (an up-to-date build is quick), then serves: the port is what
+        # tells that it serves, and the line saying so is out by then.
+        def listening():
+            if server.poll() is not None:
+                raise AssertionError("scripts/web ended: " + "".join(printed))
+            with socket.socket() as s:
+                return s.connect_ex(("127.0.0.1", port)) == 0
+        wait_until(listening, "scripts/web never listened on its port", timeout=600)
+        line = "Serving the game on %s (Ctrl+C stops)\n" % address
+        wait_until(lambda: line in printed, "scripts/web did not say where it serves: " + "".join(printed), timeout=10)
         d = self.driver
         d.get(address)
         wait_until(lambda: game_started(d), "the game did not start from scripts/web's address")
         press(d, "SPACE")
         wait_for_step(d, "runMainMenu")
         requested = requested_urls(d, address)
-        self.assertIn(address + "vartemaani.wasm", requested)
+        self.assertIn(address + served_name(ARGS.page, "vartemaani.wasm"), requested)
         for url in requested:
             self.assertTrue(url.startswith(address), url)
 
@@ -878,14 +913,16 @@ class PageTest(unittest.TestCase):
 
 
 def without(name):
-    return lambda folder: os.remove(os.path.join(folder, name))
+    def change(folder):
+        path = served_path(folder, name)
+        for suffix in ("", ".gz", ".br"):
+            if os.path.exists(path + suffix):
+                os.remove(path + suffix)
+    return change
 
 
 def replaced(name, data):
-    def change(folder):
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
-    return change
+    return lambda folder: write_served(served_path(folder, name), data)
 
 
 def menu_text(record):
@@ -982,8 +1019,7 @@ class PageAppTest(unittest.TestCase):
             with open(path, encoding="utf-8") as f:
                 text = f.read()
             self.assertIn(old, text)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text.replace(old, new))
+            write_served(path, text.replace(old, new).encode("utf-8"))
         rewrite("index.html", "<title>Vartemaani - 99</title>", "<title>Vartemaani - 99 (uusi)</title>")
         rewrite("service_worker.js", 'const CACHE = "vartemaani-', 'const CACHE = "vartemaani-new-')
         served(self, folder, port)
@@ -1027,6 +1063,99 @@ class PageAppTest(unittest.TestCase):
             if button.is_displayed():
                 self.assertTrue(button.accessible_name.strip(), button.get_attribute("id"))
         self.assertTrue(d.find_element("id", "screen").accessible_name.strip())
+
+
+def fetch(url, headers=None):
+    """GET url: the status, the headers (names in lower case) and the body."""
+    request = urllib.request.Request(url, headers=headers or {})
+    try:
+        with urllib.request.urlopen(request, timeout=10) as response:
+            return response.status, {k.lower(): v for k, v in response.headers.items()}, response.read()
+    except urllib.error.HTTPError as e:
+        return e.code, {k.lower(): v for k, v in e.headers.items()}, e.read()
+
+
+def best_form_bytes(folder):
+    """The bytes of every file of the page's folder in its smallest form (brotli where it was made)."""
+    total = 0
+    for root, _, files in os.walk(folder):
+        for name in files:
+            if name.endswith((".gz", ".br")):
+                continue
+            path = os.path.join(root, name)
+            total += min(os.path.getsize(p) for p in (path, path + ".br", path + ".gz") if os.path.exists(p))
+    return total
+
+
+class PageServingTest(unittest.TestCase):
+    """The page's files as the page's server sends them, and what a first visit costs."""
+
+    def test_each_file_goes_compressed_by_what_the_browser_takes_with_its_cache_rule(self):
+        page = ARGS.page
+        wasm, script = served_name(page, "vartemaani.wasm"), served_name(page, "page.js")
+        with open(os.path.join(page, wasm), "rb") as f:
+            wasm_bytes = f.read()
+        # (name, Accept-Encoding, status, coding sent, the cache rule)
+        cases = [
+            (wasm, "gzip, deflate, br", 200, "br", "immutable"),
+            (wasm, "gzip", 200, "gzip", "immutable"),
+            (wasm, "br;q=0, gzip;q=0.5", 200, "gzip", "immutable"),
+            (wasm, "", 200, None, "immutable"),
+            (wasm, "identity", 200, None, "immutable"),
+            (script, "br", 200, "br", "immutable"),
+            ("", "br", 200, "br", "no-cache"),
+            ("index.html", "gzip", 200, "gzip", "no-cache"),
+            ("service_worker.js", "br", 200, "br", "no-cache"),
+            (wasm + ".br", "br", 404, None, None),
+            ("../" + wasm, "", 404, None, None),
+            ("%2e%2e/page_test.py", "", 404, None, None),
+            ("nothing.js", "", 404, None, None),
+        ]
+        for name, accepted, status, coding, rule in cases:
+            with self.subTest(name=name, accepted=accepted):
+                code, headers, body = fetch(SERVER.url + name, {"Accept-Encoding": accepted})
+                self.assertEqual(code, status)
+                if status != 200:
+                    continue
+                self.assertEqual(headers.get("content-encoding"), coding)
+                self.assertEqual(headers.get("vary"), "Accept-Encoding")
+                self.assertEqual(int(headers["content-length"]), len(body))
+                if rule == "immutable":
+                    self.assertEqual(headers["cache-control"], "public, max-age=31536000, immutable")
+                else:
+                    self.assertEqual(headers["cache-control"], "no-cache")
+                    self.assertTrue(headers.get("etag"))
+                    again, later, nothing = fetch(SERVER.url + name, {"Accept-Encoding": accepted,
+                                                                      "If-None-Match": headers["etag"]})
+                    self.assertEqual((again, nothing), (304, b""))
+                if name == wasm and coding != "br":  # the same bytes whichever way they travel
+                    self.assertEqual(gzip.decompress(body) if coding else body, wasm_bytes)
+
+    def test_a_first_visit_fetches_each_file_once_and_compressed(self):
+        server = served(self, ARGS.page)
+        d = start_browser()
+        self.addCleanup(d.quit)
+        d.get(server.url)
+        wait_until(lambda: game_started(d), "the game did not start")
+        # The service worker has cached every file of the page.
+        d.set_script_timeout(30)
+        cached = d.execute_async_script(
+            "const done = arguments[0];"
+            "navigator.serviceWorker.ready.then(async () => {"
+            "  const names = await caches.keys();"
+            "  done(names.length ? (await (await caches.open(names[0])).keys()).length : 0); });")
+        with open(os.path.join(ARGS.page, "service_worker.js"), encoding="utf-8") as f:
+            listed = f.read().split("const FILES = [", 1)[1].split("]", 1)[0].count('"') // 2
+        self.assertEqual(cached, listed)
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu")
+        sent = sum(size for _, size in server.sent)
+        whole = best_form_bytes(ARGS.page)
+        bodies = [path for path, size in server.sent if size > 0]
+        print("\nfirst visit: %d bytes of bodies in %d answers (%d with a body) for %d bytes of the page's files "
+              "at their smallest" % (sent, len(server.sent), len(bodies), whole))
+        self.assertEqual(sorted(bodies), sorted(set(bodies)), "a file was sent twice")
+        self.assertLessEqual(sent, whole * 1.03)
 
 
 class ThrowCpuTest(unittest.TestCase):
