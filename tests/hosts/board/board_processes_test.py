@@ -103,7 +103,7 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
     kills_in_flight = 0
     for _ in range(rounds):
         board = Board(programs["board"], store_args)
-        stop, answered = threading.Event(), threading.Event()
+        stop, answered = threading.Event(), threading.Semaphore(0)
 
         def sender():
             while pending and not stop.is_set():
@@ -114,14 +114,16 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
                     return  # the board went in the middle of it: not acknowledged
                 if status in (200, 201):
                     acknowledged.add(answer["id"])
-                answered.set()
+                answered.release()
                 pending.pop(0)
 
         thread = threading.Thread(target=sender)
         thread.start()
-        # However slow a loaded machine is, the kill comes after a first answer, amid the ones that follow.
-        answered.wait(30)
-        time.sleep(random.uniform(0.0, 0.08))
+        # However slow or fast the machine is, the kill comes after a few answers, amid the ones that follow
+        # (a game is answered in a few milliseconds: a kill timed in milliseconds could come after the last).
+        for _ in range(random.randint(1, 6)):
+            answered.acquire(timeout=30)
+        time.sleep(random.uniform(0.0, 0.003))
         kills_in_flight += bool(pending)
         board.kill()
         stop.set()
