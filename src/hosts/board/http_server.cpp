@@ -289,13 +289,14 @@ private:
         const bool withBody = !head_ && answer_.status != 304 && answer_.status != 204;
         const std::array<net::const_buffer, 2> buffers{net::buffer(h),
                                                        withBody ? net::buffer(*answer_.body) : net::const_buffer()};
+        // Counted as the answer goes out, so that whoever has the answer finds it counted.
+        server_.answered({&request_, answer_.status, withBody ? answer_.body->size() : 0,
+                          std::chrono::steady_clock::now() - started_});
         stream_.expires_after(server_.config.writeDeadline);
         net::async_write(stream_, buffers, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onWritten(ec); });
     }
 
     void onWritten(beast::error_code ec) {
-        server_.answered({&request_, answer_.status, head_ ? 0 : answer_.body->size(),
-                          std::chrono::steady_clock::now() - started_});
         answer_ = {};
         head_ = false;
         if (ec) return close();
