@@ -51,27 +51,35 @@ TEST(ErrorReport, EachWayTheFileFails) {
 // what happened in both, and what to do.
 TEST(ErrorReport, PlayerMessagesSayInBothLanguagesWhatHappenedAndWhatToDo) {
     const std::filesystem::path folder = freshDirectory();
-    const std::string reset = "vartemaani --data-folder --reset-record";
+    const char* button = "Palauta ennätys";
+    const char* buttonEnglish = "Put it back";
     const struct {
         const char* what;
         PlayerMessage message;
         const char* title;
+        bool offersReset;
         std::vector<std::string> says;  // in Finnish, then in English
     } cases[] = {
-        {"missing", explainRunStop(stopIn(folder, nullptr), folder, reset), "vm.enk puuttuu / vm.enk is missing",
-         {"ei löydy kansiosta", "is not in the folder", reset}},
-        {"cut short", explainRunStop(FatalError{62, 103}, folder, reset), "vm.enk on vajaa / vm.enk is cut short",
-         {"loppuu kesken (Error 62 at pgm-ctr: 103)", "ends too early (Error 62 at pgm-ctr: 103)", reset}},
-        {"unreadable", explainRunStop(FatalError{75, 107}, folder, reset),
-         "vm.enk ei aukea / vm.enk cannot be read", {"ei ole luettavissa", "cannot be read (Error 75", reset}},
-        {"not saved", explainRunStop(FatalError{61, 202}, folder, reset), "vm.enk ei tallentunut / vm.enk was not saved",
+        {"missing", explainRunStop(stopIn(folder, nullptr), folder), "vm.enk puuttuu / is missing", true,
+         {"ei löydy kansiosta", button, "is not in the folder", buttonEnglish}},
+        {"cut short", explainRunStop(FatalError{62, 103}, folder), "vm.enk on vajaa / is cut short", true,
+         {"loppuu kesken (Error 62 at pgm-ctr: 103)", button, "ends too early (Error 62 at pgm-ctr: 103)",
+          buttonEnglish, "vm.enk.bak"}},
+        {"unreadable", explainRunStop(FatalError{75, 107}, folder), "vm.enk ei aukea / cannot be read", true,
+         {"ei ole luettavissa", button, "cannot be read (Error 75", buttonEnglish}},
+        {"not saved", explainRunStop(FatalError{61, 202}, folder), "vm.enk ei tallentunut / not saved", false,
          {"(Error 61 at pgm-ctr: 202)", "levyllä on tilaa", "the disk has room"}},
-        {"tampered", explainTamperedRecord(folder, reset), "vm.enk on muutettu / vm.enk was changed",
-         {"muutettu käsin", "changed by hand", reset, "vm.enk.bak"}},
+        {"read-only", explainRunStop(FatalError{70, 208}, folder), "vm.enk on vain luku / is read-only", false,
+         {"vain luettavaksi", "vain luku -määrite", "is marked read-only", "read-only attribute"}},
+        {"tampered", explainTamperedRecord(folder), "vm.enk on muutettu / was changed", true,
+         {"muutettu käsin", button, "changed by hand", buttonEnglish, "vm.enk.bak"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.message.title, std::string("Vartemaani - 99: ") + c.title);
+        EXPECT_EQ(c.message.title, c.title);
+        EXPECT_EQ(c.message.offersReset, c.offersReset);
+        // Short enough for a box's title bar at 96 dots an inch.
+        EXPECT_LE(c.message.title.size(), 40u);
         const std::string& text = c.message.text;
         const std::size_t english = text.find("\n\n");
         ASSERT_NE(english, std::string::npos) << text;

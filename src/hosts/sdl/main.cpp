@@ -25,11 +25,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How the delivered record file is put back: from where, and the command line that does it.
+// The status of a start whose data folder cannot be used (sysexits' "cannot create").
+constexpr int kUnusableDataFolder = 73;
+
+// Where the delivered record file is put back from.
 struct RecordReset {
     fs::path delivered;
-    std::string command;  // for the player to type, as the messages say it
 };
+
+// Puts the delivered record back in the folder from a box's button; true when it is back, else the
+// failure told in a box of its own.
+bool putRecordBack(const RecordReset& reset, const fs::path& folder) {
+    std::string error;
+    if (resetRecord(folder, reset.delivered, error)) return true;
+    showPlayerMessage(nullptr, {"Ei palautettu / Not put back",
+                                "Ennätystä ei voitu palauttaa:\n    " + error + "\n\nThe record was not put back:\n    " +
+                                    error});
+    return false;
+}
 
 // What the window listens to: the tamper warning, the measuring log, and the steps for what the
 // controllers' buttons type. Where no terminal shows the
@@ -39,8 +52,11 @@ class WindowEvents : public MeasureLog {
 public:
     WindowEvents(SdlHost& host, FILE* log, const RecordReset& reset, const fs::path& directory)
         : MeasureLog(host, log), window_(host), reset_(reset), directory_(directory) {}
+    void onPrompt(const Prompt& prompt) override {
+        window_.promptAnnounced(prompt);
+        MeasureLog::onPrompt(prompt);
+    }
     void onStep(Step step) override {
-        window_.stepEntered(step);
         MeasureLog::onStep(step);
         if (step != Step::TamperWarning) return;
         tamperWarning = true;
@@ -54,13 +70,9 @@ public:
 
 private:
     bool offerReset() const {
-        if (!askPlayer(nullptr, explainTamperedRecord(directory_, reset_.command), "Palauta ennätys / Put it back"))
-            return false;
-        std::string error;
-        if (resetRecord(directory_, reset_.delivered, error)) return true;
-        showPlayerMessage(nullptr, {"Vartemaani - 99",
-                                    "Ennätystä ei voitu palauttaa / The record was not put back:\n" + error});
-        return false;
+        const BoxAnswer answer = showPlayerMessage(nullptr, explainTamperedRecord(directory_));
+        if (answer == BoxAnswer::Stopped) throw HostStop{HostEnd::WindowClosed};  // the stop signal ends the run
+        return answer == BoxAnswer::Confirmed && putRecordBack(reset_, directory_);
     }
     SdlHost& window_;
     const RecordReset& reset_;
@@ -73,29 +85,36 @@ void anchorFiles(WindowCommand& command) {
     if (!command.measureLog.empty()) command.measureLog = fs::absolute(command.measureLog);
 }
 
-// Moves into the player's data folder, made ready on the first start; says on standard error what failed
-// (the game then runs where it stands, and shows its own error line if it finds no record file).
-void enterDataFolder(const char* argv0, WindowCommand& options) {
-    const fs::path folder = disk::dataFolder();
-    if (folder.empty()) {
-        std::fprintf(stderr, "vartemaani: neither XDG_DATA_HOME nor HOME names a data folder\n");
-        return;
-    }
-    std::string error;
-    if (!prepareDataFolder(folder, deliveredRecordFile(programFile(argv0)), error))
-        std::fprintf(stderr, "vartemaani: %s\n", error.c_str());
+// Moves into the player's data folder, made ready on the first start. False when it cannot be used:
+// said on standard error and, where no terminal shows that, in a box; the game then does not start, so
+// that no record is ever kept in a folder it does not belong in (such as where the game is installed).
+bool enterDataFolder(const char* argv0, WindowCommand& options) {
+    const fs::path program = programFile(argv0);
+    const fs::path folder = chooseDataFolder(program);
+    std::string error = folder.empty() ? "neither XDG_DATA_HOME nor HOME names a data folder" : "";
     std::error_code ec;
-    fs::current_path(folder, ec);
-    if (ec) {
-        std::fprintf(stderr, "vartemaani: cannot run in %s: %s\n", folder.string().c_str(), ec.message().c_str());
-        return;
+    if (!folder.empty() && makeDataFolder(folder, error)) {
+        // A delivered record that cannot be copied is told here; the game then names the missing file.
+        if (!prepareDataFolder(folder, deliveredRecordFile(program), error))
+            std::fprintf(stderr, "vartemaani: %s\n", error.c_str());
+        fs::current_path(folder, ec);
+        if (!ec) {
+            if (options.record.empty()) {
+                options.record = folder / kLastGameReplay;
+                options.recordIsLastGame = true;
+            }
+            return true;
+        }
+        error = "cannot run in " + folder.string() + ": " + ec.message();
     }
-    if (options.record.empty()) options.record = folder / kLastGameReplay;
+    std::fprintf(stderr, "vartemaani: %s\n", error.c_str());
+    if (!terminalShowsErrors()) showPlayerMessage(nullptr, explainUnusableDataFolder(folder, folder.empty() ? "" : error));
+    return false;
 }
 
 // --reset-record: the delivered record file put back where the game would run; the program's status.
 int resetRecordFile(const char* argv0, const WindowCommand& options) {
-    const fs::path folder = options.dataFolder ? disk::dataFolder() : fs::path(".");
+    const fs::path folder = options.dataFolder ? chooseDataFolder(programFile(argv0)) : fs::path(".");
     std::error_code ec;
     if (!folder.empty()) fs::create_directories(folder, ec);
     std::string error = folder.empty() ? "neither XDG_DATA_HOME nor HOME names a data folder" : "";
@@ -109,9 +128,17 @@ int resetRecordFile(const char* argv0, const WindowCommand& options) {
     return 0;
 }
 
+// How a game on the window ended for the program.
+enum class Played {
+    Ended,         // the program ends with its status
+    Again,         // the delivered record was put back from the tamper warning: the game starts again
+    AgainWindow,   // ... from the box of a record file that stopped the game: again, in a new window
+};
+
 // Says how the game ended where the player reads it: the record file's failure or the tamper warning on
 // standard error, and where no terminal shows that, in a message box over the window's last picture.
-void reportEnd(SdlHost& host, const RunOutcome& outcome, bool tamperWarning, const RecordReset& reset) {
+// The box of a record that cannot be read offers to put the delivered one back: AgainWindow when it was.
+Played reportEnd(SdlHost& host, const RunOutcome& outcome, bool tamperWarning, const RecordReset& reset) {
     const fs::path here = ".";
     if (outcome.endedWith(GameEnd::Error)) {
         if (!host.mirrorsTerminal())
@@ -120,20 +147,33 @@ void reportEnd(SdlHost& host, const RunOutcome& outcome, bool tamperWarning, con
         // Without a terminal the error line would be seen nowhere once the window closes: the window
         // stays on it until the player has read it, or the message box says it in words.
         if (!terminalShowsErrors()) {
-            showPlayerMessage(nullptr, explainRunStop(outcome.error, here, reset.command));
+            const PlayerMessage message = explainRunStop(outcome.error, here);
+            if (showPlayerMessage(nullptr, message) == BoxAnswer::Confirmed && message.offersReset &&
+                putRecordBack(reset, here))
+                return Played::AgainWindow;
         } else if (!host.mirrorsTerminal()) {
             host.holdLastPicture();
         }
     } else if (tamperWarning) {
         std::fprintf(stderr, "vartemaani: %s\n", describeTamperedRecord(here).c_str());
     }
+    return Played::Ended;
 }
 
-// One game on the window from its start, recorded when asked; true when it is to start again (the
-// delivered record was put back from the tamper warning), else false with the program's status.
-bool playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, const RecordReset& reset, int& status) {
+// A run that stopped on the record file before any game was played: its replay holds nothing worth
+// keeping, and the last game's replay kept from before is left as it is.
+bool stoppedAtStart(const RunOutcome& outcome) {
+    return outcome.endedWith(GameEnd::Error) && stopsTheStart(outcome.error);
+}
+
+// One game on the window from its start, recorded when asked; Ended with the program's status, or
+// whether it is to start again.
+Played playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, const RecordReset& reset, int& status) {
     // The replay's start: the record file as the game is about to read it.
+    const Language language = options.language.value_or(host.settingsLanguage().value_or(Language::Finnish));
+    host.setLanguage(language);
     Replay replay;
+    replay.language = language;
     std::optional<RecordingHost> recorder;
     if (!options.record.empty()) {
         replay.recordFile = recordFileAtStart(".");
@@ -144,18 +184,18 @@ bool playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, con
     WindowEvents events(host, measureLog, reset, ".");
     host.setScreenshotListener([&events](const fs::path& file, uint64_t call) { events.onScreenshot(file, call); });
     auto game = std::make_unique<Game>(gameHost, events);
-    host.watchGame(game->state);
+    game->language = language;
     std::string failure;
     const std::optional<RunOutcome> ran = runGameCatching(*game, failure);
     if (!ran) {
         std::fprintf(stderr, "vartemaani: %s\n", failure.c_str());
         status = 70;
-        return false;
+        return Played::Ended;
     }
     const RunOutcome& outcome = *ran;
-    if (events.restart) return true;
+    if (events.restart) return Played::Again;
     host.shutdown();
-    if (recorder) {
+    if (recorder && !(options.recordIsLastGame && stoppedAtStart(outcome))) {
         replay.end = {outcome.end, outcome.error};
         std::string problem;
         if (!writeReplayFile(options.record, replay, problem))
@@ -163,18 +203,22 @@ bool playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, con
                          problem.c_str());
     }
     // Ended by a signal: the conventional status 128 + its number, once the terminal is put back.
-    if (outcome.endedWith(HostEnd::WindowClosed) && host.stopSignal() != 0) {
+    const auto stoppedBySignal = [&] {
+        if (host.stopSignal() == 0) return false;
         status = 128 + host.stopSignal();
-        return false;
-    }
-    reportEnd(host, outcome, events.tamperWarning, reset);
+        return true;
+    };
+    if (outcome.endedWith(HostEnd::WindowClosed) && stoppedBySignal()) return Played::Ended;
+    const Played next = reportEnd(host, outcome, events.tamperWarning, reset);
+    if (stoppedBySignal()) return Played::Ended;  // while its box was up
     status = outcome.exitStatus();
-    return false;
+    return next;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int box = runAsMessageBox(argc, argv); box >= 0) return box;
 #ifdef _WIN32
     const bool fromConsole = attachLaunchingConsole();
 #endif
@@ -195,24 +239,27 @@ int main(int argc, char** argv) {
     // Started from the Start menu or by a double click, the game runs in the player's data folder.
     if (!fromConsole) options.dataFolder = true;
 #endif
-    if (options.dataFolder) enterDataFolder(argv[0], options);
+    if (options.dataFolder && !enterDataFolder(argv[0], options)) return kUnusableDataFolder;
 
-    SdlHost host;
-    std::string error;
-    if (!host.open(error, options.fullScreen)) {
-        std::fprintf(stderr, "vartemaani: no display to open a window on (%s)\n", error.c_str());
-        return 1;
-    }
     FILE* measureLog = options.measureLog.empty() ? nullptr : std::fopen(options.measureLog.string().c_str(), "w");
     if (!options.measureLog.empty() && !measureLog) {
         std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.string().c_str());
         return 2;
     }
-    const char* resetCommand =
-        options.dataFolder ? "vartemaani --data-folder --reset-record" : "vartemaani --reset-record";
-    const RecordReset reset{deliveredRecordFile(programFile(argv[0])), resetCommand};
+    const RecordReset reset{deliveredRecordFile(programFile(argv[0]))};
     int status = 0;
-    while (playGame(host, options, measureLog, reset, status)) {
+    Played played = Played::AgainWindow;
+    while (played == Played::AgainWindow) {
+        SdlHost host;
+        std::string error;
+        if (!host.open(error, options.fullScreen)) {
+            std::fprintf(stderr, "vartemaani: no display to open a window on (%s)\n", error.c_str());
+            status = 1;
+            break;
+        }
+        do {
+            played = playGame(host, options, measureLog, reset, status);
+        } while (played == Played::Again);
     }
     if (measureLog) std::fclose(measureLog);
     return status;

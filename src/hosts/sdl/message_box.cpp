@@ -7,12 +7,15 @@
 #include <string_view>
 
 #include "hosts/sdl/host_system.h"
+#include "hosts/sdl/message_box_system.h"
 #include "platform/cp437.h"
 
 namespace {
 
 constexpr int kConfirmed = 1, kClosed = 0;
+#ifndef _WIN32
 constexpr std::size_t kBoxWidth = 72;  // characters a line: the box stays narrower than a small screen
+#endif
 
 // Characters in UTF-8 text.
 std::size_t characters(std::string_view text) {
@@ -66,24 +69,28 @@ std::string wrappedForBox(const std::string& text, std::size_t width) {
 
 bool terminalShowsErrors() { return standardErrorIsTerminal(); }
 
-void showPlayerMessage(SDL_Window* window, const PlayerMessage& message) {
-    const std::string text = wrappedForBox(message.text, kBoxWidth);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, message.title.c_str(), text.c_str(), window) != 0)
-        reportUnshown(message);
-}
-
-bool askPlayer(SDL_Window* window, const PlayerMessage& message, const char* confirm) {
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kClosed, "Sulje / Close"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kConfirmed, confirm},
+BoxAnswer showPlayerMessage(SDL_Window* window, const PlayerMessage& message) {
+    const SDL_MessageBoxButtonData closeOnly[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kClosed, "OK"},
     };
+    const SDL_MessageBoxButtonData withReset[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kClosed, "Sulje / Close"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kConfirmed, "Palauta ennätys / Put it back"},
+    };
+#ifdef _WIN32
+    const std::string& text = message.text;  // Windows breaks the box's lines itself, to the box's width
+#else
     const std::string text = wrappedForBox(message.text, kBoxWidth);
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window, message.title.c_str(), text.c_str(),
-                                 SDL_arraysize(buttons), buttons, nullptr};
+#endif
+    const SDL_MessageBoxData box{
+        message.offersReset ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR, window, message.title.c_str(),
+        text.c_str(), message.offersReset ? int(SDL_arraysize(withReset)) : int(SDL_arraysize(closeOnly)),
+        message.offersReset ? withReset : closeOnly, nullptr};
     int chosen = kClosed;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
-        reportUnshown(message);
-        return false;
+    switch (runMessageBox(box, chosen)) {
+        case BoxRun::Stopped: return BoxAnswer::Stopped;
+        case BoxRun::Unshown: reportUnshown(message); return BoxAnswer::Closed;
+        case BoxRun::Shown: break;
     }
-    return chosen == kConfirmed;
+    return chosen == kConfirmed ? BoxAnswer::Confirmed : BoxAnswer::Closed;
 }

@@ -49,11 +49,15 @@ std::filesystem::path ScreenshotSaver::save(std::vector<uint32_t> argb, PictureS
         return {};
     }
     finish();  // one picture at a time
-    writer_ = std::thread([argb = std::move(argb), size, file, tell] {
+    writer_ = std::thread([this, argb = std::move(argb), size, file, tell] {
         const bool saved = writeScreenshot(file, argb, size);
         if (!saved) {
             std::error_code ignored;
             std::filesystem::remove(file, ignored);
+        }
+        {
+            const std::lock_guard<std::mutex> hold(writtenLock_);
+            written_ = Written{file, saved};
         }
         if (!tell) return;
         if (saved)
@@ -63,6 +67,13 @@ std::filesystem::path ScreenshotSaver::save(std::vector<uint32_t> argb, PictureS
             std::fprintf(stderr, "vartemaani: could not save the picture as %s\n", file.string().c_str());
     });
     return file;
+}
+
+std::optional<ScreenshotSaver::Written> ScreenshotSaver::takeWritten() {
+    const std::lock_guard<std::mutex> hold(writtenLock_);
+    std::optional<Written> taken = std::move(written_);
+    written_.reset();
+    return taken;
 }
 
 void ScreenshotSaver::finish() {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,15 @@ public:
     // Waits until the pictures under way are written.
     void finish();
 
+    // A picture written (or failed) since the last call, for the window to tell: once each.
+    struct Written {
+        std::filesystem::path file;
+        bool saved = false;
+    };
+    std::optional<Written> takeWritten();
+
 private:
     std::thread writer_;
+    std::mutex writtenLock_;
+    std::optional<Written> written_;
 };

@@ -20,15 +20,6 @@ const vmBoard = (() => {
     '<details id="board-fold"><summary><h2>Ennätyslista</h2></summary>' +
     '<ol id="board-list"></ol>' +
     '<p><button id="board-refresh" type="button">Päivitä lista</button></p></details>';
-  const style = document.createElement("style");
-  style.textContent =
-    "#board { padding: 2px 12px; text-align: center; }" +
-    "#board h2 { display: inline; margin: 2px 0; font-size: 14px; color: #fff; }" +
-    "#board summary { cursor: pointer; }" +
-    "#board p { margin: 2px 0; }" +
-    "#board ol { display: inline-block; margin: 2px 0; padding-left: 2em; text-align: left; }" +
-    "#board a { color: #9cf; }";
-  document.head.append(style);
   document.getElementById("controls").after(section);
   document.getElementById("board-fold").open = !document.body.classList.contains("touch");
   const submitButton = document.getElementById("board-submit");

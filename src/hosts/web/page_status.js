@@ -119,8 +119,8 @@ const vmStatus = (() => {
 
   // --- The keys panel's problems, in the page's words ---
 
-  // The game's key lines name each problem in fixed words ("line 6: not KEY = TARGET"); the page says
-  // them in Finnish, by these patterns. A problem of another form is shown as it came.
+  // The game's key lines name each problem in fixed English words ("line 6: not KEY = TARGET"); the page
+  // in Finnish says them in Finnish, by these patterns. A problem of another form is shown as it came.
   const KEY_PROBLEMS = [
     [/^line (\d+): not KEY = TARGET$/, (n) => "rivi " + n + ": ei muotoa NÄPPÄIN = KOHDE"],
     [/^line (\d+): unknown target "(.*)"$/, (n, what) => "rivi " + n + ": tuntematon kohde \u201c" + what + "\u201d"],
@@ -129,6 +129,7 @@ const vmStatus = (() => {
   ];
 
   function keyProblems(text) {
+    if (typeof vmPage === "object" && vmPage.language() === "en") return text.replace(/\n$/, "");
     return text.split("\n").filter((l) => l !== "").map((problem) => {
       for (const [form, say] of KEY_PROBLEMS) {
         const m = form.exec(problem);

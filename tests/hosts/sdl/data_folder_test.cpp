@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include "hosts/sdl/data_folder.h"
 #include "support/test_files.h"
@@ -49,35 +50,45 @@ TEST(DataFolder, SaysWhatFailed) {
 // replaced one, if any, as vm.enk.bak.
 TEST(DataFolder, ResetPutsTheDeliveredRecordBackAndKeepsTheOldOne) {
     const std::string delivered = readFileText(deliveredRecordFile());
-    const std::string changed = "\"Anna\",99.5,1,2\r\n";
+    const std::string changed = "\"Anna\",99.5,1,2\r\n", cut = "\"Ukko\",74.12\r\n";
     const struct {
         const char* what;
         const char* record;  // nullptr: none
         const char* backup;  // nullptr: none
+        const char* older;   // vm.enk.bak.1; nullptr: none
         const char* backupAfter;
+        const char* olderAfter;
     } cases[] = {
-        {"a changed record", changed.c_str(), nullptr, changed.c_str()},
-        {"an older backup is replaced", changed.c_str(), "older\r\n", changed.c_str()},
-        {"no record at all", nullptr, nullptr, nullptr},
-        {"no record, an older backup stays", nullptr, "older\r\n", "older\r\n"},
-        {"a cut-short record", "\"Ukko\",74.12\r\n", nullptr, "\"Ukko\",74.12\r\n"},
+        {"a changed record", changed.c_str(), nullptr, nullptr, changed.c_str(), nullptr},
+        {"an earlier backup moves on", changed.c_str(), "earlier\r\n", nullptr, changed.c_str(), "earlier\r\n"},
+        {"the oldest goes", changed.c_str(), "earlier\r\n", "oldest\r\n", changed.c_str(), "earlier\r\n"},
+        {"no record at all", nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"no record, an earlier backup stays", nullptr, "earlier\r\n", nullptr, "earlier\r\n", nullptr},
+        {"a cut-short record", cut.c_str(), nullptr, nullptr, cut.c_str(), nullptr},
+        // A second reset: the record is the delivered one, the backup the player's file; both stay.
+        {"the delivered record is left alone", delivered.c_str(), cut.c_str(), nullptr, cut.c_str(), nullptr},
+        // A record equal to its backup is not copied again: the earlier backup keeps its place.
+        {"a record equal to its backup", cut.c_str(), cut.c_str(), "oldest\r\n", cut.c_str(), "oldest\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path folder = freshDirectory();
         if (c.record) writeFileText(folder / "vm.enk", c.record);
         if (c.backup) writeFileText(folder / "vm.enk.bak", c.backup);
+        if (c.older) writeFileText(folder / "vm.enk.bak.1", c.older);
         std::string error;
         ASSERT_TRUE(resetRecord(folder, deliveredRecordFile(), error)) << error;
         EXPECT_EQ(readFileText(folder / "vm.enk"), delivered);
-        if (c.backupAfter) {
-            EXPECT_EQ(readFileText(folder / "vm.enk.bak"), c.backupAfter);
-        } else {
-            EXPECT_FALSE(std::filesystem::exists(folder / "vm.enk.bak"));
+        for (const auto& [name, after] : {std::pair{"vm.enk.bak", c.backupAfter}, std::pair{"vm.enk.bak.1", c.olderAfter}}) {
+            if (after) {
+                EXPECT_EQ(readFileText(folder / name), after) << name;
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+            }
         }
         std::size_t files = 0;
         for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
-        EXPECT_EQ(files, c.backupAfter ? 2u : 1u) << "a temporary file was left";
+        EXPECT_EQ(files, 1u + (c.backupAfter != nullptr) + (c.olderAfter != nullptr)) << "a temporary file was left";
     }
 }
 
@@ -93,12 +104,16 @@ TEST(DataFolder, AResetThatCannotBeDoneLeavesTheRecordAsItWas) {
         EXPECT_EQ(readFileText(folder / "vm.enk"), "mine\r\n");
         EXPECT_FALSE(std::filesystem::exists(folder / "vm.enk.bak"));
     }
-    // A backup name that cannot be taken: the record stays.
-    std::filesystem::create_directory(folder / "vm.enk.bak");
-    writeFileText(folder / "vm.enk.bak" / "inside", "x");
+    // A backup that cannot move on (folders with files in them at both names): the record stays.
+    for (const char* name : {"vm.enk.bak", "vm.enk.bak.1"}) {
+        std::filesystem::create_directory(folder / name);
+        writeFileText(folder / name / "inside", "x");
+    }
     EXPECT_FALSE(resetRecord(folder, deliveredRecordFile(), error));
-    EXPECT_NE(error.find("cannot keep " + (folder / "vm.enk").string() + " as"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot keep the earlier " + (folder / "vm.enk.bak").string() + " as"), std::string::npos)
+        << error;
     EXPECT_EQ(readFileText(folder / "vm.enk"), "mine\r\n");
+    EXPECT_EQ(readFileText(folder / "vm.enk.bak" / "inside"), "x");
 }
 
 TEST(DataFolder, AFailedCopyLeavesNoRecordFileAndTheNextStartTriesAgain) {

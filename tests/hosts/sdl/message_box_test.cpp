@@ -31,7 +31,7 @@ TEST(MessageBox, TextIsBrokenAtSpacesIntoLinesOfTheWidth) {
 }
 
 TEST(MessageBox, NoLineOfAPlayerMessageIsWiderThanTheBox) {
-    const PlayerMessage m = explainTamperedRecord("/tmp", "vartemaani --data-folder --reset-record");
+    const PlayerMessage m = explainTamperedRecord("/tmp");
     const std::string wrapped = wrappedForBox(m.text, 72);
     std::istringstream lines(wrapped);
     // Every character of the message is one of code page 437: its bytes there are its characters.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The window as a player meets it beyond the game, under Xvfb and openbox: a missing record file and a
-# changed one started from the desktop's menu are told in message boxes that name the file (no terminal
-# shows standard error), and the tamper warning's box puts the delivered record back and starts the game
-# again; minimising the window during a computer athlete's run-up freezes it on the same frame (no call of
+# The window as a player meets it beyond the game, under Xvfb and openbox: a missing record file, a cut
+# one and a changed one started from the desktop's menu are told in message boxes that name the file (no
+# terminal shows standard error); the tamper warning's box and the cut record's put the delivered record
+# back (keeping both backups and the last game's replay) and start the game again; a stop signal, or a
+# kill, ends a game whose box is up and takes the box away; minimising the window during a computer athlete's run-up freezes it on the same frame (no call of
 # the game to its host passes, its clock stands still, the title says "(tauko)") and restoring it goes on,
 # the throw not flagged slow; the Pause key does the same, and an expose meanwhile draws the picture again; the cursor hides after two still seconds and
 # in full screen (read by XFixes); the window opens where it was left, and centred when that place is on
@@ -34,15 +35,15 @@ wait_window() {
     fail "no window titled $1"
 }
 
-# Presses Return in the box until the shell test in $1 holds (at most 20 s): a box that has just appeared
-# may not take keys yet.
-press_return_until() {
+# Presses the key $1 in the box until the shell test in $2 holds (at most 20 s): a box that has just
+# appeared may not take keys yet.
+press_key_until() {
     for _ in $(seq 40); do
-        xdotool key --window "$box" Return 2>/dev/null || true
+        xdotool key --window "$box" "$1" 2>/dev/null || true
         sleep 0.5
-        eval "$1" && return 0
+        eval "$2" && return 0
     done
-    fail "Return in the message box did not do what it says: $1"
+    fail "$1 in the message box did not do what it says: $2"
 }
 
 # The desktop entry's command, run as the menu runs it: no terminal, in the player's home, the program
@@ -66,11 +67,12 @@ install_copy() {
     fi
 }
 
-# No record file anywhere: the box names the file, and closing it ends the game with its error number.
+# No record file anywhere: the box names the file, and closing it (Escape: "Sulje / Close") ends the game
+# with its error number.
 install_copy broken no
 start_from_menu "$work/broken/bin"
-wait_window "Vartemaani - 99: vm.enk puuttuu / vm.enk is missing"
-press_return_until '! kill -0 "$pid" 2>/dev/null'
+wait_window "vm.enk puuttuu / is missing"
+press_key_until Escape '! kill -0 "$pid" 2>/dev/null'
 status=0
 wait "$pid" || status=$?
 pid=""
@@ -84,18 +86,62 @@ folder=$work/home/.local/share/vartemaani
 mkdir -p "$folder"
 printf '"Anna",99.5,1,2\r\n' >"$folder/vm.enk"
 start_from_menu "$work/good/bin"
-wait_window "Vartemaani - 99: vm.enk on muutettu / vm.enk was changed"
-press_return_until 'cmp -s "$folder/vm.enk" "$delivered"'
+wait_window "vm.enk on muutettu / was changed"
+press_key_until Return 'cmp -s "$folder/vm.enk" "$delivered"'
 [[ $(cat "$folder/vm.enk.bak") == $'"Anna",99.5,1,2\r' ]] || fail "the changed record was not kept as vm.enk.bak"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the game did not start again"
-xwininfo -root -tree | grep -q '"Vartemaani - 99: vm.enk on muutettu' && fail "the tamper warning's box came again"
+xwininfo -root -tree | grep -q '"vm.enk on muutettu' && fail "the tamper warning's box came again"
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 pid=""
 [[ $status -eq 143 ]] || fail "the game started again ended on SIGTERM with status $status"
 echo "a changed record file: the box put the delivered record back (the old one in vm.enk.bak) and the game started again"
+
+# A record file cut short, and the last game's replay from before: the box's "Palauta ennätys" puts the
+# delivered record back (the cut file kept as vm.enk.bak, the earlier backup as vm.enk.bak.1) and the
+# game starts again in a new window; the start that stopped left the replay alone.
+printf '"Ukko",74.12\r\n' >"$folder/vm.enk"
+printf 'an earlier backup\r\n' >"$folder/vm.enk.bak"
+printf 'the last game\n' >"$folder/last-game.vmr"
+start_from_menu "$work/good/bin"
+wait_window "vm.enk on vajaa / is cut short"
+press_key_until Return 'cmp -s "$folder/vm.enk" "$delivered"'
+[[ $(cat "$folder/vm.enk.bak") == $'"Ukko",74.12\r' ]] || fail "the cut record was not kept as vm.enk.bak"
+[[ $(cat "$folder/vm.enk.bak.1") == $'an earlier backup\r' ]] || fail "the earlier backup was not kept as vm.enk.bak.1"
+[[ $(cat "$folder/last-game.vmr") == "the last game" ]] || fail "the start that stopped replaced last-game.vmr"
+wait_window "Vartemaani - 99"
+kill -0 "$pid" 2>/dev/null || fail "the game did not start again"
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[[ $status -eq 143 ]] || fail "the game started again after the cut record ended on SIGTERM with status $status"
+echo "a cut record file: the box put the delivered record back, kept both backups and the last game, and the game started again"
+
+# A box up ends with its game: SIGTERM and SIGINT end the game at once with their status and take the
+# box away; a game killed outright takes its box with it too.
+box_count() { xwininfo -root -tree | grep -c '"vm.enk puuttuu' || true; }
+for signal in TERM INT KILL; do
+    rm -f "$folder/vm.enk"
+    start_from_menu "$work/broken/bin"
+    wait_window "vm.enk puuttuu / is missing"
+    kill -"$signal" "$pid"
+    status=0
+    timeout 10 tail --pid="$pid" -f /dev/null || fail "SIG$signal did not end the game while its box was up"
+    wait "$pid" || status=$?
+    pid=""
+    case $signal in
+        TERM) [[ $status -eq 143 ]] || fail "SIGTERM with the box up ended the game with status $status" ;;
+        INT) [[ $status -eq 130 ]] || fail "SIGINT with the box up ended the game with status $status" ;;
+        KILL) [[ $status -eq 137 ]] || fail "SIGKILL ended the game with status $status" ;;
+    esac
+    gone=no
+    for _ in $(seq 50); do [[ $(box_count) -eq 0 ]] && { gone=yes; break; }; sleep 0.1; done
+    [[ $gone == yes ]] || fail "the box outlived its game ended by SIG$signal"
+done
+echo "a box up: SIGTERM (143) and SIGINT (130) ended the game and took its box away; a killed game took its box too"
 
 # --- The pause and the cursor, in a game of the current folder with a window manager ---
 openbox >/dev/null 2>&1 &
@@ -123,8 +169,11 @@ shot_call() {
     # The file is named at once and written on a thread: done when standard error says so.
     local name
     name=$(printf 'vartemaani-%04d.png' "$shots")
-    for _ in $(seq 100); do grep -q "saved as $name" game.err && return 0; sleep 0.1; done
-    fail "F12 did not write $name"
+    local written=no
+    for _ in $(seq 100); do grep -q "saved as $name" game.err && { written=yes; break; }; sleep 0.1; done
+    [[ $written == yes ]] || fail "F12 did not write $name"
+    # The window's title says so where the player looks, for two seconds.
+    wait_title "Kuva tallennettu: $name"
 }
 
 start_game

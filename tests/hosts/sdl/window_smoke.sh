@@ -59,6 +59,12 @@ run_in_x() {
     # menu stays the runner's), and the window writes each choice to its settings at once.
     keys F10
     grep -qx 'scaling=blocks' config/vartemaani/window.conf || fail "F10 did not choose whole blocks"
+    # The title says the new scaling for two seconds, then is the game's name again.
+    local title=""
+    for _ in $(seq 20); do title=$(xdotool getwindowname "$wid"); [[ $title == Skaalaus:* ]] && break; sleep 0.1; done
+    [[ $title == "Skaalaus: vain kokonaiset lohkot" ]] || fail "F10's title said '$title'"
+    for _ in $(seq 50); do title=$(xdotool getwindowname "$wid"); [[ $title == "Vartemaani - 99" ]] && break; sleep 0.1; done
+    [[ $title == "Vartemaani - 99" ]] || fail "F10's notice stayed in the title: '$title'"
     keys F10 F10
     grep -qx 'scaling=sharp' config/vartemaani/window.conf || fail "F10 did not come round to sharp"
 
@@ -167,16 +173,16 @@ run_in_x() {
     start_game
     local box=""
     for _ in $(seq 100); do
-        box=$(xwininfo -root -tree | awk '/"Vartemaani - 99: vm.enk puuttuu/ {print $1; exit}')
+        box=$(xwininfo -root -tree | awk '/"vm.enk puuttuu \/ is missing/ {print $1; exit}')
         [[ -n $box ]] && break
         sleep 0.1
     done
     [[ -n $box ]] || fail "no message box named the missing record file"
     kill -0 "$pid" 2>/dev/null || fail "the window closed on the error line by itself"
     grep -q "vm.enk was not found in $PWD" game.err || fail "standard error does not name the file and folder"
-    # A box just shown may not take keys yet: Return again until the program has ended.
+    # A box just shown may not take keys yet: Escape (its "Sulje / Close") again until the program has ended.
     for _ in $(seq 40); do
-        xdotool key --window "$box" Return 2>/dev/null || true
+        xdotool key --window "$box" Escape 2>/dev/null || true
         sleep 0.5
         kill -0 "$pid" 2>/dev/null || break
     done

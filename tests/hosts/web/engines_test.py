@@ -216,7 +216,7 @@ def play_by_keys(test, b, plan, pictures):
 
 TOUCH = """
 const b = Array.from(document.querySelectorAll('button.control'))
-  .find((b) => b.getAttribute('aria-label') === arguments[0] && b.offsetParent !== null);
+  .find((b) => b.dataset.key === arguments[0] && b.offsetParent !== null);
 if (!b) return false;
 const r = b.getBoundingClientRect();
 const at = {bubbles: true, cancelable: true, pointerType: 'touch', isPrimary: true, pointerId: 7,
@@ -252,7 +252,7 @@ def play_by_touch(test, b, plan, pictures):
 TOUCH_ALL = """
 for (const name of arguments[0]) {
   const b = Array.from(document.querySelectorAll('button.control'))
-    .find((b) => b.getAttribute('aria-label') === name && b.offsetParent !== null);
+    .find((b) => b.dataset.key === name && b.offsetParent !== null);
   if (!b) return name;
   const at = {bubbles: true, cancelable: true, pointerType: 'touch', isPrimary: true, pointerId: 7};
   b.dispatchEvent(new PointerEvent('pointerdown', at));
