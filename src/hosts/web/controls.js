@@ -79,7 +79,7 @@ const vmControls = (() => {
     b.dataset.meaning = k.meaning;
     if (!k.now) b.classList.add("later");
     const shownKey = GLYPHS[k.key] || k.key;
-    b.setAttribute("aria-label", k.label + " (" + k.key + ")");
+    b.setAttribute("aria-label", k.label + " " + k.key);  // the visible words first, as they show
     const label = document.createElement("span");
     label.className = "label";
     label.textContent = k.label;

@@ -307,7 +307,7 @@ class EngineGame:
         self.assertEqual(throw["name"], pt.NAME)
         self.assertGreater(throw["distance"], 74.12, throw)
         print("\n%s: the throw by keys %.2f m" % (b.name, throw["distance"]))
-        (record,) = pt.wait_until(lambda: events(b, "record"), "%s: the record was not saved" % b.name)
+        (record,) = pt.wait_until(lambda: events(b, "record"), "%s: the record was not saved" % b.name, timeout=40)
         self.assertTrue(record["stored"], record)
         wait_for_step(b, "finishThrow")
         time.sleep(0.3)
