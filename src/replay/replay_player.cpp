@@ -2,41 +2,12 @@
 // player, its events collected, its end checked against the recorded one.
 #include "replay/replay_player.h"
 
-#include <fstream>
 #include <optional>
-#include <system_error>
 
-#include "disk/disk.h"
+#include "replay/private_folder.h"
 #include "replay/replaying_host.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A folder made afresh for one replay, with the record file the replay carries, removed at the end.
-class PrivateFolder {
-public:
-    PrivateFolder() : path_(disk::makeFreshFolder("vartemaani-replay-")) {}
-    ~PrivateFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    // Puts the record file there as the recorded game found it; false when it cannot.
-    bool holdRecordFile(const std::optional<std::string>& bytes) const {
-        if (path_.empty()) return false;
-        if (!bytes) return true;  // the recorded game found none
-        std::ofstream out(recordFilePath(path_), std::ios::binary);
-        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-        return static_cast<bool>(out.flush());
-    }
-
-private:
-    fs::path path_;
-};
 
 // Keeps every throw and record of the game for the verdict, and passes each on.
 class CollectedEvents : public Events {
@@ -61,7 +32,8 @@ ReplayEnd replayEnd(const RunOutcome& outcome) { return {outcome.end, outcome.er
 
 }  // namespace
 
-ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFront& front) {
+ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFront& front,
+                         const ReplayWatch& watch) {
     ReplayVerdict verdict;
     const PrivateFolder folder;
     if (!folder.holdRecordFile(replay.recordFile)) {
@@ -74,6 +46,7 @@ ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFro
     Game game(host, events);
     game.directory = folder.path();
     if (replay.fixedSeed) game.random.fixSeed(*replay.fixedSeed);
+    if (watch) watch(game);
     try {
         verdict.outcome = runGame(game);
         host.shutdown();

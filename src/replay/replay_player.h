@@ -34,10 +34,14 @@ struct ReplayVerdict {
 // Puts hosts in front of the replay player (pictures taken, frames written, the game's pace kept): given
 // the player, the host the game is to run on. It must outlive the play.
 using ReplayFront = std::function<Host&(Host& player)>;
+// Told the game once it is made, before it runs: a host in front that follows the game's state (the
+// record board's watch of each throw) keeps the reference.
+using ReplayWatch = std::function<void(const Game& game)>;
 
 // Plays the replay; listener hears the game as it goes (a refused game may have been heard in part). The
 // game's display ends with the play: a host in front that shows a picture afterwards is attached to the
 // verdict's.
-ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFront& front = {});
+ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFront& front = {},
+                         const ReplayWatch& watch = {});
 // Decodes a replay file's bytes and plays them: what a server checking a submitted game calls.
 ReplayVerdict playReplayBytes(const std::string& bytes);

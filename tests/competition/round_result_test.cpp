@@ -15,6 +15,7 @@ struct BestCase {
     float before;
     float expected;
 };
+void PrintTo(const BestCase& c, std::ostream* os) { *os << c.name; }
 
 class BestRound : public testing::TestWithParam<BestCase> {};
 
@@ -61,6 +62,7 @@ struct RecordCase {
     bool becomesRecord;
     const char* savedLine = "";  // the record file's line when it becomes the record
 };
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class RecordUpdate : public testing::TestWithParam<RecordCase> {};
 

@@ -19,6 +19,7 @@ struct ThrowCase {
     float runSpeed, releaseAngle;
     bool overrun;
 };
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ThrowCase> throwCases() {
     return {

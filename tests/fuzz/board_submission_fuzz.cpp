@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.maxSeconds = 5;  // 2^28 calls of a repeat may be asked for: the bound ends them
     const Verdict v = verifyReplay(bytes, limits);
     if (v.accepted() == v.throws.empty()) std::abort();  // a verdict is throws or a refusal, never both
-    for (const char c : v.refusal)
+    for (const char c : v.reason())
         if (c < 0x20 || c > 0x7e) std::abort();  // one line of plain text, whatever the bytes quoted
     for (const VerifiedThrow& t : v.throws)
         if (t.distanceCm < 0 || t.round < 1 || t.round > 6 || !validUtf8(t.name)) std::abort();

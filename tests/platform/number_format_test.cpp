@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/number_format.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -23,6 +26,12 @@ struct Case {
     const char* text;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.value << " with " << c.digits << " digits"; }
+// Each case is named by its value and digits, as "85_23_in_7".
+std::string caseOf(const ::testing::TestParamInfo<Case>& info) {
+    std::ostringstream value;
+    value << std::setprecision(10) << info.param.value;
+    return caseName(value.str() + " in " + std::to_string(info.param.digits));
+}
 
 class FormatNumber : public ::testing::TestWithParam<Case> {};
 
@@ -49,14 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{0.001, 7, " .001"}, Case{0.0012345, 7, " .0012345"}, Case{0.00123456, 7, " 1.23456E-3"},
         // Rounding carries through the nines: the float nearest 0.00001 is 0.0000099999997...
         Case{0.00001, 7, " .00001"}, Case{1.9999999, 7, " 2"}, Case{99999.996, 7, " 99999.99"}, Case{1.5, 7, " 1.5"}, Case{123456.7, 7, " 123456.7"},
-        Case{1e30, 7, " 1E+30"}, Case{1.5e-40, 7, " 1.500006E-40"}));
+        Case{1e30, 7, " 1E+30"}, Case{1.5e-40, 7, " 1.500006E-40"}),
+    caseOf);
 
 INSTANTIATE_TEST_SUITE_P(
     RecordFileDigits, FormatNumber,
     ::testing::Values(Case{85.23, 15, " 85.2300033569336"}, Case{0.05, 15, " 5.00000007450581E-2"},
                       Case{85.2, 15, " 85.1999969482422"}, Case{0, 15, " 0"}, Case{100, 15, " 100"},
                       Case{-2.5, 15, "-2.5"}, Case{16777216, 15, " 16777216"}, Case{0.5, 15, " .5"},
-                      Case{1e20, 15, " 1.00000002004088E+20"}, Case{-0.1, 15, "-.100000001490116"}));
+                      Case{1e20, 15, " 1.00000002004088E+20"}, Case{-0.1, 15, "-.100000001490116"}),
+    caseOf);
 
 TEST(FormatNumberSign, NegativeZeroHasABlankSign) { EXPECT_EQ(formatNumber(-0.0f, 7), " 0"); }
 

@@ -10,11 +10,13 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/display.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -188,9 +190,14 @@ struct EllipseCase {
     std::optional<double> aspect;
     int horizontal, vertical;
 };
-void PrintTo(const EllipseCase& e, std::ostream* os) {
-    *os << "radius " << e.radius << " aspect " << (e.aspect ? std::to_string(*e.aspect) : "none");
+std::string describe(const EllipseCase& e) {
+    std::ostringstream text;
+    text << "radius " << e.radius << " aspect ";
+    if (e.aspect) text << *e.aspect;
+    else text << "none";
+    return text.str();
 }
+void PrintTo(const EllipseCase& e, std::ostream* os) { *os << describe(e); }
 
 class DrawEllipse : public ::testing::TestWithParam<EllipseCase> {};
 
@@ -239,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipseCase{5, 0.5, 5, 2},  // 2.5 rounds to even
                       EllipseCase{2.5, std::nullopt, 2, 2}, EllipseCase{1, std::nullopt, 1, 1},
                       EllipseCase{40, 0.1, 40, 4}, EllipseCase{30, 6.0, 5, 30}, EllipseCase{120, std::nullopt, 120, 120},
-                      EllipseCase{32, 32.0, 1, 32}));
+                      EllipseCase{32, 32.0, 1, 32}),
+    [](const ::testing::TestParamInfo<EllipseCase>& info) { return caseName(describe(info.param)); });
 
 // In a flat ellipse the curve comes down to the horizontal axis long before the tips; from there the outline
 // runs along the axis out to the tips, one pixel thick, and back on the other side.

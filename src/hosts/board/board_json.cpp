@@ -8,7 +8,7 @@ namespace {
 std::string throwJson(const BoardThrow& t) {
     return "{\"name\":" + jsonString(t.name) + ",\"distance\":" + jsonDistance(t.distanceCm) +
            ",\"date\":" + jsonString(t.date) + ",\"replay\":" + jsonString(t.replayId) +
-           ",\"slow\":" + jsonBool(t.slow) + "}";
+           ",\"round\":" + std::to_string(t.round) + ",\"slow\":" + jsonBool(t.slow) + "}";
 }
 
 template <typename T, typename F>
@@ -16,6 +16,24 @@ std::string jsonList(const std::vector<T>& items, F each) {
     std::string out = "[";
     for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + each(items[i]);
     return out + "]";
+}
+
+std::string place(int rank) { return rank > 0 ? std::to_string(rank) : "null"; }
+
+// The refusal's fields, without the braces.
+std::string refusalFields(const Refusal& r) {
+    return "\"refused\":" + jsonString(r.detail) + ",\"code\":" + jsonString(refusalCodeName(r.code)) +
+           ",\"fi\":" + jsonString(refusalFinnish(r)) + ",\"en\":" + jsonString(refusalEnglish(r));
+}
+
+std::string outcomeJson(const ThrowOutcome& o) {
+    const VerifiedThrow& t = o.verified;
+    std::string out = "{\"name\":" + jsonString(t.name) + ",\"distance\":" + jsonDistance(t.distanceCm) +
+                      ",\"round\":" + std::to_string(t.round) + ",\"slow\":" + jsonBool(t.slow) +
+                      ",\"stored\":" + jsonBool(!o.refusal);
+    if (o.refusal) return out + "," + refusalFields(*o.refusal) + "}";
+    return out + ",\"rank\":" + place(o.rank) + ",\"best\":" + (o.nameBest > 0 ? jsonDistance(o.nameBest) : "null") +
+           ",\"bestRank\":" + place(o.nameRank) + "}";
 }
 
 }  // namespace
@@ -29,13 +47,18 @@ std::string boardJson(const std::vector<BoardThrow>& records, const std::vector<
     return "{\"records\":" + jsonList(records, throwJson) + ",\"throws\":" + jsonList(throws, throwJson) + "}";
 }
 
-std::string storedJson(const std::string& id, bool fresh, const std::vector<VerifiedThrow>& throws) {
-    const auto each = [](const VerifiedThrow& t) {
-        return "{\"name\":" + jsonString(t.name) + ",\"distance\":" + jsonDistance(t.distanceCm) +
-               ",\"round\":" + std::to_string(t.round) + ",\"slow\":" + jsonBool(t.slow) + "}";
-    };
-    return "{\"id\":" + jsonString(id) + ",\"stored\":" + jsonBool(fresh) + ",\"throws\":" + jsonList(throws, each) +
-           "}";
+std::string namedJson(const std::string& name, int nameRank, const std::vector<BoardThrow>& throws) {
+    return "{\"name\":" + jsonString(name) + ",\"rank\":" + place(nameRank) + ",\"throws\":" +
+           jsonList(throws, throwJson) + "}";
 }
 
-std::string refusalJson(const std::string& reason) { return "{\"refused\":" + jsonString(reason) + "}"; }
+std::string submissionJson(const std::string& id, const Submission& s) {
+    std::string out = "{\"id\":" + jsonString(id) + ",\"stored\":" + jsonBool(s.fresh && s.stored() > 0) +
+                      ",\"throws\":" + jsonList(s.throws, outcomeJson);
+    if (s.stored() == 0)
+        for (const ThrowOutcome& o : s.throws)
+            if (o.refusal) return out + "," + refusalFields(*o.refusal) + "}";
+    return out + "}";
+}
+
+std::string refusalJson(const Refusal& refusal) { return "{" + refusalFields(refusal) + "}"; }

@@ -1,58 +1,27 @@
-// The replay's keystrokes counted over sliding spans of its own clock readings.
+// The steps of a throw against the pace rule, over every span between two of its steps.
 #include "hosts/board/key_rate.h"
 
 #include <cstdio>
-#include <deque>
 
-namespace {
-
-// The clock readings are seconds since midnight: a reading far below the one before has passed midnight.
-class ReplayTime {
-public:
-    void read(double seconds) {
-        if (!seen_) first_ = seconds;
-        else if (seconds + 43200 < last_) dayOffset_ += 86400;
-        last_ = seconds;
-        seen_ = true;
-    }
-    double now() const { return dayOffset_ + last_ - first_; }
-
-private:
-    bool seen_ = false;
-    double first_ = 0, last_ = 0, dayOffset_ = 0;
-};
-
-}  // namespace
-
-KeyBurst busiestKeySpan(const Replay& replay) {
-    ReplayTime time;
-    std::deque<double> recent;    // the time of each keystroke within the last span
-    KeyBurst busiest;
-    bool clockSinceLastRead = false;
-    ReplayCallReader calls(replay.calls);
-    HostCall call;
-    while (calls.next(call)) {
-        if (call.kind == HostCall::Kind::Clock && !call.stop) {
-            time.read(call.value);
-            clockSinceLastRead = true;
-            continue;
+StepSpan busiestStepSpan(const std::vector<double>& t) {
+    StepSpan worst;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        for (std::size_t j = i; j < t.size(); ++j) {
+            const int steps = static_cast<int>(j - i + 1);
+            const double seconds = t[j] - t[i];
+            const double beyond = steps - kStepBurst - kStepsPerSecond * seconds;
+            if (beyond > worst.beyond) worst = {steps, seconds, beyond};
         }
-        if (call.kind != HostCall::Kind::KeyPoll && call.kind != HostCall::Kind::KeyLineWait) continue;
-        if (clockSinceLastRead) recent.insert(recent.end(), call.keys.size(), time.now());
-        clockSinceLastRead = false;
-        while (!recent.empty() && recent.front() <= time.now() - kKeySpanSeconds) recent.pop_front();
-        const int keys = static_cast<int>(recent.size());
-        if (keys > busiest.keys) busiest = {keys, time.now()};
-    }
-    return busiest;
+    return worst;
 }
 
-std::optional<std::string> keyRateRefusal(const Replay& replay) {
-    const KeyBurst busiest = busiestKeySpan(replay);
-    if (busiest.keys <= kMaxKeysInSpan) return std::nullopt;
-    char at[32];
-    std::snprintf(at, sizeof at, "%.1f", busiest.atSeconds);
-    return "its keys come faster than a person presses them: " + std::to_string(busiest.keys) +
-           " within a second of its clock at " + at + " s, where a person presses at most " +
-           std::to_string(kMaxKeysInSpan);
+std::optional<Refusal> paceRefusal(const std::vector<double>& stepSeconds) {
+    const StepSpan worst = busiestStepSpan(stepSeconds);
+    if (worst.beyond <= 0) return std::nullopt;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "its steps come faster than people alternate two keys: %d steps within %.2f s of its clock, "
+                  "where a person strikes at most %d and %.0f a second",
+                  worst.steps, worst.seconds, kStepBurst, kStepsPerSecond);
+    return Refusal{RefusalCode::TooFast, line, {}};
 }

@@ -1,29 +1,34 @@
-// How fast a replay's keys come, over the replay's own clock: a person presses a few keys a second, a
-// program can hand the game one at every keyboard read.
+// The pace of a throw's steps: how fast people alternate two keys, and the rule the board draws from it.
+//
+// Measured rates of people (see docs/board.md for the sources): adults tap one index finger some 50 to 70
+// times in 10 s (5 to 7 taps a second) in the clinical finger tapping test, and alternating two fingers
+// is about half as fast again as one finger (Aoki and Kinoshita 2001), so most people's fastest
+// alternation is some 10 to 11 a second; pianists tap faster than non-musicians (Aoki, Furuya and Kinoshita
+// 2005). The board takes fair games up to 15 steps a second, half as fast again as most people's best, and
+// sets its limit a fifth above that for the exceptional hand and for the unevenness of any person's
+// strokes. Only counted steps are timed: a held key's repeat, or the same key again, adds nothing to a run-up.
 #pragma once
 
 #include <optional>
-#include <string>
+#include <vector>
 
-#include "replay/replay.h"
+#include "hosts/board/refusal.h"
 
-// The most keystrokes a replay may hold within any span of kKeySpanSeconds of its clock. A fast player
-// alternates the run-up keys some 10 to 15 times a second, a held key repeats some 25 to 30 times a
-// second, and keys typed while nothing reads the keyboard reach the game together at the next read (at
-// most a full queue of 15). A key at every poll of a run-up is 48.5 keys a second.
-// Only the keys of frame loops are timed: a keyboard read with a clock reading since the read before it.
-// The menus and the name entry read no clock (they only wait for a key), so the replay holds no time for
-// their keys; nor do those keys make a throw any longer.
-inline constexpr double kKeySpanSeconds = 1;
-inline constexpr int kMaxKeysInSpan = 32;
+// A throw's steps may come at most kStepsPerSecond a second over any span of its run-up, and
+// kStepBurst more: a few keys typed while the game was not reading (between the turn's SPACE and its
+// first frame) reach the run-up together and are taken one a frame.
+inline constexpr double kStepsPerSecond = 18;
+inline constexpr int kStepBurst = 4;
 
-// The busiest span of a replay's clock: the most keystrokes within kKeySpanSeconds, and the seconds from
-// the replay's first clock reading to that span's end.
-struct KeyBurst {
-    int keys = 0;
-    double atSeconds = 0;
+// The busiest span of a throw's steps: the steps within it and its length, and how far it goes beyond the
+// rule (steps - kStepBurst - kStepsPerSecond * seconds; above 0 breaks the rule).
+struct StepSpan {
+    int steps = 0;
+    double seconds = 0;
+    double beyond = -kStepBurst;
 };
-KeyBurst busiestKeySpan(const Replay& replay);
+// stepSeconds: each counted step's time, in order.
+StepSpan busiestStepSpan(const std::vector<double>& stepSeconds);
 
-// Why the replay's keys come faster than a person presses them, or nothing when they do not.
-std::optional<std::string> keyRateRefusal(const Replay& replay);
+// Why a throw's steps come faster than people alternate, or nothing when they do not.
+std::optional<Refusal> paceRefusal(const std::vector<double>& stepSeconds);

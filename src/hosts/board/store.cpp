@@ -2,9 +2,12 @@
 #include "hosts/board/store.h"
 
 #include <regex>
+#include <stdexcept>
 
+#include "hosts/board/names.h"
 #include "hosts/board/pg_store.h"
 #include "hosts/board/sqlite_store.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -13,12 +16,14 @@ const char* const kMigrationApplied = "SELECT COUNT(*) FROM board_migrations WHE
 const char* const kMigrationMark = "INSERT INTO board_migrations (version) VALUES ($1)";
 const char* const kInsertReplay =
     "INSERT INTO replays (id, body, received) VALUES ($1, $2, $3) ON CONFLICT (id) DO NOTHING";
+const char* const kReplayKnown = "SELECT COUNT(*) FROM replays WHERE id = $1";
 const char* const kInsertThrow =
-    "INSERT INTO throws (replay_id, seq, name, distance_cm, slow, round, received) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7)";
+    "INSERT INTO throws (replay_id, seq, name, distance_cm, slow, round, received, fingerprint, canonical) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)";
 // Each name's best throw is kept in best_throws as throws arrive, so that a read never scans the throws.
 // A throw takes a name's line when it is longer, or as long and earlier in the board's order (received,
 // replay, place in it): the earlier of two equal throws keeps its place, as a record stands until beaten.
+// Names are kept as their first holder wrote them (a look-alike is refused), so the name is the line's key.
 const char* const kTakeBest =
     "INSERT INTO best_throws (name, distance_cm, received, replay_id, seq) VALUES ($1, $2, $3, $4, $5) "
     "ON CONFLICT (name) DO UPDATE SET distance_cm = excluded.distance_cm, received = excluded.received, "
@@ -26,12 +31,6 @@ const char* const kTakeBest =
     "WHERE excluded.distance_cm > best_throws.distance_cm OR (excluded.distance_cm = best_throws.distance_cm "
     "AND (excluded.received, excluded.replay_id, excluded.seq) < "
     "(best_throws.received, best_throws.replay_id, best_throws.seq))";
-const char* const kBestPerName =
-    "SELECT name, distance_cm, 0, received, replay_id FROM best_throws "
-    "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
-const char* const kTopThrows =
-    "SELECT name, distance_cm, slow, received, replay_id FROM throws WHERE hidden IS NULL "
-    "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
 // Every change to the lists counts the store's version up, in the same transaction: each board process
 // renews the answers it keeps when the version it sees is not the one they were made from.
 const char* const kVersion = "SELECT version FROM board_version WHERE id = 1";
@@ -47,11 +46,62 @@ const char* const kBestOfName =
     "WHERE name = $1 AND slow = 0 AND hidden IS NULL "
     "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT 1";
 const char* const kHiddenOf = "SELECT COUNT(*), MAX(hidden) FROM throws WHERE replay_id = $1 AND hidden IS NOT NULL";
+const char* const kNameHolder = "SELECT name FROM names WHERE canonical = $1";
+const char* const kInsertName =
+    "INSERT INTO names (canonical, name, received) VALUES ($1, $2, $3) ON CONFLICT (canonical) DO NOTHING";
+const char* const kThrowOfFingerprint = "SELECT name, received, replay_id, seq FROM throws WHERE fingerprint = $1";
+// The listed throws: not slow, of a name the board holds.
+#define VM_LISTED "slow = 0 AND hidden IS NULL AND canonical IS NOT NULL"
+// Of the listed throws, those before ($1 distance, $2 received, $3 replay, $4 seq) in the lists' order.
+#define VM_BEFORE                                                                                  \
+    "(distance_cm > $1 OR (distance_cm = $1 AND (received < $2 OR (received = $2 AND (replay_id < $3 " \
+    "OR (replay_id = $3 AND seq < $4))))))"
+const char* const kThrowsBefore = "SELECT COUNT(*) FROM throws WHERE " VM_LISTED " AND " VM_BEFORE;
+const char* const kNamesBefore =
+    "SELECT COUNT(DISTINCT canonical) FROM throws WHERE " VM_LISTED " AND canonical <> $5 AND " VM_BEFORE;
+const char* const kNameBest =
+    "SELECT distance_cm, received, replay_id, seq FROM throws WHERE canonical = $1 AND slow = 0 AND hidden IS NULL "
+    "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT 1";
+const char* const kBestPerName =
+    "SELECT name, distance_cm, 0, received, replay_id, 0 FROM best_throws "
+    "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
+const char* const kTopThrows =
+    "SELECT name, distance_cm, slow, received, replay_id, round FROM throws WHERE " VM_LISTED
+    " ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
+const char* const kNamedThrows =
+    "SELECT name, distance_cm, slow, received, replay_id, round FROM throws WHERE canonical = $2 AND hidden IS NULL "
+    "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
+const char* const kUnnamedThrows =
+    "SELECT replay_id, seq, name, received FROM throws WHERE canonical IS NULL ORDER BY received, replay_id, seq";
+const char* const kNameThrow = "UPDATE throws SET canonical = $1 WHERE replay_id = $2 AND seq = $3";
 const char* const kReplayBody = "SELECT body FROM replays WHERE id = $1";
 const char* const kReplayCount = "SELECT COUNT(*) FROM replays";
 const char* const kThrowCount = "SELECT COUNT(*) FROM throws";
 
+long long number(const std::string& text) { return std::stoll(text); }
+
+// The places of a stored throw and of its name's line, counted within the transaction.
+void placeOf(SqlTransaction& t, ThrowOutcome& out, const std::string& id, long long seq, const std::string& received) {
+    const VerifiedThrow& w = out.verified;
+    if (!w.slow) {
+        const long long d = w.distanceCm;
+        out.rank = 1 + static_cast<int>(number(t.rows(kThrowsBefore, {d, received, id, seq}).at(0).at(0)));
+    }
+    const std::vector<SqlRow> best = t.rows(kNameBest, {w.canonical});
+    if (best.empty()) return;
+    const SqlRow& b = best[0];
+    out.nameBest = std::stoi(b.at(0));
+    out.nameRank = 1 + static_cast<int>(number(
+                           t.rows(kNamesBefore, {number(b.at(0)), b.at(1), b.at(2), number(b.at(3)), w.canonical})
+                               .at(0)
+                               .at(0)));
+}
+
 }  // namespace
+
+void SqlDatabase::backupTo(const std::string&) {
+    throw std::runtime_error("this database is copied with its own tools (pg_dump for PostgreSQL)");
+}
 
 const std::vector<std::string>& boardMigrations() {
     static const std::vector<std::string> migrations = {
@@ -73,11 +123,23 @@ const std::vector<std::string>& boardMigrations() {
         " SELECT name, distance_cm, received, replay_id, seq, ROW_NUMBER() OVER ("
         "  PARTITION BY name ORDER BY distance_cm DESC, received, replay_id, seq) AS place"
         " FROM throws WHERE slow = 0) AS best WHERE place = 1",
+        // The throw itself (what its frames did, whatever else its replay holds): a throw is its first
+        // sender's. Throws stored before it came have none.
+        "ALTER TABLE throws ADD COLUMN fingerprint TEXT",
+        "CREATE UNIQUE INDEX throws_by_fingerprint ON throws (fingerprint)",
+        // The name's canonical form (names.h): look-alike names are one name.
+        "ALTER TABLE throws ADD COLUMN canonical TEXT",
+        // Each canonical name and the name as its first holder wrote it, which its line shows.
+        "CREATE TABLE names (canonical TEXT PRIMARY KEY, name TEXT NOT NULL, received TEXT NOT NULL)",
+        "CREATE INDEX throws_by_canonical ON throws (canonical, distance_cm DESC, received, replay_id, seq)",
     };
     return migrations;
 }
 
-Store::Store(std::unique_ptr<SqlDatabase> database) : database_(std::move(database)) { migrate(); }
+Store::Store(std::unique_ptr<SqlDatabase> database) : database_(std::move(database)) {
+    migrate();
+    fillCanonicalNames();
+}
 
 void Store::migrate() {
     const auto& migrations = boardMigrations();
@@ -93,20 +155,68 @@ void Store::migrate() {
     }
 }
 
-bool Store::add(const std::string& id, const std::string& bytes, const std::vector<VerifiedThrow>& throws,
-                const std::string& received) {
+// Throws stored before names had their canonical form get it, the earliest first, so that each name's
+// first holder keeps the line; a name the rules refuse, or one that only looks like an earlier holder's,
+// stays without and is on no list.
+void Store::fillCanonicalNames() {
     auto t = database_->begin();
-    if (t->run(kInsertReplay, {id, SqlBytes{bytes}, received}) == 0) return false;
-    for (std::size_t seq = 0; seq < throws.size(); ++seq) {
-        const VerifiedThrow& w = throws[seq];
-        t->run(kInsertThrow, {id, static_cast<long long>(seq), w.name, static_cast<long long>(w.distanceCm),
-                              static_cast<long long>(w.slow ? 1 : 0), static_cast<long long>(w.round), received});
-        if (!w.slow)
-            t->run(kTakeBest, {w.name, static_cast<long long>(w.distanceCm), received, id, static_cast<long long>(seq)});
+    const std::vector<SqlRow> unnamed = t->rows(kUnnamedThrows, {});
+    if (unnamed.empty()) return;
+    for (const SqlRow& r : unnamed) {
+        const std::string name = cp437(r.at(2));
+        if (nameRefusal(name)) continue;
+        const std::string canonical = toUtf8(canonicalName(name));
+        t->run(kInsertName, {canonical, r.at(2), r.at(3)});
+        if (t->rows(kNameHolder, {canonical}).at(0).at(0) != r.at(2)) continue;
+        t->run(kNameThrow, {canonical, r.at(0), number(r.at(1))});
     }
+    t->commit();
+}
+
+Submission Store::add(const std::string& id, const std::string& bytes, const std::vector<VerifiedThrow>& throws,
+                      const std::string& received) {
+    auto t = database_->begin();
+    Submission out;
+    out.fresh = t->rows(kReplayKnown, {id}).at(0).at(0) == "0";
+    if (out.fresh) t->run(kInsertReplay, {id, SqlBytes{bytes}, received});
+    for (std::size_t seq = 0; seq < throws.size(); ++seq) {
+        ThrowOutcome o{throws[seq], std::nullopt};
+        const VerifiedThrow& w = o.verified;
+        const std::vector<SqlRow> holder = t->rows(kNameHolder, {w.canonical});
+        const std::vector<SqlRow> copied = t->rows(kThrowOfFingerprint, {w.fingerprint});
+        if (w.nameRefusal) {
+            o.refusal = w.nameRefusal;
+        } else if (!holder.empty() && holder[0].at(0) != w.name) {
+            o.refusal = Refusal{RefusalCode::NameLookAlike, "the name only looks like another player's",
+                                {w.name, holder[0].at(0)}};
+        } else if (!copied.empty() && (copied[0].at(2) != id || copied[0].at(3) != std::to_string(seq))) {
+            o.refusal = Refusal{RefusalCode::Copy, "the board holds this very throw already",
+                                {copied[0].at(0), copied[0].at(1).substr(0, 10)}};
+        } else if (out.fresh && copied.empty()) {
+            t->run(kInsertName, {w.canonical, w.name, received});
+            t->run(kInsertThrow, {id, static_cast<long long>(seq), w.name, static_cast<long long>(w.distanceCm),
+                                  static_cast<long long>(w.slow ? 1 : 0), static_cast<long long>(w.round), received,
+                                  w.fingerprint, w.canonical});
+            if (!w.slow)
+                t->run(kTakeBest, {w.name, static_cast<long long>(w.distanceCm), received, id, static_cast<long long>(seq)});
+        } else if (copied.empty()) {
+            // The same replay, stored before, with a throw it did not store then (a name taken since, say):
+            // the replay stays as it was stored.
+            o.refusal = Refusal{RefusalCode::Copy, "the board holds this very replay already", {w.name, received.substr(0, 10)}};
+        }
+        out.throws.push_back(std::move(o));
+    }
+    for (std::size_t seq = 0; seq < out.throws.size(); ++seq) {
+        ThrowOutcome& o = out.throws[seq];
+        if (o.refusal) continue;
+        const std::vector<SqlRow> stored = t->rows(kThrowOfFingerprint, {o.verified.fingerprint});
+        placeOf(*t, o, id, static_cast<long long>(seq), stored.empty() ? received : stored[0].at(1));
+    }
+    if (!out.fresh) return out;
+    if (out.stored() == 0) return out;  // nothing of it is the board's: the replay is not kept
     t->run(kNextVersion, {});
     t->commit();
-    return true;
+    return out;
 }
 
 long long Store::version() { return std::stoll(database_->begin()->rows(kVersion, {}).at(0).at(0)); }
@@ -132,7 +242,21 @@ std::optional<std::string> Store::hiddenReason(const std::string& replayId) {
 std::vector<BoardThrow> Store::listThrows(const std::string& sql, int limit) {
     std::vector<BoardThrow> out;
     for (const SqlRow& r : database_->begin()->rows(sql, {static_cast<long long>(limit)}))
-        out.push_back({r.at(0), std::stoi(r.at(1)), r.at(2) != "0", r.at(3).substr(0, 10), r.at(4)});
+        out.push_back({r.at(0), std::stoi(r.at(1)), r.at(2) != "0", r.at(3).substr(0, 10), r.at(4), std::stoi(r.at(5))});
+    return out;
+}
+
+std::vector<BoardThrow> Store::namedThrows(const std::string& utf8Name, int limit, int& nameRank) {
+    const std::string canonical = toUtf8(canonicalName(cp437(utf8Name)));
+    auto t = database_->begin();
+    std::vector<BoardThrow> out;
+    for (const SqlRow& r : t->rows(kNamedThrows, {static_cast<long long>(limit), canonical}))
+        out.push_back({r.at(0), std::stoi(r.at(1)), r.at(2) != "0", r.at(3).substr(0, 10), r.at(4), std::stoi(r.at(5))});
+    ThrowOutcome o;
+    o.verified.canonical = canonical;
+    o.verified.slow = true;  // only the name's place is asked
+    placeOf(*t, o, "", 0, "");
+    nameRank = o.nameRank;
     return out;
 }
 

@@ -18,6 +18,26 @@ struct BoardThrow {
     bool slow = false;
     std::string date;      // the day the board received its replay, YYYY-MM-DD (UTC)
     std::string replayId;  // the content id of its replay
+    int round = 0;
+};
+
+// What became of one throw of a submitted replay.
+struct ThrowOutcome {
+    VerifiedThrow verified;
+    std::optional<Refusal> refusal;  // why it is not on the board (a copy, its name); none: stored
+    int rank = 0;      // stored and not slow: its place among the board's throws (from 1)
+    int nameBest = 0;  // its name's best on the board, in hundredths (0: none yet)
+    int nameRank = 0;  // the place of its name's line among the records (0: none)
+};
+
+struct Submission {
+    bool fresh = false;  // false: the very same replay was stored before, and nothing changed
+    std::vector<ThrowOutcome> throws;
+    int stored() const {
+        int n = 0;
+        for (const ThrowOutcome& t : throws) n += t.refusal ? 0 : 1;
+        return n;
+    }
 };
 
 // A statement's parameter: a number, a text, or bytes.
@@ -48,6 +68,9 @@ public:
     // A statement that makes the migrations of processes started together wait for each other, or null
     // when the transaction itself does (SQLite's takes the database's write lock at once).
     virtual const char* migrationLock() const = 0;
+    // A consistent copy of the whole database in file, made while others may write; throws when the
+    // engine has none of its own (PostgreSQL's is pg_dump).
+    virtual void backupTo(const std::string& file);
 };
 
 // The migrations, in order; "{binary}" stands for the engine's type of a byte string. Each is applied
@@ -59,10 +82,14 @@ public:
     // Migrates the database to the newest schema.
     explicit Store(std::unique_ptr<SqlDatabase> database);
 
-    // Stores the replay and its throws in one transaction, durable when it returns; false when the
-    // replay was stored already (nothing changes then).
-    bool add(const std::string& id, const std::string& bytes, const std::vector<VerifiedThrow>& throws,
-             const std::string& received);
+    // Stores the replay and those of its throws the board takes, in one transaction, durable when it
+    // returns. A throw is refused when its name cannot stand (names.h), when its name only looks like a
+    // name the board holds already (the same canonical form, another spelling: the first holder's line),
+    // or when the board holds the very throw already (its fingerprint: a copy, named by its holder and
+    // day). The replay is stored only when one of its throws is; not fresh when the very same replay was
+    // stored before (nothing changes then, and its throws are told as they stand).
+    Submission add(const std::string& id, const std::string& bytes, const std::vector<VerifiedThrow>& throws,
+                   const std::string& received);
     // The store's version: it changes with every change to the lists, by any process on the database.
     long long version();
     // Keeps the replay's throws off the lists with the reason kept (or, with no reason, puts them back);
@@ -73,14 +100,20 @@ public:
     // Each name's longest throw that is not slow nor hidden, the best first; the earlier of two equal
     // ones first.
     std::vector<BoardThrow> bestPerName(int limit);
-    // The longest throws that are not hidden, slow ones included and marked.
+    // The longest throws that are not slow nor hidden: a slow throw is no throw of the board's lists.
     std::vector<BoardThrow> topThrows(int limit);
+    // A name's own throws (by its canonical form: its look-alikes too), slow ones included and marked,
+    // the longest first; with its line's place among the records (0: no line).
+    std::vector<BoardThrow> namedThrows(const std::string& utf8Name, int limit, int& nameRank);
     std::optional<std::string> replay(const std::string& id);
+    // A copy of the board in file (SQLite's online backup), consistent while it serves.
+    void backup(const std::string& file) { database_->backupTo(file); }
     long long replayCount();
     long long throwCount();
 
 private:
     void migrate();
+    void fillCanonicalNames();
     std::vector<BoardThrow> listThrows(const std::string& sql, int limit);
     long long count(const std::string& sql);
 

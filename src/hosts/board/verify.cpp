@@ -1,5 +1,5 @@
-// Plays a submitted replay again on the game's replay player, behind a host that bounds its time, and
-// keeps the human throws it reports.
+// Plays a submitted replay again on the game's replay player, behind a host that bounds its time and a
+// watch of each throw, and keeps the human throws it reports.
 #include "hosts/board/verify.h"
 
 #include <chrono>
@@ -9,6 +9,8 @@
 
 #include "core/game_state.h"
 #include "hosts/board/key_rate.h"
+#include "hosts/board/names.h"
+#include "hosts/board/throw_watch.h"
 #include "platform/cp437.h"
 #include "platform/forwarding_host.h"
 #include "replay/replay.h"
@@ -64,26 +66,68 @@ std::string plainLine(const std::string& text) {
     return out;
 }
 
-// The game played from the replay by the replay player, as the runner plays it.
+Verdict refused(RefusalCode code, const std::string& line, std::vector<std::string> words = {}) {
+    Verdict v;
+    v.refusal = Refusal{code, plainLine(line), std::move(words)};
+    return v;
+}
+
+VerifiedThrow verifiedThrow(const WatchedThrow& w) {
+    const ThrowReport& r = w.report;
+    VerifiedThrow t;
+    t.name = toUtf8(r.name);
+    t.distanceCm = static_cast<int>(std::lround(static_cast<double>(r.distance) * 100));
+    t.round = r.round;
+    t.slow = r.slow || w.bentClock;
+    t.canonical = toUtf8(canonicalName(r.name));
+    t.fingerprint = w.fingerprint;
+    t.nameRefusal = nameRefusal(r.name);
+    if (t.nameRefusal) t.nameRefusal->detail = plainLine(t.nameRefusal->detail);
+    return t;
+}
+
+// The game's events passed on to the watch, which is made only when the player is.
+class ToWatch : public Events {
+public:
+    ThrowWatch* watch = nullptr;
+    void onStep(Step step) override {
+        if (watch) watch->onStep(step);
+    }
+    void onThrow(const ThrowReport& report) override {
+        if (watch) watch->onThrow(report);
+    }
+};
+
+// The game played from the replay by the replay player, as the runner plays it, watched throw by throw.
 Verdict playAgain(const Replay& replay, double maxSeconds) {
-    Verdict verdict;
     std::optional<BoundedHost> bounded;
-    Events quiet;
+    std::optional<ThrowWatch> watch;
+    ToWatch events;
+    Verdict verdict;
     try {
-        const ReplayVerdict played =
-            playReplay(replay, quiet, [&](Host& player) -> Host& { return bounded.emplace(player, maxSeconds); });
-        if (!played.played()) {
-            verdict.refusal = plainLine("it does not play to its end: " + played.refusal);
-            return verdict;
+        const ReplayVerdict played = playReplay(
+            replay, events,
+            [&](Host& player) -> Host& {
+                events.watch = &watch.emplace(bounded.emplace(player, maxSeconds));
+                return *watch;
+            },
+            [&](const Game& game) { watch->watch(game); });
+        if (!played.played()) return refused(RefusalCode::DoesNotPlay, "it does not play to its end: " + played.refusal);
+        for (const WatchedThrow& w : watch->throws()) {
+            if (auto tooFast = paceRefusal(w.stepSeconds)) {
+                verdict.refusal = tooFast;
+                verdict.throws.clear();
+                return verdict;
+            }
+            verdict.throws.push_back(verifiedThrow(w));
         }
-        for (const ThrowReport& r : played.throws)
-            if (r.control == kHuman)
-                verdict.throws.push_back({toUtf8(r.name), static_cast<int>(std::lround(static_cast<double>(r.distance) * 100)),
-                                          r.round, r.slow});
-        if (verdict.throws.empty()) verdict.refusal = "it holds no throw of a human player";
+        if (verdict.throws.empty()) return refused(RefusalCode::NoHumanThrow, "it holds no throw of a human player");
     } catch (const TooLong&) {
-        verdict.refusal = "it takes longer than " + std::to_string(static_cast<int>(maxSeconds)) +
-                          " seconds to play again";
+        return refused(RefusalCode::TooLongToPlay,
+                       "it takes longer than " + std::to_string(static_cast<int>(maxSeconds)) + " seconds to play again");
+    } catch (const ClockBackwards& back) {
+        verdict.refusal = back.refusal;
+        verdict.throws.clear();
     }
     return verdict;
 }
@@ -91,16 +135,13 @@ Verdict playAgain(const Replay& replay, double maxSeconds) {
 }  // namespace
 
 Verdict verifyReplay(const std::string& bytes, const VerifyLimits& limits) {
-    Verdict verdict;
     std::string refusal;
     const std::optional<Replay> replay = decodeReplay(bytes, refusal);
-    if (!replay) {
-        verdict.refusal = plainLine(refusal);
-        return verdict;
-    }
-    if (auto tooFast = keyRateRefusal(*replay)) {
-        verdict.refusal = *tooFast;
-        return verdict;
-    }
+    if (!replay) return refused(RefusalCode::Unreadable, refusal);
+    if (replay->gameVersion != gameVersion())
+        return refused(RefusalCode::OtherVersion,
+                       "it was recorded by version " + replay->gameVersion + " of the game; the board plays version " +
+                           gameVersion() + " alone",
+                       {plainLine(replay->gameVersion)});
     return playAgain(*replay, limits.maxSeconds);
 }

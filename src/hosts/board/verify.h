@@ -1,16 +1,22 @@
 // A submitted replay played again with the game's own code, as the runner plays a replay: the human
-// throws it holds, or why it is refused.
+// throws it holds with the checks of their clock, pace and name, or why it is refused.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "hosts/board/refusal.h"
 
 // One throw of a human player found in a replay.
 struct VerifiedThrow {
     std::string name;   // UTF-8, as the game shows it
     int distanceCm = 0;  // the distance in whole hundredths of a metre
     int round = 0;
-    bool slow = false;   // the machine did not keep the game's pace: it cannot be the record
+    bool slow = false;   // the machine, or the replay's clock, did not keep the game's pace: no record
+    std::string canonical;    // the name's canonical form (UTF-8): look-alike names have the same
+    std::string fingerprint;  // the throw itself, whatever else the replay holds (64 hexadecimal digits)
+    std::optional<Refusal> nameRefusal;  // why its name cannot stand on the board
 };
 
 struct VerifyLimits {
@@ -18,10 +24,13 @@ struct VerifyLimits {
 };
 
 struct Verdict {
-    std::string refusal;  // one line of printable ASCII; empty: the replay played to its recorded end
+    std::optional<Refusal> refusal;  // none: the replay played to its recorded end within the rules
     std::vector<VerifiedThrow> throws;
-    bool accepted() const { return refusal.empty(); }
+    bool accepted() const { return !refusal; }
+    // The refusal's line (printable ASCII), or "".
+    std::string reason() const { return refusal ? refusal->detail : std::string(); }
 };
 
-// Plays the replay as the runner does, on the record file it carries in a private folder of its own.
+// Plays the replay as the runner does, on the record file it carries in a private folder of its own. Only
+// a replay recorded by this very release of the game is taken.
 Verdict verifyReplay(const std::string& bytes, const VerifyLimits& limits = {});

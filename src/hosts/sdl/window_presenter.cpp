@@ -158,7 +158,7 @@ bool WindowPresenter::show(const Display& display, Scaling scaling) {
 bool WindowPresenter::draw(const Display& display, Scaling scaling) {
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
     const PictureSize size = pictureSize(display.mode());
-    const ChangedAreas changed = shown_.update(display.mode(), size, indices);
+    const ChangedAreas changed = shown_.update(display, indices);
     int width = 0, height = 0;
     if (!outputSize(width, height)) {
         whole_ = true;  // the rows taken as shown were not: all of it next time

@@ -18,15 +18,6 @@ const vmBoard = (() => {
     "<h2>Ennätyslista</h2>" +
     '<ol id="board-list"></ol>' +
     '<p><button id="board-refresh" type="button">Päivitä lista</button></p>';
-  // Under the canvas, above the keys and credits, in the same quiet look.
-  const style = document.createElement("style");
-  style.textContent =
-    "#board { flex: 0 0 auto; padding: 2px 12px; text-align: center; }" +
-    "#board h2 { margin: 2px 0; font-size: 14px; color: #fff; }" +
-    "#board p { margin: 2px 0; }" +
-    "#board ol { display: inline-block; margin: 2px 0; padding-left: 2em; text-align: left; }" +
-    "#board a { color: #9cf; }";
-  document.head.append(style);
   document.getElementById("info").before(section);
   const submitButton = document.getElementById("board-submit");
   const status = document.getElementById("board-status");

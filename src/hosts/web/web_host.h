@@ -36,7 +36,7 @@ public:
 
     // What the game is doing, for the page's touch controls and what a controller's button types: its
     // state (the thrower's layout) and each step it enters.
-    void watchGame(const GameState& state) { watch_.watch(state); }
+    void watchGame(const GameState& state) { input_.watch.watch(state); }
     void stepEntered(Step step);
 
     // The page's controls (page.js and controls.js call these through the exports of web_host.cpp):
@@ -59,18 +59,32 @@ private:
     void give(const std::string& keyString);  // a key typed (by a key, a touch or a button) for the game
     void tellControls();                      // the page's controls follow the play context
 
-    InputMap inputMap_;
-    PlayWatch watch_;
-    PlayContext toldContext_;
-    bool toldOnce_ = false;
-    std::string keyProblems_;
+    // The player's input: the keys and buttons of one's own with the defaults and the problems of their
+    // lines, what the game is doing (for what a control or a button types), and the keystrokes taken from
+    // the page, not yet in the game's queue.
+    struct Input {
+        InputMap map;
+        std::string problems;
+        PlayWatch watch;
+        KeyFeed typed;
+    };
+    // The play context the page's controls were last told of.
+    struct Told {
+        PlayContext context;
+        bool once = false;
+    };
+    // The picture last shown: its display version, its pixels' size, and the text of the text and menu
+    // screens last given to the page.
+    struct Shown {
+        bool once = false;
+        uint64_t version = 0;
+        PictureSize size{0, 0};
+        std::string text;
+    };
 
+    Input input_;
+    Told told_;
     RealTimeOfDay timeOfDay_;
-    KeyFeed typed_;  // keystrokes taken from the page, not yet in the game's queue
-
-    bool shownOnce_ = false;
-    uint64_t shownVersion_ = 0;
     PagePicture picture_;
-    PictureSize shownSize_{0, 0};  // the pixels of the picture last shown
-    std::string shownText_;        // the text of the text and menu screens last given to the page
+    Shown shown_;
 };

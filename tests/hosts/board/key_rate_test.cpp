@@ -1,77 +1,65 @@
-// The keys' pace over a replay's own clock: a person's pace passes, a key at every poll does not, at any
-// time of day and across midnight.
+// The pace rule over a throw's step times: people's paces with the unevenness of real strokes pass, a
+// steady stream beyond the fastest people's alternation, or a burst of more than a few queued keys, does not.
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "hosts/board/key_rate.h"
 
 namespace {
 
-// A run-up's frames at 48.5 a second from clockStart: a clock reading and a key poll in each, a key at
-// every keyEvery-th poll, and a full queue of 15 keys at the first poll when burst is set.
-Replay runUp(double clockStart, double seconds, int keyEvery, bool burst) {
-    Replay r;
-    const int frames = static_cast<int>(seconds * 48.5);
-    for (int f = 0; f < frames; ++f) {
-        double t = clockStart + f / 48.5;
-        if (t >= 86400) t -= 86400;
-        r.calls.append({HostCall::Kind::Clock, t, {}, std::nullopt});
-        HostCall poll{HostCall::Kind::KeyPoll, 0, {}, std::nullopt};
-        if (burst && f == 0) poll.keys.assign(15, "a");
-        if (keyEvery > 0 && f % keyEvery == 0) poll.keys.push_back(f / keyEvery % 2 ? "s" : "a");
-        r.calls.append(poll);
-    }
-    return r;
-}
-
-// A menu's keys: key polls with idle waits between them and no clock reading, as the menus wait.
-Replay menuKeys(int keys) {
-    Replay r;
-    r.calls.append({HostCall::Kind::Clock, 43200, {}, std::nullopt});
-    for (int k = 0; k < keys; ++k) {
-        r.calls.append({HostCall::Kind::KeyPoll, 0, {"x"}, std::nullopt});
-        r.calls.append({HostCall::Kind::KeyPoll, 0, {}, std::nullopt});
-        r.calls.append({HostCall::Kind::Idle, 1e9, {}, std::nullopt});
-    }
-    return r;
+// Steps at `perSecond` for `seconds`, each stroke early or late by up to `jitter` of its interval (a
+// person's strokes are uneven), after `queued` steps taken at successive frames of 48.5 a second.
+std::vector<double> steps(double perSecond, double seconds, double jitter, int queued = 0, unsigned seed = 7) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> uneven(-jitter, jitter);
+    std::vector<double> t;
+    for (int i = 0; i < queued; ++i) t.push_back(i / 48.5);
+    const double start = t.empty() ? 0 : t.back();
+    for (double at = 1 / perSecond; at <= seconds; at += 1 / perSecond)
+        t.push_back(start + at + uneven(random) / perSecond);
+    std::sort(t.begin(), t.end());
+    return t;
 }
 
 }  // namespace
 
-TEST(KeyRate, TheMenusKeysAreNotTimed) {
-    // The menus and the name entry read no clock: their keys, however many, hold no pace of a run-up.
-    const Replay r = menuKeys(200);
-    EXPECT_FALSE(keyRateRefusal(r).has_value());
-    EXPECT_LE(busiestKeySpan(r).keys, 1);  // only the first, read right after the start-up's clock reading
-}
-
-TEST(KeyRate, APersonsPacePassesAndAKeyAtEveryPollDoesNot) {
+TEST(PaceRule, PeoplesPacesPassAndFasterStreamsDoNot) {
     const struct {
         const char* what;
-        double clockStart;
-        int keyEvery;  // 1: 48.5 keys a second, 2: 24, 3: 16
-        bool burst;
+        std::vector<double> stepSeconds;
         bool refused;
     } cases[] = {
-        {"quick steps", 43200, 3, false, false},
-        {"a held key repeating", 43200, 2, false, false},
-        {"a full queue, then quick steps", 43200, 3, true, false},
-        {"a key at every poll", 43200, 1, false, true},
-        {"quick steps across midnight", 86398, 3, false, false},
-        {"a key at every poll across midnight", 86398, 1, false, true},
-        {"no keys at all", 43200, 0, false, false},
+        {"6 a second", steps(6, 4, 0.3), false},
+        {"10 a second, uneven", steps(10, 4, 0.4), false},
+        {"15 a second, uneven", steps(15, 3, 0.4), false},
+        {"15 a second after 4 keys queued", steps(15, 3, 0.3, 4), false},
+        {"18 a second, even", steps(18, 3, 0), false},
+        {"a steady 22 a second", steps(22, 3, 0), true},
+        {"a steady 29.5 a second", steps(29.5, 2, 0), true},
+        {"a step at every frame", steps(48.5, 1.5, 0), true},
+        {"10 a second after 9 keys queued", steps(10, 3, 0.2, 9), true},
+        {"no steps", {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Replay r = runUp(c.clockStart, 5, c.keyEvery, c.burst);
-        const std::optional<std::string> refusal = keyRateRefusal(r);
-        EXPECT_EQ(refusal.has_value(), c.refused) << refusal.value_or("");
-        const KeyBurst busiest = busiestKeySpan(r);
-        if (c.keyEvery > 0) {  // the busiest second holds the keys of one second at that pace
-            const double perSecond = 48.5 / c.keyEvery;
-            EXPECT_NEAR(busiest.keys, perSecond + (c.burst ? 15 : 0), 1.5);
-        } else {
-            EXPECT_EQ(busiest.keys, 0);
+        const std::optional<Refusal> refusal = paceRefusal(c.stepSeconds);
+        EXPECT_EQ(refusal.has_value(), c.refused) << (refusal ? refusal->detail : "");
+        if (refusal) {
+            EXPECT_EQ(refusal->code, RefusalCode::TooFast);
+            const StepSpan worst = busiestStepSpan(c.stepSeconds);
+            EXPECT_GT(worst.steps, kStepBurst + kStepsPerSecond * worst.seconds);
+            EXPECT_NE(refusal->detail.find(std::to_string(worst.steps) + " steps"), std::string::npos);
         }
-        EXPECT_LE(busiest.atSeconds, 5);  // counted from the first reading, midnight or not
     }
+}
+
+TEST(PaceRule, TheBusiestSpanIsFoundWhereverItLies) {
+    // Slow steps around a burst of 8 within a tenth of a second: the burst is the busiest span.
+    std::vector<double> t = {0, 1, 2};
+    for (int i = 0; i < 8; ++i) t.push_back(2.5 + i * 0.0125);
+    t.push_back(3.5);
+    const StepSpan worst = busiestStepSpan(t);
+    EXPECT_EQ(worst.steps, 8);
+    EXPECT_NEAR(worst.seconds, 7 * 0.0125, 1e-9);
 }

@@ -1,7 +1,8 @@
 // The board's store on SQLite, and on PostgreSQL when VM_BOARD_TEST_DATABASE names an empty database (the
 // board's process test starts PostgreSQL and runs each of these tests on a database of its own): the same
-// replay is one entry, each name's best throw that is not slow is its line, the longest throws are listed
-// with the slow ones marked.
+// replay is one entry, each name's best throw that is not slow is its line, the longest throws that are not
+// slow are listed; a throw held already is a copy, a name that only looks like a held one is refused, and
+// each stored throw is told its place.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -9,7 +10,9 @@
 #include <cstdlib>
 #include <regex>
 
+#include "hosts/board/names.h"
 #include "hosts/board/store.h"
+#include "platform/cp437.h"
 #include "support/test_files.h"
 
 namespace {
@@ -30,13 +33,27 @@ class StoreTest : public testing::TestWithParam<std::string> {};
 
 const std::string kDay = "2026-12-24T10:00:00Z", kLaterDay = "2026-12-25T09:30:00Z";
 
+// A verified throw as the board's verification gives it; its fingerprint from its name, distance and
+// round unless given.
+VerifiedThrow thrown(const std::string& name, int distanceCm, int round, bool slow, std::string fingerprint = "") {
+    VerifiedThrow t{name, distanceCm, round, slow};
+    t.canonical = toUtf8(canonicalName(cp437(name)));
+    t.fingerprint = fingerprint.empty() ? name + "/" + std::to_string(distanceCm) + "/" + std::to_string(round)
+                                        : fingerprint;
+    t.nameRefusal = nameRefusal(cp437(name));
+    return t;
+}
+
 }  // namespace
 
 TEST_P(StoreTest, TheSameReplayIsOneEntry) {
     auto store = freshStore(GetParam());
     const std::string bytes("VMREPLAY\0\x01 with a zero byte", 28);
-    EXPECT_TRUE(store->add("a1", bytes, {{"Anna", 7412, 1, false}}, kDay));
-    EXPECT_FALSE(store->add("a1", bytes, {{"Anna", 7412, 1, false}}, kLaterDay));
+    EXPECT_TRUE(store->add("a1", bytes, {thrown("Anna", 7412, 1, false)}, kDay).fresh);
+    const Submission again = store->add("a1", bytes, {thrown("Anna", 7412, 1, false)}, kLaterDay);
+    EXPECT_FALSE(again.fresh);
+    ASSERT_EQ(again.stored(), 1);  // told as it stands
+    EXPECT_EQ(again.throws[0].rank, 1);
     EXPECT_EQ(store->replayCount(), 1);
     EXPECT_EQ(store->throwCount(), 1);
     EXPECT_EQ(store->replay("a1"), bytes);
@@ -46,10 +63,11 @@ TEST_P(StoreTest, TheSameReplayIsOneEntry) {
 
 TEST_P(StoreTest, EachNameHasOneLineOfItsBestThrowThatIsNotSlow) {
     auto store = freshStore(GetParam());
-    store->add("r1", "one", {{"Anna", 5000, 1, false}, {"Bertta", 6000, 1, true}}, kDay);
-    store->add("r2", "two", {{"Anna", 7000, 1, false}, {"Bertta", 4000, 2, false}, {"Cecilia", 6500, 1, false}},
+    store->add("r1", "one", {thrown("Anna", 5000, 1, false), thrown("Bertta", 6000, 1, true)}, kDay);
+    store->add("r2", "two",
+               {thrown("Anna", 7000, 1, false), thrown("Bertta", 4000, 2, false), thrown("Cecilia", 6500, 1, false)},
                kDay);
-    store->add("r3", "three", {{"Daavid", 6500, 1, false}, {"Äijä <b>\"x\"", 100, 1, false}}, kLaterDay);
+    store->add("r3", "three", {thrown("Daavid", 6500, 1, false), thrown("Äijä <b>\"x\"", 100, 1, false)}, kLaterDay);
 
     const struct {
         const char* name;
@@ -78,13 +96,85 @@ TEST_P(StoreTest, EachNameHasOneLineOfItsBestThrowThatIsNotSlow) {
     EXPECT_EQ(top[0].distanceCm, 7000);
     EXPECT_EQ(top[1].distanceCm, 6500);
     EXPECT_EQ(top[2].distanceCm, 6500);
-    EXPECT_EQ(store->topThrows(10)[3].name, "Bertta");  // the slow throw is listed, marked
-    EXPECT_TRUE(store->topThrows(10)[3].slow);
+    for (const BoardThrow& t : store->topThrows(10)) EXPECT_FALSE(t.slow);  // Bertta's 60 m is on no list
+    EXPECT_EQ(store->topThrows(10).size(), 6u);
+
+    int rank = 0;
+    const std::vector<BoardThrow> bertta = store->namedThrows("BERTTA", 10, rank);  // her own: the slow one too
+    ASSERT_EQ(bertta.size(), 2u);
+    EXPECT_EQ(bertta[0].distanceCm, 6000);
+    EXPECT_TRUE(bertta[0].slow);
+    EXPECT_EQ(rank, 4);
+    EXPECT_TRUE(store->namedThrows("Eemeli", 10, rank).empty());
+    EXPECT_EQ(rank, 0);
+}
+
+TEST_P(StoreTest, AThrowIsItsFirstSendersAndANameItsFirstHolders) {
+    auto store = freshStore(GetParam());
+    const Submission first =
+        store->add("r1", "one", {thrown("Ukko Heittonen", 8000, 1, false, "f1"), thrown("Anna", 5000, 1, false)}, kDay);
+    ASSERT_EQ(first.stored(), 2);
+    EXPECT_EQ(first.throws[0].rank, 1);
+    EXPECT_EQ(first.throws[0].nameRank, 1);
+    EXPECT_EQ(first.throws[1].rank, 2);
+    EXPECT_EQ(first.throws[1].nameBest, 5000);
+
+    const struct {
+        const char* what;
+        VerifiedThrow t;
+        RefusalCode code;  // Failed: stored
+    } cases[] = {
+        {"the same throw under another name", thrown("Varas", 8000, 1, false, "f1"), RefusalCode::Copy},
+        {"the same throw under the holder's name", thrown("Ukko Heittonen", 8000, 1, false, "f1"), RefusalCode::Copy},
+        {"the name in capitals", thrown("UKKO HEITTONEN", 100, 1, false), RefusalCode::NameLookAlike},
+        {"the name with a small l for the capital I", thrown("Ilkka", 100, 1, false), RefusalCode::Failed},
+        {"l for I once Ilkka holds it", thrown("llkka", 100, 2, false), RefusalCode::NameLookAlike},
+        {"a no-break space", thrown("Ukko\u00a0Heittonen", 100, 1, false), RefusalCode::NameLookAlike},
+        {"a NUL byte", thrown(std::string("Ukko\0Heittonen", 14), 100, 1, false), RefusalCode::NameControl},
+        {"a trailing blank", thrown("Ukko Heittonen ", 100, 1, false), RefusalCode::NameBlanks},
+        {"two blanks", thrown("Ukko  Heittonen", 100, 1, false), RefusalCode::NameBlanks},
+        {"nothing", thrown("", 100, 1, false), RefusalCode::NameEmpty},
+        {"a middle dot alone", thrown("\u00b7", 100, 1, false), RefusalCode::NameEmpty},
+        {"1000 characters", thrown(std::string(1000, 'x'), 100, 1, false), RefusalCode::NameTooLong},
+        {"18 characters", thrown(std::string(18, 'y'), 100, 1, false), RefusalCode::Failed},
+        {"another throw of the holder", thrown("Ukko Heittonen", 7000, 2, false), RefusalCode::Failed},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Submission s = store->add("c" + std::to_string(++n), "bytes " + std::to_string(n), {c.t}, kLaterDay);
+        ASSERT_EQ(s.throws.size(), 1u);
+        const ThrowOutcome& o = s.throws[0];
+        if (c.code == RefusalCode::Failed) {
+            EXPECT_FALSE(o.refusal) << o.refusal->detail;
+            continue;
+        }
+        ASSERT_TRUE(o.refusal);
+        EXPECT_EQ(o.refusal->code, c.code) << o.refusal->detail;
+        EXPECT_EQ(store->replay("c" + std::to_string(n)), std::nullopt);  // nothing of it kept
+        if (c.code == RefusalCode::Copy) {
+            EXPECT_EQ(o.refusal->words, (std::vector<std::string>{"Ukko Heittonen", "2026-12-24"}));
+        }
+    }
+    const std::vector<BoardThrow> best = store->bestPerName(10);
+    ASSERT_EQ(best.size(), 4u);
+    EXPECT_EQ(best[0].name, "Ukko Heittonen");
+    EXPECT_EQ(best[0].distanceCm, 8000);
+    EXPECT_EQ(store->topThrows(10).size(), 5u);
+}
+
+TEST_P(StoreTest, TwoEqualThrowsInOneReplayAreOneThrow) {
+    auto store = freshStore(GetParam());
+    const Submission s = store->add("r1", "one", {thrown("Anna", 5000, 1, false, "f"), thrown("Anna", 5000, 2, false, "f")}, kDay);
+    ASSERT_EQ(s.stored(), 1);
+    ASSERT_TRUE(s.throws[1].refusal);
+    EXPECT_EQ(s.throws[1].refusal->code, RefusalCode::Copy);
+    EXPECT_EQ(store->throwCount(), 1);
 }
 
 TEST(SqliteStore, AStoreOpenedAgainKeepsWhatItHeld) {
     const std::string folder = freshDirectory().string();
-    openStore(folder, "")->add("r1", "one", {{"Anna", 5000, 1, false}}, kDay);
+    openStore(folder, "")->add("r1", "one", {thrown("Anna", 5000, 1, false)}, kDay);
     auto again = openStore(folder, "");  // its migrations are not applied twice
     EXPECT_EQ(again->replayCount(), 1);
     EXPECT_EQ(again->bestPerName(10).at(0).name, "Anna");
@@ -117,7 +207,7 @@ TEST(SqliteStore, ABoardOfTheEarlierSchemaGetsItsLinesFromItsThrows) {
     EXPECT_EQ(best[1].name, "Bertta");
     EXPECT_EQ(best[1].distanceCm, 5000);  // her 80 m was slow
     // A throw arriving now takes a line only when it is longer.
-    store->add("r3", "three", {{"Anna", 6000, 1, false}, {"Bertta", 5001, 1, false}}, "2026-12-26T10:00:00Z");
+    store->add("r3", "three", {thrown("Anna", 6000, 1, false), thrown("Bertta", 5001, 1, false)}, "2026-12-26T10:00:00Z");
     EXPECT_EQ(store->bestPerName(10)[0].replayId, "r1");
     EXPECT_EQ(store->bestPerName(10)[1].replayId, "r3");
 }
@@ -128,10 +218,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, testing::ValuesIn(engines()),
 TEST_P(StoreTest, EveryChangeCountsTheVersionUpAndHiddenThrowsLeaveTheLists) {
     auto store = freshStore(GetParam());
     const long long start = store->version();
-    store->add("r1", "one", {{"Anna", 7000, 1, false}, {"Bertta", 6000, 1, false}}, kDay);
-    store->add("r2", "two", {{"Anna", 5000, 1, false}}, kLaterDay);
+    store->add("r1", "one", {thrown("Anna", 7000, 1, false), thrown("Bertta", 6000, 1, false)}, kDay);
+    store->add("r2", "two", {thrown("Anna", 5000, 1, false)}, kLaterDay);
     EXPECT_EQ(store->version(), start + 2);
-    EXPECT_FALSE(store->add("r1", "one", {{"Anna", 7000, 1, false}}, kDay));
+    EXPECT_FALSE(store->add("r1", "one", {thrown("Anna", 7000, 1, false)}, kDay).fresh);
     EXPECT_EQ(store->version(), start + 2);  // nothing changed
 
     // Anna's 70 m hidden: her line is her next best, Bertta's stays; the reason is kept.

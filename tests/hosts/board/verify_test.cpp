@@ -79,7 +79,7 @@ TEST(Verify, AHumanGameGivesTheThrowsTheRunnerReported) {
         ASSERT_FALSE(game.throws.empty());
         EXPECT_EQ(game.throws[0].slow, callCost > 1);
         const Verdict v = verifyReplay(game.bytes);
-        EXPECT_TRUE(v.accepted()) << v.refusal;
+        EXPECT_TRUE(v.accepted()) << v.reason();
         expectSameThrows(v.throws, game.throws);
     }
 }
@@ -96,7 +96,7 @@ TEST(Verify, ComputerAthletesThrowsAreNotTheBoards) {
     const RecordedGame game = recordGame(script);
     ASSERT_EQ(game.allThrows, 2);
     const Verdict v = verifyReplay(game.bytes);
-    ASSERT_TRUE(v.accepted()) << v.refusal;
+    ASSERT_TRUE(v.accepted()) << v.reason();
     expectSameThrows(v.throws, game.throws);
     ASSERT_EQ(v.throws.size(), 1u);
 }
@@ -121,7 +121,7 @@ TEST(Verify, ReplaysThatMustNotReachTheBoardAreRefusedWithTheirReason) {
         {"a call left out", [&] { return withoutLastCall(human); }, {}, "does not play to its end"},
         {"another key, checksum made to fit", [&] { return withAnotherKey(human); }, {}, "does not play to its end"},
         {"another behaviour", [&] { return encodeReplay(otherVersion); }, {}, "behaviour"},
-        {"a key at every poll of the run-up", [&] { return recordGame(tour).bytes; }, {}, "faster than a person"},
+        {"a key at every poll of the run-up", [&] { return recordGame(tour).bytes; }, {}, "faster than people"},
         {"a clock far before midnight", [&] { return withClockReading(human, -1e300); }, {}, "no time of day"},
         {"a clock reading of no number", [&] { return withClockReading(human, std::nan("")); }, {}, "no time of day"},
         {"a clock a day on", [&] { return withClockReading(human, 86400); }, {}, "no time of day"},
@@ -133,7 +133,7 @@ TEST(Verify, ReplaysThatMustNotReachTheBoardAreRefusedWithTheirReason) {
         SCOPED_TRACE(c.what);
         const Verdict v = verifyReplay(c.bytes(), c.limits);
         EXPECT_FALSE(v.accepted());
-        EXPECT_NE(v.refusal.find(c.reason), std::string::npos) << v.refusal;
+        EXPECT_NE(v.reason().find(c.reason), std::string::npos) << v.reason();
         EXPECT_TRUE(v.throws.empty());
     }
 }

@@ -1,0 +1,107 @@
+// Online rooms: one game followed by several devices. The game runs on the device whose turn it is; that
+// device alone adds the game's host calls to the room's stream, and every other device plays the same
+// calls. The hub keeps the rooms, their seats and streams, and relays nothing but its own messages: it
+// plays nothing of the game and trusts nothing of it (a replay sent to the board is played there again).
+//
+// The words of the room (text messages of words separated by one blank; binary messages for the stream):
+//   device to room                      room to device
+//   create                              welcome ROOM CODE SEAT SECRET   (a watcher: SEAT -1, SECRET -)
+//   seat ROOM|CODE                      turn SEAT FROM   the device of SEAT runs the game from call FROM
+//   back ROOM|CODE SEAT SECRET          seats S0 S1 S2 S3   each free, here, away or back
+//   watch ROOM|CODE                     bind P1 [P2 ...]    the seat of each player row
+//   pass SEAT FROM   (the turn's device)  refused WHY     and the connection is closed
+//   bind P1 [P2 ...] (the lead seat)
+// Binary, both ways: 'R' and the record file the room's game starts on (from the creator, before the first
+// call); 'C', the index of its first call (8 bytes, low first) and calls in the replay files' encoding.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/board/rate_limit.h"
+
+struct RoomLimits {
+    std::size_t rooms = 2000;          // rooms open at once in one process
+    std::size_t watchers = 32;         // watching devices of one room
+    std::size_t textMessage = 256;     // bytes of one text message
+    std::size_t binaryMessage = 64u << 10;
+    std::size_t recordFile = 4096;     // the record file a room starts on
+    std::size_t streamBytes = 16u << 20;  // as long as the longest replay file the board reads
+    uint64_t streamCalls = uint64_t{1} << 28;
+    double messagesPerSecond = 100;    // of one connection, after a first burst
+    double messageBurst = 400;
+    double lookupsPerMinute = 30;      // room names of one address that name no room
+    double lookupBurst = 10;
+    std::chrono::seconds idle{900};    // a room where nothing was said for so long is closed
+    std::chrono::seconds empty{120};   // and one with no device in it for so long
+};
+
+inline constexpr int kRoomSeats = 4;
+
+// One connection as the hub sees it. The hub calls these with its lock held: they only queue.
+class RoomPeer {
+public:
+    virtual ~RoomPeer() = default;
+    virtual void sendText(std::string message) = 0;
+    virtual void sendBinary(std::string message) = 0;
+    // Says `refused WHY` and closes; the socket's side then calls RoomHub::closed, which is harmless.
+    virtual void refuse(const std::string& why) = 0;
+    // The address the connection comes from (what the lookups' rate counts).
+    virtual std::string address() const = 0;
+};
+
+class RoomHub {
+public:
+    using Clock = std::chrono::steady_clock;
+    // randomBytes gives n bytes from a secure source; the default is OpenSSL's.
+    explicit RoomHub(RoomLimits limits = {}, std::function<std::string(std::size_t)> randomBytes = {});
+    ~RoomHub();
+    RoomHub(const RoomHub&) = delete;
+    RoomHub& operator=(const RoomHub&) = delete;
+
+    void text(RoomPeer& peer, std::string_view message, Clock::time_point now = Clock::now());
+    void binary(RoomPeer& peer, std::string_view message, Clock::time_point now = Clock::now());
+    // The connection is gone (closed, cut, timed out).
+    void closed(RoomPeer& peer, Clock::time_point now = Clock::now());
+    // Closes the rooms idle or empty for too long.
+    void sweep(Clock::time_point now = Clock::now());
+
+    std::size_t rooms() const;
+    const RoomLimits& limits() const { return limits_; }
+
+private:
+    struct Seat;
+    struct Room;
+    struct Member;
+    void join(RoomPeer& peer, const std::vector<std::string_view>& words, Clock::time_point now);
+    void inRoom(RoomPeer& peer, Member& member, const std::vector<std::string_view>& words, Clock::time_point now);
+    Room* find(std::string_view name);
+    void leave(RoomPeer& peer, Clock::time_point now);
+    void refuse(RoomPeer& peer, const std::string& why, Clock::time_point now);
+    void giveTurn(Room& room, int seat);
+    void tellSeats(Room& room);
+    void tellAll(Room& room, const std::string& text);
+    void welcome(Room& room, RoomPeer& peer, int seat);
+    std::string fresh(std::size_t bytes);
+
+    RoomLimits limits_;
+    std::function<std::string(std::size_t)> randomBytes_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;  // by id
+    std::map<std::string, std::string, std::less<>> codes_;           // short code to id
+    std::map<RoomPeer*, Member> members_;
+    RateLimit lookups_;
+};
+
+// The seat states as the `seats` message names them.
+enum class SeatState { Free, Here, Away, Back };
+const char* seatStateName(SeatState state);

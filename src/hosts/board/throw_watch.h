@@ -1,0 +1,79 @@
+// In front of the replay player while the board plays a submitted game again: it follows each human
+// throw from the run-up's first frame to the landing, as a real machine's clock would have to run it.
+//   - The clock never runs backwards (only midnight brings it back to 0).
+//   - In the frame loops of a throw under way (from the first counted step on, as the game's own check),
+//     a tick passes only in a wait, and each wait ends at the tick it asked for, at most
+//     kWaitLateSeconds after that tick began; a clock that does otherwise did not keep the game's pace, and
+//     the throw is flagged slow as the game flags a machine that cannot keep it.
+//   - The time of each counted step (the clock of the frame that took its key), for the pace rule.
+//   - What the throw did, frame by frame (a step counted, the angle started, nothing), from the first
+//     frame that did anything to the landing: the throw's fingerprint, whatever else the replay holds.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/events.h"
+#include "core/game.h"
+#include "hosts/board/refusal.h"
+#include "platform/forwarding_host.h"
+
+// How late a wait of a frame loop may end after the tick it asked for began. A window and the page wake
+// within a few milliseconds of the tick on a loaded machine (see docs/board.md for the measured figures);
+// a wait that ends later has made the frame last longer than the game's pace.
+inline constexpr double kWaitLateSeconds = 0.030;
+
+// One human throw as the watch saw it.
+struct WatchedThrow {
+    ThrowReport report;
+    bool bentClock = false;          // a reading of its frame loops no real clock at the game's pace gives
+    std::string bentWhy;             // the first such reading, in one line
+    std::vector<double> stepSeconds; // each counted step's time on the replay's clock, from the throw's start
+    std::string fingerprint;         // 64 hexadecimal digits
+};
+
+// The clock ran backwards: the replay is refused.
+struct ClockBackwards {
+    Refusal refusal;
+};
+
+class ThrowWatch : public ForwardingHost, public Events {
+public:
+    explicit ThrowWatch(Host& inner) : ForwardingHost(inner) {}
+    void watch(const Game& game) { game_ = &game; }
+
+    void keyboardRead(KeyQueue& queue, KeyRead kind) override;
+    double clockSeconds() override;
+    void idle(double clockDeadline) override;
+
+    void onStep(Step step) override;
+    void onThrow(const ThrowReport& report) override;
+
+    const std::vector<WatchedThrow>& throws() const { return throws_; }
+
+private:
+    bool humanThrows() const;
+    bool checked() const;  // a human throw's frame loop with its speed above 0
+    void endFrame();       // what the frame whose key was taken did
+    void bend(const std::string& why);
+
+    const Game* game_ = nullptr;
+    Step step_ = Step::StartUp;
+    // The clock: the last raw reading, the days passed, the time of the latest reading on that count.
+    bool readOnce_ = false;
+    double lastRaw_ = 0;
+    double days_ = 0;
+    double now_ = 0;
+    bool idledSinceReading_ = false;
+    std::optional<double> waitDeadline_;
+    // The throw under way.
+    bool framePolled_ = false;
+    float speedBefore_ = 0, angleRisingBefore_ = 0;
+    double frameSeconds_ = 0;
+    double throwStart_ = 0;
+    bool throwStarted_ = false;
+    std::string actions_;
+    WatchedThrow current_;
+    std::vector<WatchedThrow> throws_;
+};

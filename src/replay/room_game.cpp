@@ -1,0 +1,45 @@
+// The room's game on one device, from its welcome to its end.
+#include "replay/room_game.h"
+
+#include "replay/private_folder.h"
+
+RoomGameResult playRoomGame(const RoomPlay& play, const std::filesystem::path& directory) {
+    RoomGameResult result;
+    const auto welcome = play.inbox.welcome(30);
+    if (!welcome) {
+        result.lost = play.inbox.why().empty() ? "the room did not answer" : play.inbox.why();
+        return result;
+    }
+    std::optional<std::string> record;
+    if (welcome->seat == 0 && play.inbox.received() == 0 && !play.inbox.record(record, 0)) {
+        // The room's creator: the game starts on this device's record file, which every device gets.
+        record = recordFileAtStart(directory);
+        play.inbox.setRecord(record);
+        play.sender.send(roomRecordMessage(record), false);
+    } else if (!play.inbox.record(record, 30)) {
+        result.lost = play.inbox.why().empty() ? "the room's game did not start" : play.inbox.why();
+        return result;
+    }
+    result.replay.recordFile = record;
+    const PrivateFolder folder;
+    if (!folder.holdRecordFile(record)) {
+        result.lost = "no private folder can be made for the room's record file in the temporary folder";
+        return result;
+    }
+    RoomHost host(play.local, play.inbox, play.sender, welcome->seat, play.listener, play.whileWaiting);
+    Game game(host, host);
+    host.watch(game.state);
+    game.directory = folder.path();
+    if (play.started) play.started(host);
+    try {
+        result.outcome = runGame(game);
+        host.shutdown();
+    } catch (const RoomLost& lost) {
+        result.lost = lost.why;
+    }
+    result.replay.calls = host.calls();
+    result.replay.end = {result.outcome.end, result.outcome.error};
+    result.liveCalls = host.liveCalls();
+    result.followedCalls = host.followedCalls();
+    return result;
+}

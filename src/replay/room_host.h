@@ -1,0 +1,166 @@
+// A game played in an online room: a host that runs the game live on this device while its turn lasts
+// (the local host answers, every call is streamed to the room) and otherwise follows the room's stream
+// (every call answered from it, as a replay). The turn passes at the start of a throw to the device of the
+// thrower and back to the lead device (the lowest seat here: the creator's while it is) for the menus, so
+// that the thrower's keys reach the picture on the thrower's own device without the network between.
+// Every device answers the game the same calls, so every device ends with the same replay.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/events.h"
+#include "core/game_state.h"
+#include "replay/replay.h"
+#include "replay/replay_calls.h"
+#include "platform/host.h"
+
+inline constexpr int kRoomSeatCount = 4;
+
+// What the room has said so far, read by the game's side; the connection's side hears each message.
+// Thread-safe: the connection's thread hears while the game's thread waits.
+class RoomInbox {
+public:
+    // One message from the room. False (and the inbox closed) when it is none the room sends.
+    bool hear(std::string_view message, bool text);
+    // The connection is gone; why, in the room's word or the connection's.
+    void close(const std::string& why);
+
+    struct Welcome {
+        std::string room, code, secret;
+        int seat = -1;  // -1: watching
+    };
+    // Waits for the welcome; nothing when the room refused or the connection closed (why() says why).
+    std::optional<Welcome> welcome(double timeoutSeconds);
+    // Waits for the record file the game starts on (nothing inside: the game starts with none); false when
+    // the connection closed first.
+    bool record(std::optional<std::string>& file, double timeoutSeconds);
+    // This device passed the turn to `seat` from call `from`: it no longer holds it, whatever the room's
+    // last word about the turn was.
+    void passed(int seat, uint64_t from);
+    // A call this device answered itself: the room sends a device none of its own calls back.
+    void addOwn(const HostCall& call);
+    // The record file, set by the creator's own device, which sends it.
+    void setRecord(std::optional<std::string> file);
+
+    // What the game's side waits for at its call number `index`.
+    struct Next {
+        enum class What { Call, Live, Closed, Nothing } what = What::Nothing;
+        HostCall call;
+    };
+    // The call `index` once the room has it, Live when this seat runs the game from there, Closed; Nothing
+    // when timeoutSeconds passed first.
+    Next next(uint64_t index, int seat, double timeoutSeconds);
+
+    std::string why() const;
+    int holder() const;
+    uint64_t received() const;
+    std::array<std::string, kRoomSeatCount> seats() const;  // "free", "here", "away", "back"
+    std::vector<int> bind() const;
+
+private:
+    bool heardText(std::string_view message);
+    bool heardBinary(std::string_view message);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<Welcome> welcome_;
+    bool haveRecord_ = false;
+    std::optional<std::string> record_;
+    std::vector<HostCall> calls_;
+    int holder_ = -1;
+    uint64_t holderFrom_ = 0;
+    std::array<std::string, kRoomSeatCount> seats_{"free", "free", "free", "free"};
+    std::vector<int> bind_;
+    bool closed_ = false;
+    std::string why_;
+};
+
+// How the game's side talks to the room: one whole message at a time, in order.
+class RoomSender {
+public:
+    virtual ~RoomSender() = default;
+    virtual void send(std::string message, bool text) = 0;
+};
+
+// The room's message that adds calls to the stream, from call number `from`.
+std::string roomCallsMessage(uint64_t from, const ReplayCalls& calls);
+// The creator's message of the record file the game starts on.
+std::string roomRecordMessage(const std::optional<std::string>& file);
+
+// Thrown into the game when the room is lost to this device (the connection closed, or the room moved on
+// without it): the game cannot go on here, but the room's game goes on elsewhere.
+struct RoomLost {
+    std::string why;
+};
+
+class RoomHost : public Host, public Events {
+public:
+    // local answers while this device runs the game; seat is this device's (-1 watching); listener hears
+    // the game's events. whileWaiting, when given, is called about every 20 ms while the room's next call
+    // is awaited (the window shows its picture and keeps its events flowing there).
+    RoomHost(Host& local, RoomInbox& inbox, RoomSender& sender, int seat, Events& listener,
+             std::function<void()> whileWaiting = {});
+
+    // The game's state, which decides whose turn comes next.
+    void watch(const GameState& state) { state_ = &state; }
+
+    void attachDisplay(const Display& display) override;
+    void keyboardRead(KeyQueue& queue, KeyRead kind) override;
+    double clockSeconds() override;
+    void idle(double clockDeadline) override;
+    void shutdown() override;
+
+    void onStep(Step step) override;
+    void onThrow(const ThrowReport& report) override { listener_.onThrow(report); }
+    void onRecordSaved(const std::string& holder, float distance) override {
+        listener_.onRecordSaved(holder, distance);
+    }
+
+    // Sends the calls not yet sent (the end of a game run here).
+    void flush();
+    // Whether this device runs the game now.
+    bool live() const { return live_; }
+    // Every call the game made, whoever answered it.
+    const ReplayCalls& calls() const { return calls_; }
+    // Calls answered here (live) and from the room.
+    uint64_t liveCalls() const { return liveCalls_; }
+    uint64_t followedCalls() const { return followedCalls_; }
+
+private:
+    // Where the game's next call is answered: returns the call from the room, or nothing when it is to be
+    // answered here.
+    std::optional<HostCall> follow(HostCall::Kind kind);
+    void record(const HostCall& call, bool here);
+    double toLocal(double roomSeconds) const;
+    int leadSeat() const;
+    int seatOfPlayer(int player) const;
+
+    Host& local_;
+    RoomInbox& inbox_;
+    RoomSender& sender_;
+    int seat_;
+    Events& listener_;
+    std::function<void()> whileWaiting_;
+    const GameState* state_ = nullptr;
+
+    std::atomic<bool> live_{false};
+    std::optional<int> passTo_;  // the turn goes to this seat at the next call
+    ReplayCalls calls_;
+    uint64_t made_ = 0, liveCalls_ = 0, followedCalls_ = 0;
+    ReplayCalls pending_;  // answered here, not yet sent
+    uint64_t pendingFrom_ = 0;
+    double lastSent_ = -1;
+    double lastReading_ = -1;  // the game's last clock reading
+    // While live: the room's time continues from the last reading, at the local clock's pace.
+    double anchorRoom_ = 0, anchorLocal_ = 0;
+};
