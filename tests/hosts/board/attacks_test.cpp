@@ -86,8 +86,10 @@ TEST(Attacks, EveryAttackIsRefusedOrFlaggedSlowAndNothingOfItIsListed) {
         const char* what;
         std::function<std::string()> attack;
         bool holderFirst;    // the holder's game is on the board first
-        const char* code;    // the refusal's code, or "slow": stored, flagged slow
+        const char* code;    // the refusal's code, or "slow": stored, flagged slow; "listed": no attack at all
     } cases[] = {
+        {"one wait a tick late, as a loaded page's now and then", [&] { return bentReplay(fairGame(12, 11).bytes, stretchedWaits(1, 1)); }, false, "listed"},
+        {"a tick added at the end of every wait", [&] { return bentReplay(fairGame(12, 12).bytes, stretchedWaits(1)); }, false, "slow"},
         {"4 ticks added at the end of every wait", [&] { return bentReplay(fairGame(12, 2).bytes, stretchedWaits(4)); }, false, "slow"},
         {"a tick between two readings with no wait", [&] { return bentReplay(fairGame(12, 3).bytes, jumpsBetweenWaits(1)); }, false, "slow"},
         {"the clock moved on at the release", [&] { return bentReplay(fairGame(12, 4).bytes, jumpAtTheRelease(3)); }, false, "slow"},
@@ -126,6 +128,12 @@ TEST(Attacks, EveryAttackIsRefusedOrFlaggedSlowAndNothingOfItIsListed) {
         }
         const std::string attack = c.attack();
         const JsonValue answer = board.send(attack, status);
+        if (std::string(c.code) == "listed") {
+            EXPECT_EQ(status, 201) << answer["refused"].text;
+            EXPECT_FALSE(answer["throws"][0]["slow"].boolean);
+            EXPECT_EQ(board.listed().size(), 2u);
+            continue;
+        }
         if (std::string(c.code) == "slow") {
             EXPECT_EQ(status, 201) << answer["refused"].text;
             EXPECT_TRUE(answer["throws"][0]["slow"].boolean);
