@@ -246,3 +246,24 @@ TEST_P(StoreTest, EveryChangeCountsTheVersionUpAndHiddenThrowsLeaveTheLists) {
     EXPECT_EQ(store->topThrows(10).size(), 3u);
     EXPECT_EQ(store->setHidden("no-such", std::string("x")), 0);
 }
+
+TEST_P(StoreTest, AReplayJudgedAgainIsHiddenWhenRefusedOrACopyAndFlaggedSlowWhenSlow) {
+    auto store = freshStore(GetParam());
+    store->add("r1", "one", {thrown("Anna", 7000, 1, false, "f1")}, kDay);
+    store->add("r2", "two", {thrown("Bertta", 7000, 1, false, "f2")}, kLaterDay);
+    store->add("r3", "three", {thrown("Cecilia", 6000, 1, false, "f3")}, kLaterDay);
+    Verdict copy;
+    copy.throws = {thrown("Bertta", 7000, 1, false, "f1")};  // today's fingerprint: Anna's throw
+    store->judgeAgain("r2", copy);
+    Verdict slow;
+    slow.throws = {thrown("Cecilia", 6000, 1, true, "f3")};
+    store->judgeAgain("r3", slow);
+    Verdict refused;
+    refused.refusal = Refusal{RefusalCode::TooFast, "its steps come faster than people alternate two keys", {}};
+    store->judgeAgain("r1", refused);
+    EXPECT_NE(store->hiddenReason("r1")->find("faster"), std::string::npos);
+    EXPECT_NE(store->hiddenReason("r2")->find("a copy of Anna"), std::string::npos);
+    EXPECT_EQ(store->hiddenReason("r3"), std::nullopt);
+    EXPECT_TRUE(store->bestPerName(10).empty());  // Cecilia's is slow now
+    EXPECT_TRUE(store->topThrows(10).empty());
+}
