@@ -205,6 +205,7 @@ void SdlHost::waitWhilePaused() {
 
 // A reason to pause begins or ends; the title says whether the game is paused.
 void SdlHost::setPause(WindowPause::Reason reason, bool on) {
+    if (!pausable_) return;
     const bool wasPaused = pause_.paused();
     pause_.set(reason, on, monotonicNanos());
     if (pause_.paused() != wasPaused) window_.setTitle(notice_.title(pause_.title(), monotonicNanos()).c_str());

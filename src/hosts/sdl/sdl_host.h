@@ -67,6 +67,8 @@ public:
     // each step it enters.
     void watchGame(const GameState& state) { watch_.watch(state); }
     void stepEntered(Step step) { watch_.stepEntered(step); }
+    // The game never pauses in this window (an online room's: its other devices would wait for this one).
+    void neverPause() { pausable_ = false; }
     // The game controllers connected now.
     int controllersConnected() const { return controllers_.connected(); }
 
@@ -121,6 +123,7 @@ private:
     uint64_t calls_ = 0;  // the game's calls to the host so far, the one under way among them
     bool ended_ = false;  // the game has ended: the host is shut down
     RealTimeOfDay timeOfDay_;
+    bool pausable_ = true;
     WindowPause pause_;            // while paused the clock above stands still
     TitleNotice notice_;
     int64_t lastMotionNanos_ = monotonicNanos();  // the mouse's last move over the window

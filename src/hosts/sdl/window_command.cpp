@@ -10,6 +10,7 @@ const char* const kWindowUsage =
     "       vartemaani --replay FILE\n"
     "       vartemaani --version\n"
     "       vartemaani --submit [FILE]\n"
+    "       vartemaani [--record FILE] --room URL | --join LINK\n"
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
     "nearest neighbour); F12 or Print Screen: a picture in the current directory; Pause: pause and go on\n"
@@ -41,6 +42,12 @@ const char* const kWindowUsage =
     "  --submit [FILE] send the replay FILE (the data folder's last-game.vmr when not given) to the\n"
     "                  record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n"
     "                  none), which plays it again and lists its throws; no window opens\n"
+    "  --room URL      open an online room on the record board at URL (ws://HOST:PORT/api/room) and\n"
+    "                  play in it from this window: the link others join by, and this window's own link\n"
+    "                  to come back by, are printed; each player's throws run on their own device\n"
+    "  --join LINK     take a seat in the online room of LINK (ws://HOST:PORT/api/room#ROOM), or, with\n"
+    "                  #ROOM/SEAT/SECRET, take that seat again; the game every device plays ends as one\n"
+    "                  replay, written to --record FILE when given\n"
     "  --version       the program's version\n"
     "  --help, -h      this text\n"
     "Every value may also be given as --OPTION=VALUE.\n";
@@ -66,6 +73,10 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
             c.resetRecord = line.flag();
         } else if (name == "--submit") {
             c.submit = line.optionalValue().value_or("");
+        } else if (name == "--room") {
+            if (const auto v = line.value()) c.room = *v;
+        } else if (name == "--join") {
+            if (const auto v = line.value()) c.join = *v;
         } else if (name == "--data-folder") {
             c.dataFolder = line.flag();
         } else {
@@ -74,6 +85,9 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
     }
     if (!c.replay.empty() && (!c.record.empty() || c.dataFolder || c.resetRecord))
         line.refuse("--replay plays a recorded game: it takes no --record, --data-folder or --reset-record");
+    if (!c.room.empty() && !c.join.empty()) line.refuse("--room opens a room and --join joins one: give one of them");
+    if ((!c.room.empty() || !c.join.empty()) && (!c.replay.empty() || c.resetRecord || c.submit))
+        line.refuse("an online room is played: it takes no --replay, --reset-record or --submit");
     c.refusal = line.refusal();
     return c;
 }
