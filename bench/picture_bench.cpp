@@ -56,8 +56,9 @@ void BM_WindowPicture(benchmark::State& state, ScreenMode mode, Scaling scaling,
 
 // A run-up frame in the field: the athlete's legs, 3 x 7 pixels, drawn in the other stride than the
 // frame before (about the 18 pixels in 7 rows a run-up frame changes). Each frame the area that differs
-// from the picture shown is found and only the part of the window that shows it drawn again.
-void BM_WindowRunUpFrame(benchmark::State& state, Scaling scaling) {
+// from the picture shown is found and only the part of the window that shows it drawn again: among the rows
+// the display drew over (as the hosts find it), or, for comparison, among all rows of the picture.
+void BM_WindowRunUpFrame(benchmark::State& state, Scaling scaling, bool drawnRowsOnly) {
     Display display;
     drawTestPicture(display, ScreenMode::Field640x480);
     const PictureSize size = pictureSize(ScreenMode::Field640x480);
@@ -67,13 +68,14 @@ void BM_WindowRunUpFrame(benchmark::State& state, Scaling scaling) {
     std::vector<uint32_t> window(static_cast<size_t>(kWindowWidth) * kWindowHeight);
     PictureScaler scaler;
     ShownPicture shown;
-    shown.update(display.mode(), size, pictureIndices(display, text));
+    shown.update(display, pictureIndices(display, text));
     bool stride = false;
     for (auto _ : state) {
         stride = !stride;
         display.fillBox(300, 330, 302, 336, stride ? 15 : 2);
         const std::vector<uint8_t>& indices = pictureIndices(display, text);
-        for (const Area& changed : shown.update(display.mode(), size, indices)) {
+        const ChangedAreas areas = drawnRowsOnly ? shown.update(display, indices) : shown.update(display.mode(), size, indices);
+        for (const Area& changed : areas) {
             const Area area = scaler.outputArea(size, layout, changed);
             scaler.scale(indices, size, layout, palette, area,
                          window.data() + static_cast<size_t>(area.top) * kWindowWidth + area.left, kWindowWidth);
@@ -108,5 +110,7 @@ BENCHMARK_CAPTURE(BM_WindowPicture, menu_640x200_nearest, ScreenMode::Menu640x20
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_sharp_4k, ScreenMode::Field640x480, Scaling::Sharp, 3840, 2160)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WindowRunUpFrame, field_640x480_sharp, Scaling::Sharp)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WindowRunUpFrame, field_640x480_nearest, Scaling::Nearest)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WindowRunUpFrame, field_640x480_sharp, Scaling::Sharp, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WindowRunUpFrame, field_640x480_nearest, Scaling::Nearest, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WindowRunUpFrame, field_640x480_sharp_all_rows_compared, Scaling::Sharp, false)
+    ->Unit(benchmark::kMicrosecond);

@@ -25,11 +25,24 @@ public:
     // picture last shown, which it then becomes: the whole picture the first time, after forget() and
     // when the mode changed; nothing when it is the very picture on the screen.
     ChangedAreas update(ScreenMode mode, PictureSize size, const std::vector<uint8_t>& indices);
+    // The same for the display's picture (pictureIndices of it): where the indices are the display's own
+    // pixels, only the rows the display drew over since the picture last shown from it are compared, the
+    // others being known to hold the same pixels; the rows of a frame that moved a figure or two, not the
+    // whole picture.
+    ChangedAreas update(const Display& display, const std::vector<uint8_t>& indices);
     // The screen no longer shows the picture (a window redrawn, a canvas cleared): the next is new.
     void forget() { known_ = false; }
 
 private:
+    // The rows of the picture, `rows` of `width`, compared with those shown; with `drawn`, only the rows
+    // whose version in it is above `since`.
+    ChangedAreas compare(int width, int rows, const std::vector<uint8_t>& indices, const uint64_t* drawn,
+                         uint64_t since);
+
     bool known_ = false;
     ScreenMode mode_ = ScreenMode::Text;
     std::vector<uint8_t> shown_;
+    // The display the picture shown came from, and its version then (none when it came from elsewhere).
+    const Display* display_ = nullptr;
+    uint64_t displayVersion_ = 0;
 };

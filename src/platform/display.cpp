@@ -58,6 +58,7 @@ void Display::clearAll() {
     cells_.assign(static_cast<size_t>(g.columns) * g.rows, blankCell(mode_, colour_));
     rowDrawing_.assign(static_cast<size_t>(g.rows), ++drawings_);
     glyphDrawing_.assign(cells_.size(), 0);
+    rowVersions_.assign(static_cast<size_t>(g.height), version_ + 1);
     cursorRow_ = cursorColumn_ = 1;
     scrollPending_ = false;
     changed();
@@ -171,6 +172,7 @@ void Display::scrollWindow() {
         const size_t rowPixels = static_cast<size_t>(g.width) * g.cellHeight;
         std::copy(pixels_.begin() + rowPixels, pixels_.begin() + rowPixels * windowRows, pixels_.begin());
         std::fill(pixels_.begin() + rowPixels * (windowRows - 1), pixels_.begin() + rowPixels * windowRows, 0);
+        drawnOver(0, static_cast<long>(windowRows) * g.cellHeight - 1);
     }
     changed();
 }
@@ -191,6 +193,7 @@ void Display::drawCells(int row, int column, std::string_view text, int colour) 
         cell = now;
     }
     if (mode_ != ScreenMode::Text && !shown) {
+        drawnOver(static_cast<long>(row - 1) * g.cellHeight, static_cast<long>(row) * g.cellHeight - 1);
         const uint64_t ink = kEveryByte * static_cast<uint8_t>(colour);
         uint8_t* line = &pixels_[static_cast<size_t>((row - 1) * g.cellHeight) * g.width + (column - 1) * 8];
         if (g.cellHeight == 16) {
@@ -212,6 +215,16 @@ void Display::overdrawn(long top, long bottom) {
     // The text rows of the pixel rows: a shift, the cells being 8 or 16 pixels high.
     const int shift = g.cellHeight == 16 ? 4 : 3;
     for (long row = top >> shift; row <= bottom >> shift; ++row) rowDrawing_[static_cast<size_t>(row)] = drawings_;
+    drawnOver(top, bottom);
+}
+
+// Marked with the version the picture has once the drawing under way has counted its change: above that
+// of every picture shown before it.
+void Display::drawnOver(long top, long bottom) {
+    top = std::max(top, 0L);
+    bottom = std::min(bottom, static_cast<long>(rowVersions_.size()) - 1);
+    if (top > bottom) return;
+    std::fill(rowVersions_.begin() + top, rowVersions_.begin() + bottom + 1, version_ + 1);
 }
 
 // The mark of the line editor: colour c becomes 15 - c in every pixel of the cursor's cell. The cell is the
@@ -221,6 +234,7 @@ void Display::invertCursorCell() {
     const ModeGeometry& g = geometry();
     const int x0 = (cursorColumn_ - 1) * 8, y0 = (cursorRow_ - 1) * g.cellHeight;
     glyphDrawing_[static_cast<size_t>(cursorRow_ - 1) * g.columns + (cursorColumn_ - 1)] = 0;
+    drawnOver(y0, y0 + g.cellHeight - 1);
     for (int y = 0; y < g.cellHeight; ++y) {
         uint8_t* line = &pixels_[static_cast<size_t>(y0 + y) * g.width + x0];
         for (int x = 0; x < 8; ++x) line[x] = static_cast<uint8_t>(15 - (line[x] & 15));

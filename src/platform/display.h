@@ -73,6 +73,10 @@ public:
     const std::vector<TextCell>& cells() const { return cells_; }
     // Grows by one at every change of the picture or the text grid: hosts show a frame when it moved.
     uint64_t version() const { return version_; }
+    // For each pixel row, top to bottom, a version by which it was last drawn over: a row whose number is
+    // not above the version of a picture shown holds the very pixels it held then. The hosts compare and
+    // send only the other rows.
+    const std::vector<uint64_t>& rowVersions() const { return rowVersions_; }
     uint8_t pixel(int x, int y) const;
 
 private:
@@ -86,8 +90,11 @@ private:
     void doPendingScroll();
     void scrollWindow();
     void drawCells(int row, int column, std::string_view text, int colour);
-    // The pixel rows top to bottom were drawn over: the text rows they cross no longer show their glyphs.
+    // The pixel rows top to bottom were drawn over: the text rows they cross no longer show their glyphs,
+    // and the rows are marked as changed (drawnOver).
     void overdrawn(long top, long bottom);
+    // The pixel rows top to bottom (clipped to the screen) change in the drawing under way.
+    void drawnOver(long top, long bottom);
     void clearAll();
     int resolveColour(int colour) const { return colour < 0 ? colour_ : colour; }
     void changed() { ++version_; }
@@ -107,4 +114,5 @@ private:
     std::vector<uint64_t> rowDrawing_;
     std::vector<uint64_t> glyphDrawing_;
     uint64_t version_ = 0;
+    std::vector<uint64_t> rowVersions_;  // see rowVersions()
 };

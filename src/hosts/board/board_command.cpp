@@ -4,11 +4,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 
 #include "command_line/command_line.h"
 
 const char* const kBoardUsage =
     "usage: vartemaani-board (--data DIR | --database CONNECTION) [options]\n"
+    "       vartemaani-board --data DIR --backup FILE\n"
+    "       vartemaani-board (--data DIR | --database CONNECTION) --hide ID --reason TEXT\n"
+    "       vartemaani-board (--data DIR | --database CONNECTION) --unhide ID\n"
     "The record board of Vartemaani - 99: it plays every submitted replay again and lists the human\n"
     "throws it finds, the best first.\n"
     "  --data DIR          keep the board in DIR/board.sqlite3 (made when missing)\n"
@@ -17,12 +21,21 @@ const char* const kBoardUsage =
     "                      without showing it in the process list (a password belongs in ~/.pgpass)\n"
     "  --host ADDR         the address to listen on (127.0.0.1)\n"
     "  --port N            the port (8090; 0 for any free one, which is printed)\n"
+    "  --page DIR          serve the game's page from DIR at / (built by scripts/web)\n"
+    "  --allow-origin URL  a page at that origin (https://host) may use the API too; again for more\n"
     "  --threads N         threads answering connections (2)\n"
     "  --workers N         replays played again at once (the processor's cores)\n"
     "  --queue N           replays waiting for a worker before the board answers 503 (2 x workers)\n"
     "  --max-body BYTES    the largest replay taken (2097152)\n"
     "  --submits-per-minute N  replays one address may send a minute after a first burst (12)\n"
     "  --burst N           that first burst (6)\n"
+    "  --trusted-proxy ADDR  the address of a proxy in front: from it, the client is the last address of\n"
+    "                      X-Forwarded-For (for the rate limit and the log)\n"
+    "  --quiet             no access line for each request (errors are still written)\n"
+    "  --backup FILE       copy the SQLite board to FILE, safely while it serves, and stop\n"
+    "  --hide ID --reason TEXT  keep the throws of the replay ID off the lists, the reason kept, and stop\n"
+    "  --unhide ID         put them back, and stop (a serving board shows either within a second)\n"
+    "  --version           the program's version\n"
     "  --help, -h          this text\n"
     "It serves until SIGINT or SIGTERM. Exit status: 0 once stopped, 1 when it cannot start or go on (the\n"
     "database cannot be opened, the port is taken), 2 for a wrong command line.\n";
@@ -44,13 +57,37 @@ std::optional<long long> wholeNumber(CommandLine& line, long long min, long long
     return n;
 }
 
+// An origin as a browser sends it: scheme, host and port, nothing more.
+bool isOrigin(const std::string& text) {
+    static const std::regex origin(R"(https?://[A-Za-z0-9.-]+(:[0-9]{1,5})?|https?://\[[0-9A-Fa-f:.]+\](:[0-9]{1,5})?)");
+    return std::regex_match(text, origin);
+}
+
 // Reads one option into the command; false when it is none of the board's.
 bool readOption(CommandLine& line, BoardCommand& c, bool& queueGiven) {
     const std::string name = line.name();
     BoardConfig& config = c.config;
-    if (name == "--data" || name == "--database" || name == "--host") {
+    static const std::vector<std::pair<std::string, std::string BoardCommand::*>> commandTexts = {
+        {"--data", &BoardCommand::data}, {"--database", &BoardCommand::database}, {"--backup", &BoardCommand::backup},
+        {"--hide", &BoardCommand::hide}, {"--reason", &BoardCommand::reason}, {"--unhide", &BoardCommand::unhide}};
+    static const std::vector<std::pair<std::string, std::string BoardConfig::*>> configTexts = {
+        {"--host", &BoardConfig::host}, {"--page", &BoardConfig::page}, {"--trusted-proxy", &BoardConfig::trustedProxy}};
+    for (const auto& [option, member] : commandTexts)
+        if (name == option) {
+            if (const auto v = line.value()) c.*member = *v;
+            return true;
+        }
+    for (const auto& [option, member] : configTexts)
+        if (name == option) {
+            if (const auto v = line.value()) config.*member = *v;
+            return true;
+        }
+    if (name == "--quiet") {
+        config.accessLog = !line.flag();
+    } else if (name == "--allow-origin") {
         const std::optional<std::string> v = line.value();
-        if (v) (name == "--data" ? c.data : name == "--database" ? c.database : config.host) = *v;
+        if (v && !isOrigin(*v)) line.refuse("--allow-origin takes an origin: http(s)://host[:port], nothing after it");
+        else if (v) config.allowOrigins.push_back(*v);
     } else if (name == "--port") {
         if (const auto n = wholeNumber(line, 0, 65535)) config.port = static_cast<int>(*n);
     } else if (name == "--threads") {
@@ -83,12 +120,25 @@ BoardCommand parseBoardCommand(const std::vector<std::string>& arguments, const 
     while (line.next()) {
         if (line.name() == "--help" || line.name() == "-h") {
             c.help = line.flag();
+        } else if (line.name() == "--version") {
+            c.version = line.flag();
         } else if (!readOption(line, c, queueGiven)) {
             line.refuse("unknown argument " + line.name());
         }
     }
-    if (!line.refused() && !c.help && c.data.empty() == c.database.empty())
+    const int operations = !c.backup.empty() + !c.hide.empty() + !c.unhide.empty();
+    if (line.refused() || c.help || c.version) {
+    } else if (c.data.empty() == c.database.empty()) {
         line.refuse("give either --data DIR or --database CONNECTION");
+    } else if (operations > 1) {
+        line.refuse("give one of --backup, --hide and --unhide");
+    } else if (!c.backup.empty() && c.data.empty()) {
+        line.refuse("--backup copies a board on SQLite (--data DIR); a PostgreSQL board is copied with pg_dump");
+    } else if (!c.hide.empty() && c.reason.empty()) {
+        line.refuse("--hide needs --reason TEXT: why the throws are kept off the lists");
+    } else if (!c.reason.empty() && c.hide.empty()) {
+        line.refuse("--reason goes with --hide");
+    }
     c.refusal = line.refusal();
     if (!queueGiven) c.config.queueLength = 2 * c.config.workers;
     return c;

@@ -2,6 +2,8 @@
 // need the database, so that neither waits for the other nor holds a connection's thread.
 #include "hosts/board/board_server.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include <algorithm>
 #include <condition_variable>
 #include <ctime>
@@ -10,8 +12,10 @@
 
 #include "hosts/board/board_answers.h"
 #include "hosts/board/board_json.h"
+#include "hosts/board/board_report.h"
 #include "hosts/board/content_id.h"
 #include "hosts/board/http_server.h"
+#include "hosts/board/page_files.h"
 #include "hosts/board/rate_limit.h"
 #include "hosts/board/room_socket.h"
 #include "hosts/board/submission.h"
@@ -67,25 +71,78 @@ bool matches(std::string_view ifNoneMatch, std::string_view etag) {
     return ifNoneMatch == "*" || ifNoneMatch.find(etag) != std::string_view::npos;
 }
 
+const char* const kDatabaseDown = "the board's database is not answering: try again shortly";
+
+bool isLoopback(const std::string& address) {
+    boost::system::error_code ec;
+    const auto a = boost::asio::ip::make_address(address, ec);
+    return !ec && a.is_loopback();
+}
+
 }  // namespace
+
+std::string rateKey(const std::string& address) {
+    boost::system::error_code ec;
+    const auto a = boost::asio::ip::make_address(address, ec);
+    if (ec || !a.is_v6()) return address;
+    const auto v6 = a.to_v6();
+    if (v6.is_v4_mapped()) return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6).to_string();
+    // One person's network is a /64: the addresses within it are one bucket.
+    auto bytes = v6.to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return boost::asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
+std::string clientAddress(const std::string& peer, std::string_view forwardedFor, const std::string& trustedProxy) {
+    if (trustedProxy.empty() || peer != trustedProxy || forwardedFor.empty()) return peer;
+    // The proxy appends the address it saw to what the client sent: only the last one is the proxy's word.
+    std::string_view last = forwardedFor.substr(forwardedFor.rfind(',') == std::string_view::npos ? 0 : forwardedFor.rfind(',') + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    boost::system::error_code ec;
+    const auto a = boost::asio::ip::make_address(std::string(last), ec);
+    return ec ? peer : a.to_string();
+}
 
 struct BoardServer::Impl {
     Impl(Store& s, const BoardConfig& c)
         : store(s),
           config(c),
+          log(c.log ? c.log : stderr, c.accessLog),
+          metrics({"submit", "records", "replay", "preflight", "page", "index", "healthz", "metrics", "websocket"}),
           server(serverConfig(c)),
           limit(c.submitsPerMinute, c.submitBurst),
           reads(2, 256),
           pool(c.workers, c.queueLength) {}
+
+    std::string client(const HttpRequest& req) const {
+        return clientAddress(req.peer, req.header("X-Forwarded-For"), config.trustedProxy);
+    }
+    // A store operation that failed: its cause to the log, the request told the database is not answering.
+    void storeFailed(const std::exception& e, const HttpReply& reply) {
+        log.error(std::string("the store failed: ") + e.what());
+        metrics.databaseError();
+        reply(refusal(503, RefusalCode::Failed, kDatabaseDown));
+    }
+    void healthz(const HttpRequest& req, HttpReply reply);
+    void metricsText(const HttpRequest& req, HttpReply reply);
 
     void submit(const HttpRequest& req, HttpReply reply);
     void records(const HttpRequest& req, HttpReply reply);
     void replay(const HttpRequest& req, HttpReply reply);
     void routes();
     void keepRenewing();
+    // The route's handler, its answer given the CORS headers of an origin the board allows.
+    HttpHandler api(void (Impl::*handler)(const HttpRequest&, HttpReply));
+    bool allowed(std::string_view origin) const {
+        return std::find(config.allowOrigins.begin(), config.allowOrigins.end(), origin) != config.allowOrigins.end();
+    }
 
     Store& store;
     BoardConfig config;
+    BoardLog log;
+    BoardMetrics metrics;
+    std::unique_ptr<PageFiles> page;
     RoomHub rooms;  // before the server: the rooms' connections end with it and leave their rooms here
     HttpServer server;
     BoardAnswers answers;
@@ -96,6 +153,7 @@ struct BoardServer::Impl {
     std::mutex renewMutex;
     std::condition_variable renewWake;
     bool renewStop = false;
+    bool databaseDown = false;  // as the renewer last found it
     std::thread renewer;
 };
 
@@ -106,24 +164,37 @@ void BoardServer::Impl::keepRenewing() {
         rooms.sweep();
         try {
             answers.renew(store);
-        } catch (const std::exception&) {
-            // The database is not answering: the answers in hand stay until it does.
+            if (databaseDown) log.error("the store answers again");
+            databaseDown = false;
+        } catch (const std::exception& e) {
+            // The answers in hand stay until it answers; the outage is told once.
+            if (!databaseDown) log.error(std::string("the store is not answering: ") + e.what());
+            if (!databaseDown) metrics.databaseError();
+            databaseDown = true;
         }
         lock.lock();
     }
 }
 
 void BoardServer::Impl::submit(const HttpRequest& req, HttpReply reply) {
-    if (!limit.take(req.peer))
+    if (!limit.take(rateKey(client(req))))
         return reply(refusal(429, RefusalCode::TooMany, "too many replays from one address: wait a minute"));
     if (req.body.empty()) return reply(refusal(400, RefusalCode::NoBody, "the body holds no replay"));
     const std::string_view type = req.header("Content-Type");
     if (type.starts_with("application/x-www-form-urlencoded") || type.starts_with("multipart/"))
         return reply(refusal(415, RefusalCode::NotOctetStream, "send the replay as application/octet-stream, not as a form"));
     auto task = [this, body = req.body, reply]() mutable {
-        const JsonAnswer a = answerSubmission(store, body, verifyReplay(body, config.limits), utcNow());
-        if (a.status == 201) answers.renew(store);
-        reply(jsonAnswer(a));
+        const auto start = std::chrono::steady_clock::now();
+        const Verdict v = verifyReplay(body, config.limits);
+        metrics.verified(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (v.refusal) metrics.refused(refusalCodeName(v.refusal->code));
+        try {
+            const JsonAnswer a = answerSubmission(store, body, v, utcNow());
+            if (a.status == 201) answers.renew(store);
+            reply(jsonAnswer(a));
+        } catch (const std::exception& e) {
+            storeFailed(e, reply);
+        }
     };
     if (!pool.trySubmit(std::move(task)))
         reply(refusal(503, RefusalCode::Busy, "every worker of the board is busy: try again shortly"));
@@ -132,10 +203,12 @@ void BoardServer::Impl::submit(const HttpRequest& req, HttpReply reply) {
 void BoardServer::Impl::records(const HttpRequest& req, HttpReply reply) {
     const std::optional<int> n = limitOf(req);
     if (!n) return reply(refusal(400, RefusalCode::BadRequest, "limit takes a whole number from 1 to 100"));
-    std::string name;
-    if (req.queryValue("name", name)) {
+    std::string encodedName;
+    if (req.queryValue("name", encodedName)) {
+        const std::optional<std::string> name = nameOfQuery(encodedName);
+        if (!name) return reply(refusal(400, RefusalCode::BadRequest, "name takes a name in UTF-8, percent-encoded"));
         // A name's own throws are read from the store, off the connections' threads.
-        const bool queued = reads.trySubmit([this, name, limit = *n, reply] {
+        const bool queued = reads.trySubmit([this, name = *name, limit = *n, reply] {
             HttpAnswer a = jsonAnswer(answerRecords(store, limit, name));
             a.headers.emplace_back("Cache-Control", "no-cache");
             reply(std::move(a));
@@ -158,7 +231,12 @@ void BoardServer::Impl::replay(const HttpRequest& req, HttpReply reply) {
     const std::string id = req.path.substr(std::string_view("/api/replays/").size());
     if (!isContentId(id)) return reply(refusal(404, RefusalCode::NoSuchReplay, "no replay of that id"));
     const bool queued = reads.trySubmit([this, id, reply] {
-        const std::optional<std::string> body = store.replay(id);
+        std::optional<std::string> body;
+        try {
+            body = store.replay(id);
+        } catch (const std::exception& e) {
+            return storeFailed(e, reply);
+        }
         if (!body) return reply(refusal(404, RefusalCode::NoSuchReplay, "no replay of that id"));
         HttpAnswer a = HttpAnswer::text(200, *body, "application/octet-stream");
         a.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + id + ".vmr\"");
@@ -168,18 +246,63 @@ void BoardServer::Impl::replay(const HttpRequest& req, HttpReply reply) {
     if (!queued) reply(refusal(503, RefusalCode::Busy, "the board is busy: try again shortly"));
 }
 
+void BoardServer::Impl::healthz(const HttpRequest&, HttpReply reply) {
+    const bool queued = reads.trySubmit([this, reply] {
+        try {
+            store.version();
+        } catch (const std::exception& e) {
+            return storeFailed(e, reply);
+        }
+        reply(HttpAnswer::text(200, "{\"ok\":true}", kJson));
+    });
+    if (!queued) reply(refusal(503, RefusalCode::Busy, "the board is busy: try again shortly"));
+}
+
+// The counts, for a scraper on the board's own machine: a request that came through a proxy or from
+// elsewhere is answered as for any unknown address.
+void BoardServer::Impl::metricsText(const HttpRequest& req, HttpReply reply) {
+    if (!isLoopback(req.peer) || !req.header("X-Forwarded-For").empty())
+        return reply(refusal(404, RefusalCode::NoSuchAddress, "no such address"));
+    HttpAnswer a = HttpAnswer::text(200, metrics.text(pool.waiting(), server.connections()),
+                                    "text/plain; version=0.0.4; charset=utf-8");
+    a.headers.emplace_back("Cache-Control", "no-store");
+    reply(std::move(a));
+}
+
+HttpHandler BoardServer::Impl::api(void (Impl::*handler)(const HttpRequest&, HttpReply)) {
+    return [this, handler](const HttpRequest& r, HttpReply reply) {
+        const std::string_view origin = r.header("Origin");
+        if (origin.empty() || config.allowOrigins.empty()) return (this->*handler)(r, std::move(reply));
+        // A page of another origin reads the answer only when the board names that origin.
+        (this->*handler)(r, [reply = std::move(reply), origin = std::string(origin), ok = allowed(origin)](HttpAnswer a) {
+            a.headers.emplace_back("Vary", "Origin");
+            if (ok) a.headers.emplace_back("Access-Control-Allow-Origin", origin);
+            reply(std::move(a));
+        });
+    };
+}
+
 void BoardServer::Impl::routes() {
+    // Every answer: no type sniffed, no referrer sent on, not framed by another site's page.
     server.addHeaderToAll("X-Content-Type-Options", "nosniff");
-    server.addHeaderToAll("Access-Control-Allow-Origin", "*");
-    server.route("POST", "/api/replays", "submit", [this](const HttpRequest& r, HttpReply reply) { submit(r, reply); },
-                 config.maxBody, false, "the replay is larger than any game's");
-    server.route("GET", "/api/records", "records", [this](const HttpRequest& r, HttpReply reply) { records(r, reply); });
-    server.route("GET", "/api/replays/", "replay", [this](const HttpRequest& r, HttpReply reply) { replay(r, reply); },
-                 0, true);
-    const auto preflight = [](const HttpRequest&, HttpReply reply) {
+    server.addHeaderToAll("Referrer-Policy", "no-referrer");
+    server.addHeaderToAll("X-Frame-Options", "DENY");
+    server.addHeaderToAll("Cross-Origin-Opener-Policy", "same-origin");
+    server.route("POST", "/api/replays", "submit", api(&Impl::submit), config.maxBody, false,
+                 "the replay is larger than any game's");
+    server.route("GET", "/api/records", "records", api(&Impl::records));
+    server.route("GET", "/api/replays/", "replay", api(&Impl::replay), 0, true);
+    const auto preflight = [this](const HttpRequest& r, HttpReply reply) {
         HttpAnswer a;
         a.status = 204;
-        a.headers = {{"Access-Control-Allow-Methods", "GET, POST, OPTIONS"}, {"Access-Control-Allow-Headers", "Content-Type"}};
+        a.headers = {{"Vary", "Origin"}};
+        const std::string_view origin = r.header("Origin");
+        if (!origin.empty() && allowed(origin)) {
+            a.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
+            a.headers.emplace_back("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+            a.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+            a.headers.emplace_back("Access-Control-Max-Age", "86400");
+        }
         reply(std::move(a));
     };
     server.route("OPTIONS", "/api/replays", "preflight", preflight);
@@ -188,9 +311,30 @@ void BoardServer::Impl::routes() {
         serveRoomConnection(rooms, std::move(stream), std::move(request));
     });
     server.route("OPTIONS", "/api/records", "preflight", preflight);
+    server.route("GET", "/healthz", "healthz", [this](const HttpRequest& r, HttpReply reply) { healthz(r, reply); });
+    server.route("GET", "/metrics", "metrics", [this](const HttpRequest& r, HttpReply reply) { metricsText(r, reply); });
+    server.onAnswered([this](const HttpAnswered& a) {
+        metrics.answered(a.request->route, a.status);
+        const HttpRequest& r = *a.request;
+        log.access(client(r), r.method.empty() ? "-" : r.method, r.query.empty() ? r.path : r.path + "?" + r.query, a.status,
+                   a.bodyBytes, std::chrono::duration<double, std::milli>(a.took).count());
+    });
+    if (page) {
+        server.route("GET", "/", "page", [this](const HttpRequest& r, HttpReply reply) { reply(page->answer(r)); }, 0, true);
+    } else {
+        server.route("GET", "/", "index", [](const HttpRequest&, HttpReply reply) {
+            reply(HttpAnswer::text(200,
+                                   "Vartemaani - 99 record board\n"
+                                   "GET /api/records?limit=N  each name's best throw and the longest throws, as JSON\n"
+                                   "GET /api/replays/ID       a stored throw's replay\n"
+                                   "POST /api/replays         a replay file to be played again and listed\n",
+                                   "text/plain; charset=utf-8"));
+        });
+    }
 }
 
 BoardServer::BoardServer(Store& store, const BoardConfig& config) : impl_(std::make_unique<Impl>(store, config)) {
+    if (!config.page.empty()) impl_->page = std::make_unique<PageFiles>(config.page);
     impl_->answers.renew(store, true);
     impl_->routes();
     impl_->renewer = std::thread([this] { impl_->keepRenewing(); });

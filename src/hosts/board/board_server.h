@@ -10,8 +10,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "hosts/board/store.h"
 #include "hosts/board/verify.h"
@@ -31,10 +34,23 @@ struct BoardConfig {
     // 230 KB, and a game left standing in a run-up grows some 1.5 KB a second (ten minutes are 900 KB);
     // anything beyond is no game a person sends.
     std::size_t maxBody = 2u << 20;
+    std::string page;  // the page's folder served at /, or empty
+    // The origins whose pages may use the API from elsewhere (CORS); none: the page of the board's own.
+    std::vector<std::string> allowOrigins;
+    // The address of a proxy in front: from it, the client is the last address of X-Forwarded-For.
+    std::string trustedProxy;
+    bool accessLog = true;     // a line for each request
+    std::FILE* log = nullptr;  // where the lines go: standard error when null
     double submitsPerMinute = 12;  // for each address, after a first burst
     double submitBurst = 6;
     VerifyLimits limits;
 };
+
+// The bucket of the rate limit an address counts in: an IPv4 address its own, an IPv6 address its /64.
+std::string rateKey(const std::string& address);
+// The client a request comes from: the connection's peer, or behind the trusted proxy the address the proxy
+// appended to X-Forwarded-For (the addresses before it are the client's own word, never taken).
+std::string clientAddress(const std::string& peer, std::string_view forwardedFor, const std::string& trustedProxy);
 
 class BoardServer {
 public:

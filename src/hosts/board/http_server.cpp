@@ -11,6 +11,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <ctime>
 #include <limits>
@@ -95,7 +96,13 @@ struct Route {
 };
 
 struct HttpServer::Impl {
-    explicit Impl(HttpServerConfig c) : config(std::move(c)), acceptor(io) {}
+    explicit Impl(HttpServerConfig c) : config(std::move(c)) {
+        // One io_context for each thread, each connection on one of them: no thread waits on another's
+        // queue, and a connection's handlers never run at once (each context is its own strand).
+        for (int i = 0; i < std::max(1, config.threads); ++i) ios.push_back(std::make_unique<net::io_context>(1));
+        acceptor.emplace(*ios[0]);
+        acceptPause.emplace(*ios[0]);
+    }
 
     void accept();
     const Route* find(const std::string& method, const std::string& path, std::string& allowed) const;
@@ -105,15 +112,17 @@ struct HttpServer::Impl {
     }
 
     HttpServerConfig config;
-    net::io_context io;
-    tcp::acceptor acceptor;
-    std::vector<Route> routes;
-    std::vector<std::pair<std::string, WebSocketHandler>> webSockets;
-    HttpHeaders common;
-    std::function<void(const HttpAnswered&)> listener;
     std::atomic<std::size_t> open{0};
     std::atomic<bool> stopping{false};
-    std::unique_ptr<net::steady_timer> acceptPause;
+    std::vector<Route> routes;
+    std::vector<std::pair<std::string, WebSocketHandler>> webSockets;
+    std::string common;  // the headers of every answer, as sent
+    std::function<void(const HttpAnswered&)> listener;
+    // Destroyed before the counts above: the connections they still hold count themselves out.
+    std::vector<std::unique_ptr<net::io_context>> ios;
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<net::steady_timer> acceptPause;
+    std::size_t nextContext = 0;
 };
 
 namespace {
@@ -175,6 +184,7 @@ private:
         if (mark != std::string_view::npos) request_.query = std::string(target.substr(mark + 1));
         for (const auto& field : header) request_.headers.emplace_back(field.name_string(), field.value());
         keepAlive_ = parser_->keep_alive();
+        http10_ = header.version() < 11;
         head_ = header.method() == http::verb::head;
 
         if (beast::websocket::is_upgrade(header)) {
@@ -246,29 +256,47 @@ private:
              readWhole && keepAlive_);
     }
 
+    // The answer's header written out here, once, and sent with the body it shares: no copy of the body.
     void send(HttpAnswer answer, bool keepAlive) {
         parser_.reset();
         answer_ = std::move(answer);
         if (!answer_.body) answer_.body = shared("");
-        response_.emplace();
-        auto& r = *response_;
-        r.result(static_cast<unsigned>(answer_.status));
-        r.version(11);
-        r.set(http::field::date, httpDate());
-        for (const auto& [name, value] : server_.common) r.set(name, value);
-        for (const auto& [name, value] : answer_.headers) r.set(name, value);
-        r.keep_alive(keepAlive);
-        r.content_length(answer_.body->size());
-        if (!head_) r.body() = http::span_body<const char>::value_type(answer_.body->data(), answer_.body->size());
+        std::string& h = header_;
+        h.clear();
+        h += "HTTP/1.1 ";
+        h += std::to_string(answer_.status);
+        h += ' ';
+        h += http::obsolete_reason(static_cast<http::status>(answer_.status));
+        h += "\r\nDate: ";
+        h += httpDate();
+        h += "\r\n";
+        h += server_.common;
+        for (const auto& [name, value] : answer_.headers) {
+            h += name;
+            h += ": ";
+            h += value;
+            h += "\r\n";
+        }
+        if (!keepAlive) h += "Connection: close\r\n";
+        else if (http10_) h += "Connection: keep-alive\r\n";
+        if (answer_.status != 304 && answer_.status != 204) {
+            h += "Content-Length: ";
+            h += std::to_string(answer_.body->size());
+            h += "\r\n";
+        }
+        h += "\r\n";
         closeAfter_ = !keepAlive;
+        const bool withBody = !head_ && answer_.status != 304 && answer_.status != 204;
+        const std::array<net::const_buffer, 2> buffers{net::buffer(h),
+                                                       withBody ? net::buffer(*answer_.body) : net::const_buffer()};
+        // Counted as the answer goes out, so that whoever has the answer finds it counted.
+        server_.answered({&request_, answer_.status, withBody ? answer_.body->size() : 0,
+                          std::chrono::steady_clock::now() - started_});
         stream_.expires_after(server_.config.writeDeadline);
-        http::async_write(stream_, r, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onWritten(ec); });
+        net::async_write(stream_, buffers, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onWritten(ec); });
     }
 
     void onWritten(beast::error_code ec) {
-        server_.answered({&request_, answer_.status, head_ ? 0 : answer_.body->size(),
-                          std::chrono::steady_clock::now() - started_});
-        response_.reset();
         answer_ = {};
         head_ = false;
         if (ec) return close();
@@ -307,10 +335,11 @@ private:
     std::optional<Parser> parser_;
     HttpRequest request_;
     HttpAnswer answer_;
-    std::optional<http::response<http::span_body<const char>>> response_;
+    std::string header_;
     std::chrono::steady_clock::time_point started_;
     bool keepAlive_ = true;
     bool head_ = false;
+    bool http10_ = false;
     bool closeAfter_ = false;
     std::size_t drained_ = 0;
 };
@@ -318,7 +347,8 @@ private:
 }  // namespace
 
 void HttpServer::Impl::accept() {
-    acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    net::io_context& next = *ios[nextContext++ % ios.size()];
+    acceptor->async_accept(next, [this](beast::error_code ec, tcp::socket socket) {
         if (stopping) return;
         if (ec) {
             // Out of file descriptors or the like: try again shortly instead of spinning.
@@ -362,9 +392,7 @@ const WebSocketHandler* HttpServer::Impl::webSocket(const std::string& path) con
     return nullptr;
 }
 
-HttpServer::HttpServer(HttpServerConfig config) : impl_(std::make_shared<Impl>(std::move(config))) {
-    impl_->acceptPause = std::make_unique<net::steady_timer>(impl_->io);
-}
+HttpServer::HttpServer(HttpServerConfig config) : impl_(std::make_shared<Impl>(std::move(config))) {}
 
 HttpServer::~HttpServer() {
     stop();
@@ -379,7 +407,7 @@ void HttpServer::route(std::string method, std::string path, std::string name, H
 void HttpServer::onAnswered(std::function<void(const HttpAnswered&)> listener) { impl_->listener = std::move(listener); }
 
 void HttpServer::addHeaderToAll(std::string name, std::string value) {
-    impl_->common.emplace_back(std::move(name), std::move(value));
+    impl_->common += name + ": " + value + "\r\n";
 }
 
 void onWebSocket(HttpServer& server, const std::string& path, WebSocketHandler handler) {
@@ -400,7 +428,7 @@ int HttpServer::bind(std::string& why) {
         return -1;
     }
     const tcp::endpoint endpoint(address, static_cast<unsigned short>(impl_->config.port));
-    tcp::acceptor& a = impl_->acceptor;
+    tcp::acceptor& a = *impl_->acceptor;
     a.open(endpoint.protocol(), ec);
     // SO_REUSEADDR only lets a restarted board take its port over from connections still closing; a port
     // another process listens on stays refused (no SO_REUSEPORT).
@@ -417,20 +445,23 @@ int HttpServer::bind(std::string& why) {
 }
 
 void HttpServer::run() {
+    // Each context runs until stop(), with or without connections.
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> busy;
+    for (auto& io : impl_->ios) busy.push_back(net::make_work_guard(*io));
     impl_->accept();
     std::vector<std::thread> others;
-    for (int i = 1; i < impl_->config.threads; ++i) others.emplace_back([this] { impl_->io.run(); });
-    impl_->io.run();
+    for (std::size_t i = 1; i < impl_->ios.size(); ++i) others.emplace_back([io = impl_->ios[i].get()] { io->run(); });
+    impl_->ios[0]->run();
     for (std::thread& t : others) t.join();
 }
 
 void HttpServer::stop() {
     if (impl_->stopping.exchange(true)) return;
-    net::post(impl_->io, [impl = impl_.get()] {
+    net::post(*impl_->ios[0], [impl = impl_.get()] {
         beast::error_code ignored;
-        impl->acceptor.close(ignored);
+        impl->acceptor->close(ignored);
         impl->acceptPause->cancel();
-        impl->io.stop();
+        for (auto& io : impl->ios) io->stop();
     });
 }
 

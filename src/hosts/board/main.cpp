@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
                                                    std::getenv("VARTEMAANI_BOARD_DATABASE"), cores);
     if (options.help) {
         std::fputs(kBoardUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("vartemaani-board %s\n", VM_GAME_VERSION);
         return 0;
     }
     if (!options.refusal.empty()) {
@@ -41,6 +46,23 @@ int main(int argc, char** argv) {
     }
     try {
         const auto store = openStore(options.data, options.database);
+        if (!options.backup.empty()) {
+            store->backup(options.backup);
+            std::printf("vartemaani-board: the board is copied to %s\n", options.backup.c_str());
+            return 0;
+        }
+        if (!options.hide.empty() || !options.unhide.empty()) {
+            const bool hiding = !options.hide.empty();
+            const std::string& id = hiding ? options.hide : options.unhide;
+            const long long changed = store->setHidden(id, hiding ? std::optional(options.reason) : std::nullopt);
+            if (changed == 0) {
+                std::fprintf(stderr, "vartemaani-board: the board has no throw of the replay %s\n", id.c_str());
+                return 1;
+            }
+            std::printf("vartemaani-board: %lld throw%s of %s %s\n", changed, changed == 1 ? "" : "s", id.c_str(),
+                        hiding ? "kept off the lists" : "listed again");
+            return 0;
+        }
         BoardServer server(*store, options.config);
         std::string why;
         const int port = server.bind(why);

@@ -4,11 +4,22 @@
 
 #include <pqxx/pqxx>
 
+#include <optional>
 #include <stdexcept>
 
+// One connection, made again when it was lost (the database restarted, the network went): a transaction
+// begun on it after that reaches the database again by itself.
 struct PgDatabase::Connection {
-    explicit Connection(const std::string& text) : c(text) {}
-    pqxx::connection c;
+    explicit Connection(const std::string& text) : text(text), c(std::in_place, text) {}
+    pqxx::connection& open() {
+        if (!c || !c->is_open()) {
+            c.reset();
+            c.emplace(text);
+        }
+        return *c;
+    }
+    std::string text;
+    std::optional<pqxx::connection> c;
 };
 
 namespace {
@@ -36,7 +47,10 @@ public:
     PgTransaction(PgDatabase& database, PgDatabase::Connection* connection)
         : database_(database), connection_(connection), work_(std::make_unique<pqxx::work>(connectionOf())) {}
     ~PgTransaction() override {
-        work_.reset();  // undone unless committed
+        try {
+            work_.reset();  // undone unless committed
+        } catch (...) {
+        }
         database_.giveBack(connection_);
     }
     long long run(const std::string& sql, const std::vector<SqlValue>& parameters) override {
@@ -66,7 +80,7 @@ private:
     std::unique_ptr<pqxx::work> work_;
 };
 
-pqxx::connection& PgTransaction::connectionOf() { return connection_->c; }
+pqxx::connection& PgTransaction::connectionOf() { return connection_->open(); }
 
 }  // namespace
 

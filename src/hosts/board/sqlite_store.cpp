@@ -108,3 +108,30 @@ SqliteDatabase::SqliteDatabase(const std::string& folder) {
 SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
 
 std::unique_ptr<SqlTransaction> SqliteDatabase::begin() { return std::make_unique<SqliteTransaction>(db_, mutex_); }
+
+// SQLite's online backup, page by page while other connections go on writing (a change in the middle
+// starts it again), into a file beside the copy that takes its name once whole.
+void SqliteDatabase::backupTo(const std::string& file) {
+    const std::string partial = file + ".partial";
+    std::filesystem::remove(partial);
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(partial.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const std::string why = copy ? sqlite3_errmsg(copy) : "out of memory";
+        sqlite3_close(copy);
+        throw std::runtime_error("cannot make " + partial + ": " + why);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+    int rc = SQLITE_ERROR;
+    if (backup) {
+        while ((rc = sqlite3_backup_step(backup, 256)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(5);
+        sqlite3_backup_finish(backup);
+    }
+    const std::string why = sqlite3_errmsg(copy);
+    sqlite3_close(copy);
+    if (rc != SQLITE_DONE) {
+        std::filesystem::remove(partial);
+        throw std::runtime_error("cannot copy the board to " + file + ": " + why);
+    }
+    std::filesystem::rename(partial, file);
+}

@@ -19,6 +19,7 @@ public:
     std::unique_ptr<SqlTransaction> begin() override;
     const char* binaryType() const override { return "BLOB"; }
     const char* migrationLock() const override { return nullptr; }
+    void backupTo(const std::string& file) override;
 
 private:
     std::mutex mutex_;  // held by the transaction in progress

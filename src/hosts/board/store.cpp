@@ -2,6 +2,7 @@
 #include "hosts/board/store.h"
 
 #include <regex>
+#include <stdexcept>
 
 #include "hosts/board/names.h"
 #include "hosts/board/pg_store.h"
@@ -97,6 +98,10 @@ void placeOf(SqlTransaction& t, ThrowOutcome& out, const std::string& id, long l
 }
 
 }  // namespace
+
+void SqlDatabase::backupTo(const std::string&) {
+    throw std::runtime_error("this database is copied with its own tools (pg_dump for PostgreSQL)");
+}
 
 const std::vector<std::string>& boardMigrations() {
     static const std::vector<std::string> migrations = {

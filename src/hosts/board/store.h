@@ -68,6 +68,9 @@ public:
     // A statement that makes the migrations of processes started together wait for each other, or null
     // when the transaction itself does (SQLite's takes the database's write lock at once).
     virtual const char* migrationLock() const = 0;
+    // A consistent copy of the whole database in file, made while others may write; throws when the
+    // engine has none of its own (PostgreSQL's is pg_dump).
+    virtual void backupTo(const std::string& file);
 };
 
 // The migrations, in order; "{binary}" stands for the engine's type of a byte string. Each is applied
@@ -103,6 +106,8 @@ public:
     // the longest first; with its line's place among the records (0: no line).
     std::vector<BoardThrow> namedThrows(const std::string& utf8Name, int limit, int& nameRank);
     std::optional<std::string> replay(const std::string& id);
+    // A copy of the board in file (SQLite's online backup), consistent while it serves.
+    void backup(const std::string& file) { database_->backupTo(file); }
     long long replayCount();
     long long throwCount();
 

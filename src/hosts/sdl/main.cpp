@@ -53,8 +53,11 @@ class WindowEvents : public MeasureLog {
 public:
     WindowEvents(SdlHost& host, FILE* log, const RecordReset& reset, const fs::path& directory)
         : MeasureLog(host, log), window_(host), reset_(reset), directory_(directory) {}
+    void onPrompt(const Prompt& prompt) override {
+        window_.promptAnnounced(prompt);
+        MeasureLog::onPrompt(prompt);
+    }
     void onStep(Step step) override {
-        window_.stepEntered(step);
         MeasureLog::onStep(step);
         if (step != Step::TamperWarning) return;
         tamperWarning = true;
@@ -168,7 +171,10 @@ bool stoppedAtStart(const RunOutcome& outcome) {
 // whether it is to start again.
 Played playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, const RecordReset& reset, int& status) {
     // The replay's start: the record file as the game is about to read it.
+    const Language language = options.language.value_or(host.settingsLanguage().value_or(Language::Finnish));
+    host.setLanguage(language);
     Replay replay;
+    replay.language = language;
     std::optional<RecordingHost> recorder;
     if (!options.record.empty()) {
         replay.recordFile = recordFileAtStart(".");
@@ -179,7 +185,7 @@ Played playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, c
     WindowEvents events(host, measureLog, reset, ".");
     host.setScreenshotListener([&events](const fs::path& file, uint64_t call) { events.onScreenshot(file, call); });
     auto game = std::make_unique<Game>(gameHost, events);
-    host.watchGame(game->state);
+    game->language = language;
     std::string failure;
     const std::optional<RunOutcome> ran = runGameCatching(*game, failure);
     if (!ran) {

@@ -15,11 +15,11 @@
 
 namespace {
 
-// The window's steps go to its controllers' mapping; the game's prompts are the window's own business.
+// The game's prompts go to the window: what its controllers' buttons type, and their help in its title.
 class RoomWindowEvents : public Events {
 public:
     explicit RoomWindowEvents(SdlHost& host) : host_(host) {}
-    void onStep(Step step) override { host_.stepEntered(step); }
+    void onPrompt(const Prompt& prompt) override { host_.promptAnnounced(prompt); }
 
 private:
     SdlHost& host_;

@@ -62,7 +62,7 @@ SdlHost::VideoSession::~VideoSession() {
     if (started) SDL_Quit();
 }
 
-SdlHost::~SdlHost() { screenshots_.finish(); }
+SdlHost::~SdlHost() { screenshots_.saver.finish(); }
 
 // --- Opening ---
 
@@ -78,39 +78,38 @@ bool SdlHost::open(std::string& error, std::optional<bool> fullScreen) {
     if (!window_.open(error, fullScreen)) return false;
     // An accelerated renderer waits for the display's refresh when presenting only where the player asked.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, window_.settings().vsync ? "1" : "0");
-    if (!presenter_.open(window_.sdlWindow(), error)) return false;
-    for (const std::string& problem : inputMap_.bind(window_.settings().keys, window_.settings().keysFirstLine))
+    if (!shown_.presenter.open(window_.sdlWindow(), error)) return false;
+    for (const std::string& problem : input_.map.bind(window_.settings().keys, window_.settings().keysFirstLine))
         std::fprintf(stderr, "vartemaani: %s %s (left out)\n", windowSettingsFile().string().c_str(),
                      problem.c_str());
-    controllers_.start();
+    input_.controllers.start();
     SDL_DisplayMode displayMode;
     if (SDL_GetWindowDisplayMode(window_.sdlWindow(), &displayMode) == 0 && displayMode.refresh_rate > 0)
-        policy_.setRefresh(1'000'000'000LL / displayMode.refresh_rate);
+        shown_.policy.setRefresh(1'000'000'000LL / displayMode.refresh_rate);
     SDL_StartTextInput();
     return true;
 }
 
 // --- The calls of the game ---
 
-void SdlHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
-    ++calls_;
-    watch_.keyboardRead(kind == KeyRead::LineWait);
-    if (monotonicNanos() - lastPumpNanos_ >= kPumpNanos) pumpEvents();
+void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
+    ++run_.calls;
+    if (monotonicNanos() - run_.lastPumpNanos >= kPumpNanos) pumpEvents();
     stopIfAsked();
-    typed_.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
+    input_.typed.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
 }
 
 double SdlHost::clockSeconds() {
-    ++calls_;
-    if (monotonicNanos() - lastPumpNanos_ >= kPumpNanos) pumpEvents();
+    ++run_.calls;
+    if (monotonicNanos() - run_.lastPumpNanos >= kPumpNanos) pumpEvents();
     stopIfAsked();
     return gameClock();
 }
 
-double SdlHost::gameClock() const { return timeOfDay_.secondsSinceMidnight(pause_.time()); }
+double SdlHost::gameClock() const { return clock_.timeOfDay.secondsSinceMidnight(clock_.pause.time()); }
 
 void SdlHost::idle(double clockDeadline) {
-    ++calls_;
+    ++run_.calls;
     // When to wake: at the tick that brings the clock's reading to the deadline, and at the latest at the
     // next tick, since a reading can only change then; a pure key wait wakes now and then for housekeeping.
     int64_t wakeAt = monotonicNanos() + kHousekeepingNanos;
@@ -124,18 +123,18 @@ void SdlHost::idle(double clockDeadline) {
 
     for (;;) {
         // A pause in the middle of the wait moves its end on by as long: the clock stood still meanwhile.
-        const int64_t pausedBefore = pause_.time().total(monotonicNanos());
+        const int64_t pausedBefore = clock_.pause.time().total(monotonicNanos());
         pumpEvents();
-        wakeAt += pause_.time().total(monotonicNanos()) - pausedBefore;
+        wakeAt += clock_.pause.time().total(monotonicNanos()) - pausedBefore;
         stopIfAsked();
         showIfDue();
         // A key wait ends at once on input. A clock wait goes on: its keys wait for the game's next
         // poll, as they waited in a PC's queue (returning for them would only spin until the tick).
-        if (waitsForKey && !typed_.empty()) return;
+        if (waitsForKey && !input_.typed.empty()) return;
         const int64_t now = monotonicNanos();
         if (now >= wakeAt) break;
         int64_t until = wakeAt;
-        if (display_ && policy_.pending(display_->version())) until = std::min(until, policy_.nextAllowed());
+        if (display_ && shown_.policy.pending(display_->version())) until = std::min(until, shown_.policy.nextAllowed());
         const int ms = static_cast<int>(std::max<int64_t>(1, (until - now + 999'999) / 1'000'000));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, ms)) handleEvent(event);
@@ -143,19 +142,19 @@ void SdlHost::idle(double clockDeadline) {
     if (!waitsForKey) {
         // A wake a tick or more late (a busy machine did not run us in time) loses the game those ticks.
         const double woke = std::floor(gameClock() / kTickSeconds);
-        if (woke > tick) lostTicks_ += static_cast<long long>(woke - tick);
+        if (woke > tick) run_.lostTicks += static_cast<long long>(woke - tick);
     }
 }
 
 void SdlHost::shutdown() {
-    ended_ = true;
+    run_.ended = true;
     if (!window_.sdlWindow()) return;
     pumpEvents();
     present();
     window_.rememberSize();
     window_.rememberPlace();
     window_.save();
-    screenshots_.finish();
+    screenshots_.saver.finish();
     terminal_.restore();
 }
 
@@ -171,7 +170,7 @@ void SdlHost::holdLastPicture() {
             mapKeyDown(event.key.keysym.sym, event.key.keysym.mod, false).action == WindowAction::None)
             return;
         handleEvent(event);  // the window's own keys, exposing and resizing
-        if (display_ && policy_.pending(display_->version())) present();
+        if (display_ && shown_.policy.pending(display_->version())) present();
         tidyTitle();
     }
 }
@@ -181,10 +180,10 @@ int SdlHost::stopSignal() const { return ::stopSignal(); }
 // --- Events ---
 
 void SdlHost::pumpEvents() {
-    lastPumpNanos_ = monotonicNanos();
+    run_.lastPumpNanos = monotonicNanos();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
-    if (pause_.paused() && !ended_) waitWhilePaused();
+    if (clock_.pause.paused() && !run_.ended) waitWhilePaused();
     showCursorIfMoved();
     tidyTitle();
 }
@@ -194,10 +193,10 @@ void SdlHost::pumpEvents() {
 // program is asked to stop.
 void SdlHost::waitWhilePaused() {
     present();
-    while (pause_.paused() && !closed_ && !::stopSignal()) {
+    while (clock_.pause.paused() && !run_.closed && !::stopSignal()) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(kHousekeepingNanos / 1'000'000))) handleEvent(event);
-        if (display_ && policy_.pending(display_->version())) present();
+        if (display_ && shown_.policy.pending(display_->version())) present();
         showCursorIfMoved();
         tidyTitle();
     }
@@ -206,42 +205,47 @@ void SdlHost::waitWhilePaused() {
 // A reason to pause begins or ends; the title says whether the game is paused.
 void SdlHost::setPause(WindowPause::Reason reason, bool on) {
     if (!pausable_) return;
-    const bool wasPaused = pause_.paused();
-    pause_.set(reason, on, monotonicNanos());
-    if (pause_.paused() != wasPaused) window_.setTitle(notice_.title(pause_.title(), monotonicNanos()).c_str());
+    const bool wasPaused = clock_.pause.paused();
+    clock_.pause.set(reason, on, monotonicNanos());
+    if (clock_.pause.paused() != wasPaused) showTitle();
 }
 
 void SdlHost::showCursorIfMoved() {
-    const bool shown = cursorShown(window_.inFullScreen(), monotonicNanos() - lastMotionNanos_);
-    if (shown == cursorShown_) return;
+    const bool shown = cursorShown(window_.inFullScreen(), monotonicNanos() - cursor_.lastMotionNanos);
+    if (shown == cursor_.shown) return;
     if (SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE) < 0)
         failures_.report("showing the mouse cursor (SDL_ShowCursor)");
-    cursorShown_ = shown;
+    cursor_.shown = shown;
 }
 
 void SdlHost::handleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: closed_ = true; break;
+        case SDL_QUIT: run_.closed = true; break;
         case SDL_WINDOWEVENT: handleWindowEvent(event); break;
         case SDL_KEYDOWN: handleKeyDown(event); break;
         case SDL_RENDER_DEVICE_RESET:
-            presenter_.lostTextures();
+            shown_.presenter.lostTextures();
             redrawWindow();
             break;
         case SDL_RENDER_TARGETS_RESET: redrawWindow(); break;
         case SDL_TEXTINPUT:
-            for (const std::string& key : keyStringsForText(event.text.text)) give(inputMap_.forKey(key, watch_.context()));
+            for (const std::string& key : keyStringsForText(event.text.text)) give(input_.map.forKey(key, input_.prompt));
             break;
-        case SDL_MOUSEMOTION: lastMotionNanos_ = monotonicNanos(); break;
+        case SDL_MOUSEMOTION: cursor_.lastMotionNanos = monotonicNanos(); break;
         default:
-            if (Controllers::isControllerEvent(event)) give(controllers_.handle(event, inputMap_, watch_.context()));
+            if (Controllers::isControllerEvent(event)) {
+                const int before = input_.controllers.connected();
+                give(input_.controllers.handle(event, input_.map, input_.chooser, input_.prompt));
+                // A controller that comes or goes, or a letter chosen, changes what the title says.
+                if (input_.controllers.connected() != before || input_.prompt.kind == PromptKind::Name) showTitle();
+            }
             break;
     }
 }
 
 void SdlHost::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+        case SDL_WINDOWEVENT_CLOSE: run_.closed = true; break;
         case SDL_WINDOWEVENT_MOVED: window_.rememberPlace(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN: setPause(WindowPause::Minimised, true); break;
@@ -263,7 +267,7 @@ void SdlHost::handleWindowEvent(const SDL_Event& event) {
 void SdlHost::handleKeyDown(const SDL_Event& event) {
     // The Pause key pauses and resumes the game; the game never sees it.
     if (event.key.keysym.sym == SDLK_PAUSE) {
-        if (!event.key.repeat) setPause(WindowPause::PauseKey, !pause_.holds(WindowPause::PauseKey));
+        if (!event.key.repeat) setPause(WindowPause::PauseKey, !clock_.pause.holds(WindowPause::PauseKey));
         return;
     }
     // The text input event of the same keystroke comes right behind its key event.
@@ -279,16 +283,33 @@ void SdlHost::handleKeyDown(const SDL_Event& event) {
             case WindowAction::None: break;
         }
     }
-    if (!press.keyString.empty()) give(inputMap_.forKey(press.keyString, watch_.context()));
+    if (!press.keyString.empty()) give(input_.map.forKey(press.keyString, input_.prompt));
 }
 
 // A paused PC takes no keys: what is typed meanwhile is lost, as on a switched-off machine.
 void SdlHost::give(const std::string& keyString) {
-    if (!pause_.paused() && !keyString.empty() && typed_.add(keyString)) watch_.keyGiven(keyString);
+    if (!clock_.pause.paused() && !keyString.empty()) input_.typed.add(keyString);
 }
 
+void SdlHost::promptAnnounced(const Prompt& prompt) {
+    input_.prompt = prompt;
+    if (input_.controllers.connected() > 0) showTitle();
+}
+
+std::string SdlHost::usualTitle() const {
+    const bool english = input_.language != Language::Finnish;
+    std::string title = english && clock_.pause.paused() ? "Vartemaani - 99 (paused)" : clock_.pause.title();
+    if (input_.controllers.connected() > 0) {
+        const std::string help = padHelp(input_.map, input_.chooser, input_.prompt, input_.language);
+        if (!help.empty()) title += " \u2014 " + help;
+    }
+    return title;
+}
+
+void SdlHost::showTitle() { window_.setTitle(notice_.title(usualTitle(), monotonicNanos()).c_str()); }
+
 void SdlHost::stopIfAsked() const {
-    if (closed_ || ::stopSignal()) throw HostStop{HostEnd::WindowClosed};
+    if (run_.closed || ::stopSignal()) throw HostStop{HostEnd::WindowClosed};
 }
 
 // --- Window actions ---
@@ -311,21 +332,21 @@ void SdlHost::saveScreenshot() {
     renderPicture(*display_, argb);
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::current_path(ec);
-    const std::filesystem::path file = screenshots_.save(std::move(argb), pictureSize(display_->mode()),
+    const std::filesystem::path file = screenshots_.saver.save(std::move(argb), pictureSize(display_->mode()),
                                                          ec ? "." : folder, !terminal_.showsTextMode(display_));
-    if (!file.empty() && screenshotListener_) screenshotListener_(file, ended_ ? calls_ + 1 : calls_);
+    if (!file.empty() && screenshots_.listener) screenshots_.listener(file, run_.ended ? run_.calls + 1 : run_.calls);
 }
 
 void SdlHost::notify(std::string notice) {
     const int64_t now = monotonicNanos();
     notice_.show(std::move(notice), now);
-    window_.setTitle(notice_.title(pause_.title(), now).c_str());
+    window_.setTitle(notice_.title(usualTitle(), now).c_str());
 }
 
 void SdlHost::tidyTitle() {
-    if (const std::optional<ScreenshotSaver::Written> written = screenshots_.takeWritten())
+    if (const std::optional<ScreenshotSaver::Written> written = screenshots_.saver.takeWritten())
         notify(pictureSavedNotice(written->file, written->saved));
-    if (notice_.ranOut(monotonicNanos())) window_.setTitle(pause_.title());
+    if (notice_.ranOut(monotonicNanos())) window_.setTitle(usualTitle().c_str());
 }
 
 void SdlHost::tell(const std::string& message) const {
@@ -337,38 +358,38 @@ void SdlHost::tell(const std::string& message) const {
 
 // The window needs drawing again though the game's picture did not change (exposed, resized, scaled).
 void SdlHost::redrawWindow() {
-    policy_.redrawWindow();
-    presenter_.redrawWhole();
+    shown_.policy.redrawWindow();
+    shown_.presenter.redrawWhole();
 }
 
 void SdlHost::showIfDue() {
-    if (display_ && policy_.showAtWait(display_->version(), monotonicNanos())) present();
+    if (display_ && shown_.policy.showAtWait(display_->version(), monotonicNanos())) present();
 }
 
 void SdlHost::present() {
-    if (!display_ || broken_) return;
+    if (!display_ || shown_.broken) return;
     const uint64_t version = display_->version();
     bool sent = false;
     try {
-        sent = presenter_.show(*display_, window_.settings().scaling);
+        sent = shown_.presenter.show(*display_, window_.settings().scaling);
     } catch (const WindowFailure&) {
-        broken_ = true;  // the program ends on it: its end shows nothing more
+        shown_.broken = true;  // the program ends on it: its end shows nothing more
         throw;
     }
     if (sent) {
-        policy_.shown(version, monotonicNanos());
-        if (!firstPictureNanos_ && display_->mode() != ScreenMode::Text)
-            firstPictureNanos_ = clockNanos(CLOCK_REALTIME);
+        shown_.policy.shown(version, monotonicNanos());
+        if (!shown_.firstPictureNanos && display_->mode() != ScreenMode::Text)
+            shown_.firstPictureNanos = clockNanos(CLOCK_REALTIME);
     } else {
-        policy_.alreadyShown(version);  // the very pixels of the picture on the screen
+        shown_.policy.alreadyShown(version);  // the very pixels of the picture on the screen
     }
-    if (!anyMirrored_ || version != mirroredVersion_) terminal_.mirror(*display_);
-    anyMirrored_ = true;
-    mirroredVersion_ = version;
+    if (!shown_.anyMirrored || version != shown_.mirroredVersion) terminal_.mirror(*display_);
+    shown_.anyMirrored = true;
+    shown_.mirroredVersion = version;
 }
 
 bool SdlHost::readBackWindow(std::vector<uint32_t>& argb, int& width, int& height) {
-    if (!display_ || broken_) return false;
+    if (!display_ || shown_.broken) return false;
     pumpEvents();
-    return presenter_.readBack(*display_, window_.settings().scaling, argb, width, height);
+    return shown_.presenter.readBack(*display_, window_.settings().scaling, argb, width, height);
 }

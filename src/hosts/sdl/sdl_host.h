@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
-#include "core/step.h"
+#include "core/events.h"
+#include "core/words.h"
 #include "hosts/sdl/controllers.h"
 #include "hosts/sdl/game_window.h"
 #include "hosts/sdl/launching_terminal.h"
@@ -48,29 +48,32 @@ public:
     // The signal (SIGINT, SIGTERM, SIGHUP) that asked the program to stop, or 0.
     int stopSignal() const;
     // How the picture is shown: "software" (the window's own surface) or SDL's renderer ("opengl", ...).
-    const std::string& rendererName() const { return presenter_.name(); }
+    const std::string& rendererName() const { return shown_.presenter.name(); }
     // Clock waits that woke one or more ticks after the tick they waited for, and those ticks in all.
-    long long lostTicks() const { return lostTicks_; }
+    long long lostTicks() const { return run_.lostTicks; }
     // The real time of day (CLOCK_REALTIME, nanoseconds) when a graphics picture was first shown; 0 before.
-    long long firstPictureNanos() const { return firstPictureNanos_; }
+    long long firstPictureNanos() const { return shown_.firstPictureNanos; }
 
     // Called with each screenshot's file and the game's call to its host it was taken in (the first is 1;
     // one past the last once the game has ended): the runner's --shot-at of the replay gives the same picture.
     using ScreenshotListener = std::function<void(const std::filesystem::path& file, uint64_t call)>;
-    void setScreenshotListener(ScreenshotListener listener) { screenshotListener_ = std::move(listener); }
+    void setScreenshotListener(ScreenshotListener listener) { screenshots_.listener = std::move(listener); }
 
     // The window's pixels as the current picture is shown whole: 0xAARRGGBB, width x height of them
     // (the window's output). False when they cannot be read.
     bool readBackWindow(std::vector<uint32_t>& argb, int& width, int& height);
 
-    // What the game is doing, for what a controller's button types: its state (the thrower's layout) and
-    // each step it enters.
-    void watchGame(const GameState& state) { watch_.watch(state); }
-    void stepEntered(Step step) { watch_.stepEntered(step); }
+    // What the game says it waits for: what a controller's button types, and while a controller is
+    // connected the window's title says which button does what.
+    void promptAnnounced(const Prompt& prompt);
+    // The language of the window's own words (the controller's help, the pause).
+    void setLanguage(Language language) { input_.language = language; }
+    // The language window.conf names, if it names one.
+    std::optional<Language> settingsLanguage() const { return window_.settings().language; }
     // The game never pauses in this window (an online room's: its other devices would wait for this one).
     void neverPause() { pausable_ = false; }
     // The game controllers connected now.
-    int controllersConnected() const { return controllers_.connected(); }
+    int controllersConnected() const { return input_.controllers.connected(); }
 
     void keyboardRead(KeyQueue& queue, KeyRead kind) override;
     double clockSeconds() override;
@@ -106,38 +109,69 @@ private:
     void tell(const std::string& message) const;
     void notify(std::string notice);  // in the title for two seconds
     void tidyTitle();                 // the picture written told, a notice run out taken away
+    std::string usualTitle() const;   // the pause's title, and the controller's help while one is connected
+    void showTitle();                 // the usual title, or the notice while it lasts
     // Showing the picture
     void redrawWindow();
     void showIfDue();
     void present();
 
+    // The run: the game's calls so far (the one under way among them), its end, the window closed, when the
+    // window's events were last pumped, and the clock ticks lost by waking late.
+    struct Run {
+        uint64_t calls = 0;
+        bool ended = false;   // the game has ended: the host is shut down
+        bool closed = false;  // the window was closed
+        int64_t lastPumpNanos = 0;
+        long long lostTicks = 0;
+    };
+    // The game's clock: the real time of day, standing still while the window pauses the game.
+    struct Clock {
+        RealTimeOfDay timeOfDay;
+        WindowPause pause;
+    };
+    // The mouse cursor, hidden after a while without a move.
+    struct Cursor {
+        int64_t lastMotionNanos = monotonicNanos();  // the mouse's last move over the window
+        bool shown = true;
+    };
+    // The player's input: keystrokes taken from the window and not yet in the game's queue, the keys and
+    // buttons of one's own with the defaults, what the game waits for (for what a button types), the
+    // controller's letter in a name, the language of the window's words, and the game controllers.
+    struct Input {
+        KeyFeed typed;
+        InputMap map;
+        Prompt prompt;
+        NameChooser chooser;
+        Language language = Language::Finnish;
+        Controllers controllers;
+    };
+    // The screenshots and who is told of each.
+    struct Screenshots {
+        ScreenshotSaver saver;
+        ScreenshotListener listener;
+    };
+    // Showing the picture: the presenter, when it is due, and what the terminal last mirrored.
+    struct Showing {
+        explicit Showing(SdlFailures& failures) : presenter(failures) {}
+        WindowPresenter presenter;
+        PresentPolicy policy;
+        bool broken = false;  // a failure the window cannot go on from stopped the run: nothing more is shown
+        long long firstPictureNanos = 0;
+        bool anyMirrored = false;
+        uint64_t mirroredVersion = 0;
+    };
+
     VideoSession video_;  // first: quit last
     SdlFailures failures_;
     GameWindow window_{failures_};
-    WindowPresenter presenter_{failures_};  // after the window: gone before it
+    Showing shown_{failures_};  // after the window: gone before it
     LaunchingTerminal terminal_;
-    ScreenshotSaver screenshots_;
-    ScreenshotListener screenshotListener_;
-    bool broken_ = false;  // a failure the window cannot go on from stopped the run: nothing more is shown
-
-    uint64_t calls_ = 0;  // the game's calls to the host so far, the one under way among them
-    bool ended_ = false;  // the game has ended: the host is shut down
-    RealTimeOfDay timeOfDay_;
+    Screenshots screenshots_;
+    Run run_;
+    Clock clock_;
     bool pausable_ = true;
-    WindowPause pause_;            // while paused the clock above stands still
     TitleNotice notice_;
-    int64_t lastMotionNanos_ = monotonicNanos();  // the mouse's last move over the window
-    bool cursorShown_ = true;
-    KeyFeed typed_;        // keystrokes taken from the window, not yet in the game's queue
-    InputMap inputMap_;    // the keys and buttons of one's own from the settings file, and the defaults
-    PlayWatch watch_;
-    Controllers controllers_;  // after the video session: closed before SDL quits
-    bool closed_ = false;  // the window was closed
-    int64_t lastPumpNanos_ = 0;
-    long long lostTicks_ = 0;
-    long long firstPictureNanos_ = 0;
-
-    PresentPolicy policy_;
-    bool anyMirrored_ = false;
-    uint64_t mirroredVersion_ = 0;
+    Cursor cursor_;
+    Input input_;  // after the video session: its controllers are closed before SDL quits
 };

@@ -5,7 +5,8 @@
 #include "command_line/utf8_path.h"
 
 const char* const kWindowUsage =
-    "usage: vartemaani [--fullscreen | --window] [--record FILE] [--data-folder] [--measure-log FILE]\n"
+    "usage: vartemaani [--fullscreen | --window] [--language CODE] [--record FILE] [--data-folder]\n"
+    "                  [--measure-log FILE]\n"
     "       vartemaani [--data-folder] --reset-record\n"
     "       vartemaani --replay FILE\n"
     "       vartemaani --version\n"
@@ -18,12 +19,15 @@ const char* const kWindowUsage =
     "pause-on-focus-loss=no, while another window has the keyboard). The window keeps its scaling, size,\n"
     "place and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf, and there vsync=yes makes an\n"
     "accelerated renderer wait for the screen's refresh; under a line [keys] there keys and buttons of\n"
-    "one's own, KEY = TARGET (q = a, pad:x = SPACE, pad:a = THROW). Game controllers play too: D-pad or\n"
-    "left stick the arrows, A SPACE, B ESC, Start ENTER; in a run-up the shoulder buttons or triggers the\n"
-    "two step keys, X the angle, Y the throw; in the settings' questions A, B and X the first, second and\n"
-    "third answer.\n"
+    "one's own, KEY = TARGET (q = a, pad:x = SPACE, pad:a = THROW). Game controllers play too, and while\n"
+    "one is connected the title says which button does what: D-pad or left stick the arrows, A to choose\n"
+    "and go on, in the settings' questions A, B and X the first, second and third answer, in a run-up the\n"
+    "shoulder buttons or triggers the two step keys, X the angle, Y the throw, B ESC; a name is typed\n"
+    "letter by letter (Up and Down choose, A types, B erases, Start ends it).\n"
     "  --fullscreen    start in full screen this time\n"
     "  --window        start in a window this time\n"
+    "  --language CODE play in fi (Finnish, the default) or en (English) this time; language=CODE in\n"
+    "                  window.conf keeps the choice\n"
     "  --record FILE   write everything the game reads (keys, clock) to FILE, a replay that\n"
     "                  vartemaani-headless --replay FILE plays again\n"
     "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"
@@ -69,6 +73,11 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
             if (const auto v = line.value()) c.measureLog = utf8Path(*v);
         } else if (name == "--fullscreen" || name == "--window") {
             if (line.flag()) c.fullScreen = name == "--fullscreen";
+        } else if (name == "--language") {
+            if (const auto v = line.value()) {
+                c.language = languageOfCode(*v);
+                if (!c.language) line.refuse("--language needs fi or en");
+            }
         } else if (name == "--reset-record") {
             c.resetRecord = line.flag();
         } else if (name == "--submit") {

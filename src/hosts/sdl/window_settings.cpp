@@ -86,6 +86,8 @@ void takeSetting(std::string_view name, std::string_view value, WindowSettings& 
         yesOrNo(value, settings.pauseOnFocusLoss);
     } else if (name == "board") {
         if (isBoardAddress(value)) settings.board = value;
+    } else if (name == "language") {
+        if (const std::optional<Language> language = languageOfCode(value)) settings.language = language;
     }
 }
 
@@ -130,6 +132,7 @@ std::string formatWindowSettings(const WindowSettings& s) {
     text += std::string("vsync=") + (s.vsync ? "yes" : "no") + "\n";
     text += std::string("pause-on-focus-loss=") + (s.pauseOnFocusLoss ? "yes" : "no") + "\n";
     if (!s.board.empty()) text += "board=" + s.board + "\n";
+    if (s.language) text += std::string("language=") + languageCode(*s.language) + "\n";
     if (!s.keys.empty() || s.keysFirstLine > 0) {
         text += std::string(kKeysSection) + "\n" + s.keys;
         if (!s.keys.empty() && s.keys.back() != '\n') text += "\n";

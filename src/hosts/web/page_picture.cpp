@@ -29,7 +29,7 @@ const std::vector<Area>& PagePicture::update(const Display& display) {
     canvasAreas_.clear();
     const PictureSize size = pictureSize(display.mode());
     const std::vector<uint8_t>& indices = pictureIndices(display, text_);
-    ChangedAreas changed = shown_.update(display.mode(), size, indices);
+    ChangedAreas changed = shown_.update(display, indices);
     if (size.width != size_.width || size.height != size_.height || layout_.width <= 0) {
         shown_.forget();  // not placed for this picture yet: all of it once it is
         return canvasAreas_;

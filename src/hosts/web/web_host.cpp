@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hosts/web/page_prompt.h"
 #include "picture/scaling.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -46,12 +47,9 @@ EM_JS(void, pagePlacePicture, (int width, int height, double ratio), {
 
 EM_JS(void, pageToggleFullScreen, (), { vmPage.toggleFullScreen(); });
 
-// The page's controls learn the host to call and, whenever it changes, what the game is doing.
+// The page's controls learn the host to call and, whenever it changes, what the game waits for.
 EM_JS(void, pageControlsAttach, (WebHost* host), { vmControls.attach(host); });
-EM_JS(void, pageControlsShow, (const char* step, int hand, int computer, int nameEntry, int question), {
-    vmControls.show({step: UTF8ToString(step), hand: hand, computer: computer != 0, nameEntry: nameEntry != 0,
-                     question: ["", "control", "hand", "difficulty"][question]});
-});
+EM_JS(void, pageControlsShow, (const char* promptJson), { vmControls.show(JSON.parse(UTF8ToString(promptJson))); });
 
 // The picture's area of the page, the stage element around the canvas, in CSS pixels.
 constexpr const char* kStage = "#stage";
@@ -96,7 +94,7 @@ WebHost::~WebHost() {
 }
 
 void WebHost::placePicture() {
-    if (shownSize_.width == 0) return;  // nothing shown yet
+    if (shown_.size.width == 0) return;  // nothing shown yet
     // The window's rule for where the picture stands, in the device's own pixels, so that a whole
     // multiple stays whole on a screen of two device pixels per CSS pixel too.
     double areaWidth = 0, areaHeight = 0;
@@ -104,12 +102,12 @@ void WebHost::placePicture() {
     const double ratio = emscripten_get_device_pixel_ratio();
     const int width = static_cast<int>(std::floor(areaWidth * ratio));  // floor: stay inside the area
     const int height = static_cast<int>(std::floor(areaHeight * ratio));
-    const ScaleLayout layout = scaleLayout(Scaling::Sharp, shownSize_, width, height);
+    const ScaleLayout layout = scaleLayout(Scaling::Sharp, shown_.size, width, height);
     // The canvas is the 4:3 rectangle itself: the browser shows it one to one, the scaler has made it sharp.
     pagePlacePicture(layout.width, layout.height, ratio);
     ScaleLayout onCanvas = layout;
     onCanvas.x = onCanvas.y = 0;
-    picture_.place(shownSize_, onCanvas);
+    picture_.place(shown_.size, onCanvas);
     showChanges();
 }
 
@@ -123,7 +121,7 @@ void WebHost::showChanges() {
 bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {
     const PageKey key = mapDomKeyDown(event);
     if (key.action == PageAction::ToggleFullScreen && !repeat) pageToggleFullScreen();
-    if (!key.keyString.empty()) give(inputMap_.forKey(key.keyString, watch_.context()));
+    if (!key.keyString.empty()) give(input_.map.forKey(key.keyString, input_.prompt));
     return !key.browserKeeps;
 }
 
@@ -136,40 +134,38 @@ void WebHost::controlText(const std::string& utf8) {
 }
 
 void WebHost::padButton(int index) {
-    if (index >= 0 && index < kPadButtons) give(inputMap_.forButton(static_cast<PadButton>(index), watch_.context()));
+    if (index < 0 || index >= kPadButtons) return;
+    give(padPress(input_.map, input_.chooser, static_cast<PadButton>(index), input_.prompt));
+    if (input_.prompt.kind == PromptKind::Name) tellControls();  // the chosen letter
 }
 
 const std::string& WebHost::setKeys(const std::string& lines) {
-    inputMap_ = InputMap();
-    keyProblems_.clear();
-    for (const std::string& problem : inputMap_.bind(lines)) keyProblems_ += problem + "\n";
-    return keyProblems_;
+    input_.map = InputMap();
+    input_.problems.clear();
+    for (const std::string& problem : input_.map.bind(lines)) input_.problems += problem + "\n";
+    tellControls();  // the buttons the help names may have changed
+    return input_.problems;
 }
 
 void WebHost::give(const std::string& keyString) {
-    if (!typed_.add(keyString)) return;
-    watch_.keyGiven(keyString);
-    tellControls();
+    if (!input_.typed.add(keyString)) return;
     pageKeyArrived();
 }
 
-void WebHost::stepEntered(Step step) {
-    watch_.stepEntered(step);
+void WebHost::promptAnnounced(const Prompt& prompt) {
+    input_.prompt = prompt;
     tellControls();
 }
 
 void WebHost::tellControls() {
-    const PlayContext& c = watch_.context();
-    if (toldOnce_ && c == toldContext_) return;
-    toldOnce_ = true;
-    toldContext_ = c;
-    pageControlsShow(stepName(c.step), c.hand, c.computerThrows, c.nameEntry, static_cast<int>(c.question));
+    const std::string json = promptJson(input_.prompt, input_.map, input_.chooser, input_.language);
+    if (json == told_.json) return;
+    told_.json = json;
+    pageControlsShow(json.c_str());
 }
 
-void WebHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
-    watch_.keyboardRead(kind == KeyRead::LineWait);
-    tellControls();
-    typed_.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
+void WebHost::keyboardRead(KeyQueue& queue, KeyRead) {
+    input_.typed.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
 }
 
 double WebHost::clockSeconds() {
@@ -182,7 +178,7 @@ void WebHost::idle(double clockDeadline) {
     present();
     const bool waitsForKey = !std::isfinite(clockDeadline);
     if (waitsForKey) {
-        if (typed_.empty()) pageSleep(-1, 1);
+        if (input_.typed.empty()) pageSleep(-1, 1);
         return;
     }
     // Keys typed meanwhile wait for the game's next poll, as they waited in a PC's queue.
@@ -193,15 +189,15 @@ void WebHost::shutdown() { present(); }
 
 void WebHost::present() {
     if (!display_) return;
-    if (shownOnce_ && display_->version() == shownVersion_) return;
-    shownOnce_ = true;
-    shownVersion_ = display_->version();
+    if (shown_.once && display_->version() == shown_.version) return;
+    shown_.once = true;
+    shown_.version = display_->version();
     mirrorText();
     // A frame loop redraws its figures every frame, often onto the very same pixels: only the rows that
     // differ from the picture on the canvas go to it.
     const PictureSize size = pictureSize(display_->mode());
-    if (size.width != shownSize_.width || size.height != shownSize_.height) {
-        shownSize_ = size;
+    if (size.width != shown_.size.width || size.height != shown_.size.height) {
+        shown_.size = size;
         placePicture();  // and the whole picture with it
         return;
     }
@@ -211,7 +207,7 @@ void WebHost::present() {
 void WebHost::mirrorText() {
     // The competition's field prints its throw panel every frame: its text is the picture's, not a screen's.
     const std::string text = display_->mode() == ScreenMode::Field640x480 ? "" : screenText(*display_);
-    if (text == shownText_) return;
-    shownText_ = text;
+    if (text == shown_.text) return;
+    shown_.text = text;
     pageShowText(text.c_str());
 }

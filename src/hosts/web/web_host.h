@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/game_state.h"
-#include "core/step.h"
+#include "core/events.h"
+#include "core/words.h"
 #include "hosts/web/key_map.h"
 #include "hosts/web/page_picture.h"
 #include "input/input_map.h"
@@ -34,10 +34,10 @@ public:
     // browser's own default, such as scrolling, is then stopped).
     bool keyDown(const DomKeyDown& event, bool repeat);
 
-    // What the game is doing, for the page's touch controls and what a controller's button types: its
-    // state (the thrower's layout) and each step it enters.
-    void watchGame(const GameState& state) { watch_.watch(state); }
-    void stepEntered(Step step);
+    // What the game says it waits for: the page's touch buttons and what a controller's button types.
+    void promptAnnounced(const Prompt& prompt);
+    // The language of the page's own words beside the game's (the controller's help).
+    void setLanguage(Language language) { input_.language = language; }
 
     // The page's controls (page.js and controls.js call these through the exports of web_host.cpp):
     // a touch control types the key it is named by (SPACE, UP, a, ...); the name field's text is typed
@@ -57,20 +57,36 @@ private:
     void showChanges();
     void mirrorText();
     void give(const std::string& keyString);  // a key typed (by a key, a touch or a button) for the game
-    void tellControls();                      // the page's controls follow the play context
+    void tellControls();                      // the page's controls follow the prompt
 
-    InputMap inputMap_;
-    PlayWatch watch_;
-    PlayContext toldContext_;
-    bool toldOnce_ = false;
-    std::string keyProblems_;
+    // The player's input: the keys and buttons of one's own with the defaults and the problems of their
+    // lines, what the game waits for (for what a control or a button types), the controller's letter in
+    // a name, the language of the page's own words, and the keystrokes taken from the page, not yet in
+    // the game's queue.
+    struct Input {
+        InputMap map;
+        std::string problems;
+        Prompt prompt;
+        NameChooser chooser;
+        Language language = Language::Finnish;
+        KeyFeed typed;
+    };
+    // The prompt the page's controls were last told of, as told.
+    struct Told {
+        std::string json;
+    };
+    // The picture last shown: its display version, its pixels' size, and the text of the text and menu
+    // screens last given to the page.
+    struct Shown {
+        bool once = false;
+        uint64_t version = 0;
+        PictureSize size{0, 0};
+        std::string text;
+    };
 
+    Input input_;
+    Told told_;
     RealTimeOfDay timeOfDay_;
-    KeyFeed typed_;  // keystrokes taken from the page, not yet in the game's queue
-
-    bool shownOnce_ = false;
-    uint64_t shownVersion_ = 0;
     PagePicture picture_;
-    PictureSize shownSize_{0, 0};  // the pixels of the picture last shown
-    std::string shownText_;        // the text of the text and menu screens last given to the page
+    Shown shown_;
 };

@@ -20,6 +20,7 @@ RecordedGame recordGame(const std::string& script, double callCostMs, unsigned s
     options.seed = seed;
     const RunnerResult run = runScript(script, options);
     RecordedGame game{readFileText(options.record), {}};
+    game.recordAfter = readFileText(options.dir / "vm.enk");
     for (const std::string& line : run.trace) {
         const JsonValue event = parseJson(line);
         if (event["event"].text != "throw") continue;

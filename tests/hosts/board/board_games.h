@@ -11,6 +11,7 @@ struct RecordedGame {
     std::string bytes;                  // the replay file
     std::vector<VerifiedThrow> throws;  // the human throws of the runner's trace, in the board's terms
     int allThrows = 0;                  // the throws of every player, computer athletes' too
+    std::string recordAfter;            // the record file as the game left it
 };
 
 // The script of one human player's game at a person's pace (tests/hosts/board/human_game.script).

@@ -58,6 +58,14 @@ class Board:
             raise RuntimeError("the board did not start: " + line + self.process.stderr.read())
         self.url = f"http://127.0.0.1:{found.group(1)}"
 
+    def status(self, path, timeout=30):
+        """The status and the body of a GET of path, whatever the status."""
+        try:
+            with urllib.request.urlopen(self.url + path, timeout=timeout) as answer:
+                return answer.status, answer.read()
+        except urllib.error.HTTPError as error:
+            return error.code, error.read()
+
     def post(self, body, timeout=30):
         """The status and the JSON answer of one submission."""
         request = urllib.request.Request(self.url + "/api/replays", data=body, method="POST",
@@ -72,14 +80,21 @@ class Board:
         with urllib.request.urlopen(self.url + path, timeout=timeout) as answer:
             return answer.read()
 
+    def head(self, path, headers=None, timeout=30):
+        """The headers of a HEAD of path, as a dict."""
+        request = urllib.request.Request(self.url + path, method="HEAD", headers=headers or {})
+        with urllib.request.urlopen(request, timeout=timeout) as answer:
+            return dict(answer.headers.items())
+
     def records(self, limit=100):
         return json.loads(self.get(f"/api/records?limit={limit}"))
 
     def stop(self):
-        """Ends the board as SIGTERM does; it must end cleanly (under the sanitizers: nothing leaked)."""
+        """Ends the board as SIGTERM does; it must end cleanly (under the sanitizers: nothing leaked). What
+        it wrote to standard error is kept in self.errors."""
         self.process.terminate()
         status = self.process.wait(timeout=10)
-        errors = self.process.stderr.read()
+        errors = self.errors = self.process.stderr.read()
         self.process.stdout.close()
         self.process.stderr.close()
         if status != 0:
@@ -129,6 +144,14 @@ class Postgres:
     def create_database(self, name):
         self._run("createdb", "-h", str(self.folder), "-p", str(self.port), "-U", "board", name)
         return self.connection(name)
+
+    def pause(self):
+        """The server stopped, its data kept: the boards on it find it not answering."""
+        self._run("pg_ctl", "-D", str(self.data), "-m", "immediate", "-w", "stop")
+
+    def resume(self):
+        self._run("pg_ctl", "-D", str(self.data), "-l", str(self.folder / "log"), "-w", "-o",
+                  f"-k {self.folder} -p {self.port} -c listen_addresses=''", "start")
 
     def stop(self):
         self._run("pg_ctl", "-D", str(self.data), "-m", "fast", "-w", "stop")

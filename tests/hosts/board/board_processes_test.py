@@ -6,9 +6,11 @@ loses none it acknowledged; the store's tests pass on PostgreSQL too.
 
 usage: board_processes_test.py BOARD HEADLESS WINDOW STORE_TESTS RECORD_FILE"""
 import http.client
+import json
 import os
 import pathlib
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -47,9 +49,10 @@ def submitted_and_listed(programs, replays, work):
     board = Board(programs["board"], ["--data", str(work / "sqlite-one")])
     try:
         sent = submit_by_window(programs["window"], board, replays[0], work)
-        check(sent.returncode == 0, f"--submit said {sent.returncode}: {sent.stdout}{sent.stderr}")
+        check(sent.returncode == 0 and "Tulos lähetetty." in sent.stdout and "sijasi: 1." in sent.stdout,
+              f"--submit said {sent.returncode}: {sent.stdout}{sent.stderr}")
         again = submit_by_window(programs["window"], board, replays[0], work)
-        check(again.returncode == 0 and "already had" in again.stdout, f"the second --submit: {again.stdout}")
+        check(again.returncode == 0 and "Tulos oli jo listalla." in again.stdout, f"the second --submit: {again.stdout}")
         listed = board.records()
         check(len(listed["records"]) == 1 and listed["records"][0]["name"] == "Anna",
               f"the board after one game: {listed}")
@@ -101,7 +104,7 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
     kills_in_flight = 0
     for _ in range(rounds):
         board = Board(programs["board"], store_args)
-        stop, answered = threading.Event(), threading.Event()
+        stop, answered = threading.Event(), threading.Semaphore(0)
 
         def sender():
             while pending and not stop.is_set():
@@ -112,14 +115,16 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
                     return  # the board went in the middle of it: not acknowledged
                 if status in (200, 201):
                     acknowledged.add(answer["id"])
-                answered.set()
+                answered.release()
                 pending.pop(0)
 
         thread = threading.Thread(target=sender)
         thread.start()
-        # However slow a loaded machine is, the kill comes after a first answer, amid the ones that follow.
-        answered.wait(30)
-        time.sleep(random.uniform(0.0, 0.08))
+        # However slow or fast the machine is, the kill comes after a few answers, amid the ones that follow
+        # (a game is answered in a few milliseconds: a kill timed in milliseconds could come after the last).
+        for _ in range(random.randint(1, 6)):
+            answered.acquire(timeout=30)
+        time.sleep(random.uniform(0.0, 0.003))
         kills_in_flight += bool(pending)
         board.kill()
         stop.set()
@@ -134,6 +139,90 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
               f"{len(replays)} games acknowledged, all kept")
     finally:
         board.stop()
+
+
+def the_operators_commands(programs, replays, work):
+    """--version; a second board on a taken port stops with status 1; --backup copies a serving board into
+    a file another board serves the same lists from; --hide keeps a replay's throws off a serving board's
+    lists within a second, with its reason, and --unhide puts them back; each request is a line of the log."""
+    version = subprocess.run([programs["board"], "--version"], capture_output=True, text=True)
+    check(version.returncode == 0 and re.fullmatch(r"vartemaani-board \d+\.\d+(\.\d+)?\n", version.stdout),
+          f"--version: {version.returncode} {version.stdout!r}")
+    data = work / "operated"
+    board = Board(programs["board"], ["--data", str(data)])
+    try:
+        port = board.url.rsplit(":", 1)[1]
+        second = subprocess.run([programs["board"], "--data", str(work / "second"), "--port", port],
+                                capture_output=True, text=True, timeout=30)
+        check(second.returncode == 1 and "cannot listen" in second.stderr,
+              f"a second board on a taken port: {second.returncode} {second.stderr}")
+        send_all(board, replays)
+        listed = board.records()
+        copy = work / "copy.sqlite3"
+        backup = subprocess.run([programs["board"], "--data", str(data), "--backup", str(copy)],
+                                capture_output=True, text=True, timeout=60)
+        check(backup.returncode == 0, f"--backup: {backup.stderr}")
+        restored = work / "restored"
+        restored.mkdir()
+        copy.rename(restored / "board.sqlite3")
+        again = Board(programs["board"], ["--data", str(restored)])
+        try:
+            check(again.records() == listed, f"the copy lists another board: {again.records()} {listed}")
+        finally:
+            again.stop()
+
+        best = listed["records"][0]
+        hidden = subprocess.run([programs["board"], "--data", str(data), "--hide", best["replay"], "--reason",
+                                 "played with a changed game"], capture_output=True, text=True, timeout=60)
+        check(hidden.returncode == 0 and "kept off the lists" in hidden.stdout, f"--hide: {hidden.stdout}{hidden.stderr}")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and any(r["replay"] == best["replay"] for r in board.records()["throws"]):
+            time.sleep(0.1)
+        check(all(r["replay"] != best["replay"] for r in board.records()["throws"]),
+              "the hidden replay's throws are still listed")
+        shown = subprocess.run([programs["board"], "--data", str(data), "--unhide", best["replay"]],
+                               capture_output=True, text=True, timeout=60)
+        check(shown.returncode == 0, f"--unhide: {shown.stderr}")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and board.records() != listed:
+            time.sleep(0.1)
+        check(board.records() == listed, "--unhide did not put the throws back")
+        unknown = subprocess.run([programs["board"], "--data", str(data), "--unhide", "0" * 64],
+                                 capture_output=True, text=True, timeout=60)
+        check(unknown.returncode == 1, f"--unhide of no replay: {unknown.returncode}")
+    finally:
+        board.stop()
+    check(re.search(r'^access 127\.0\.0\.1 "GET /api/records\?limit=100" 200 \d+ [\d.]+ms$', board.errors, re.M),
+          f"no access line for the reads: {board.errors[-2000:]}")
+
+
+def the_database_going_away(programs, replays, pg):
+    """PostgreSQL stopped under a board: submissions and the health check are answered 503 without the
+    database's address, the lists stay, the log says why; once it is back the board reaches it by itself."""
+    connection = pg.create_database("goes_away")
+    board = Board(programs["board"], ["--database", connection])
+    try:
+        send_all(board, replays[:1])
+        listed = board.records()
+        pg.pause()
+        status, body = board.post(replays[1].read_bytes())
+        check(status == 503 and "not answering" in body.get("refused", ""), f"a submission while it is down: {status} {body}")
+        check(str(pg.folder) not in json.dumps(body) and str(pg.port) not in json.dumps(body),
+              f"the answer names the database: {body}")
+        health, text = board.status("/healthz")
+        check(health == 503, f"/healthz while it is down: {health} {text}")
+        check(board.records() == listed, "the lists went with the database")
+        pg.resume()
+        deadline = time.monotonic() + 20
+        status = 0
+        while time.monotonic() < deadline and status != 201:
+            status, body = board.post(replays[1].read_bytes())
+            time.sleep(0.2)
+        check(status == 201, f"the board did not reach the database again: {status} {body}")
+        check(board.status("/healthz")[0] == 200, "/healthz after the database came back")
+    finally:
+        board.stop()
+    check("the store failed" in board.errors, f"the log does not say why: {board.errors[-2000:]}")
 
 
 def store_tests_on_postgres(store_tests, pg):
@@ -164,10 +253,12 @@ def main():
         replays = record_games(headless, record_file, work / "games", games)
         many = record_games(headless, record_file, work / "many", [("Kalle", 14, 1000 + i) for i in range(80)])
         submitted_and_listed(programs, replays, work)
+        the_operators_commands(programs, replays, work)
         nothing_acknowledged_is_lost(programs, many[:40], ["--data", str(work / "killed")])
         pg = Postgres()
         try:
             same_board_on_both_engines(programs, replays, work, pg)
+            the_database_going_away(programs, replays, pg)
             nothing_acknowledged_is_lost(programs, many[40:], ["--database", pg.create_database("killed")])
             store_tests_on_postgres(store_tests, pg)
         finally:

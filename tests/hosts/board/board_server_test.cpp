@@ -21,6 +21,7 @@ class Board {
 public:
     explicit Board(BoardConfig config = {}) : store_(openStore(freshDirectory().string(), "")) {
         config.port = 0;
+        if (!config.log) config.accessLog = false;  // the tests' own output stays readable
         server_ = std::make_unique<BoardServer>(*store_, config);
         std::string why;
         port_ = server_->bind(why);
@@ -73,7 +74,7 @@ TEST(BoardServer, AGameSubmittedIsStoredOnceListedAndServed) {
     auto records = board.client().Get("/api/records?limit=5");
     ASSERT_TRUE(records);
     EXPECT_EQ(records->get_header_value("Content-Type"), "application/json");
-    EXPECT_EQ(records->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_FALSE(records->has_header("Access-Control-Allow-Origin"));  // the board's own page only
     const JsonValue list = parseJson(records->body);
     ASSERT_EQ(list["records"].items.size(), 1u);
     const JsonValue& line = list["records"][0];
@@ -156,10 +157,46 @@ TEST(BoardServer, OnlyTheBoardsReplaysAreServed) {
         EXPECT_EQ(res->status, c.status);
         EXPECT_NO_THROW(parseJson(res->body));
     }
-    auto preflight = board.client().Options("/api/replays");
-    ASSERT_TRUE(preflight);
-    EXPECT_EQ(preflight->status, 204);
-    EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Methods"), "GET, POST, OPTIONS");
+}
+
+TEST(BoardServer, OnlyTheOriginsGivenMayUseTheApiFromTheirPages) {
+    BoardConfig config;
+    config.allowOrigins = {"https://vartemaani.example", "http://127.0.0.1:8080"};
+    Board board(config);
+    const struct {
+        const char* origin;
+        bool allowed;
+    } cases[] = {{"https://vartemaani.example", true}, {"http://127.0.0.1:8080", true},
+                 {"https://evil.example", false}, {"https://vartemaani.example.evil", false}, {"null", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.origin);
+        auto read = board.client().Get("/api/records", {{"Origin", c.origin}});
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+        EXPECT_EQ(read->get_header_value("Vary"), "Origin");
+        auto sent = board.client().Post("/api/replays", {{"Origin", c.origin}}, "", "application/octet-stream");
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+        auto preflight = board.client().Options("/api/replays", {{"Origin", c.origin}, {"Access-Control-Request-Method", "POST"}});
+        ASSERT_TRUE(preflight);
+        EXPECT_EQ(preflight->status, 204);
+        EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+        EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Methods"), c.allowed ? "GET, POST, OPTIONS" : "");
+    }
+    // Every answer carries the usual security headers.
+    auto any = board.client().Get("/nothing");
+    ASSERT_TRUE(any);
+    EXPECT_EQ(any->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(any->get_header_value("X-Frame-Options"), "DENY");
+    EXPECT_EQ(any->get_header_value("Referrer-Policy"), "no-referrer");
+}
+
+TEST(BoardServer, WithoutAPageTheRootSaysWhatIsServed) {
+    Board board;
+    auto root = board.client().Get("/");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->status, 200);
+    EXPECT_NE(root->body.find("GET /api/records"), std::string::npos);
 }
 
 TEST(BoardServer, TheListsAreRevalidatedByTheirTagAndChangeWithAThrow) {
@@ -185,4 +222,103 @@ TEST(BoardServer, TheListsAreRevalidatedByTheirTagAndChangeWithAThrow) {
     ASSERT_TRUE(put);
     EXPECT_EQ(put->status, 405);
     EXPECT_EQ(put->get_header_value("Allow"), "GET, HEAD, OPTIONS");
+}
+
+namespace {
+
+// What a board wrote to its log file so far.
+std::string logged(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    return text;
+}
+
+}  // namespace
+
+TEST(BoardServer, EachRequestIsLoggedAndCountedAndTheHealthCheckReachesTheStore) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    std::string lines;
+    {
+        BoardConfig config;
+        config.log = log;
+        Board board(config);
+        ASSERT_EQ(submit(board, recordGame(humanGameScript()).bytes)->status, 201);
+        ASSERT_EQ(submit(board, "not a replay")->status, 422);
+        ASSERT_EQ(board.client().Get("/api/records?limit=2")->status, 200);
+        ASSERT_EQ(board.client().Get("/api/records?limit=0")->status, 400);
+        ASSERT_EQ(board.client().Get("/no/\"such")->status, 404);
+        auto health = board.client().Get("/healthz");
+        ASSERT_TRUE(health);
+        EXPECT_EQ(health->status, 200);
+        auto metrics = board.client().Get("/metrics");
+        ASSERT_TRUE(metrics);
+        EXPECT_EQ(metrics->status, 200);
+        EXPECT_EQ(metrics->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
+        for (const char* line : {"board_requests_total{route=\"submit\",status=\"201\"} 1",
+                                 "board_requests_total{route=\"submit\",status=\"422\"} 1",
+                                 "board_requests_total{route=\"records\",status=\"200\"} 1",
+                                 "board_requests_total{route=\"records\",status=\"400\"} 1",
+                                 "board_requests_total{route=\"other\",status=\"404\"} 1",
+                                 "board_requests_total{route=\"healthz\",status=\"200\"} 1",
+                                 "board_refusals_total{code=\"unreadable\"} 1", "board_verify_seconds_count 2",
+                                 "board_verify_seconds_bucket{le=\"+Inf\"} 2", "board_queue_depth 0",
+                                 "board_database_errors_total 0"})
+            EXPECT_NE(metrics->body.find(line), std::string::npos) << line << "\n" << metrics->body;
+        // Through a proxy, or for another address, there are no counts to see.
+        EXPECT_EQ(board.client().Get("/metrics", {{"X-Forwarded-For", "203.0.113.9"}})->status, 404);
+    }
+    lines = logged(log);
+    std::fclose(log);
+    for (const char* line : {"access 127.0.0.1 \"POST /api/replays\" 201 ", "access 127.0.0.1 \"POST /api/replays\" 422 ",
+                             "access 127.0.0.1 \"GET /api/records?limit=2\" 200 ",
+                             "access 127.0.0.1 \"GET /no/\\x22such\" 404 "})
+        EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
+}
+
+TEST(BoardServer, TheClientBehindTheTrustedProxyIsTheOneItNamesAndAnIpv6NetworkIsOneBucket) {
+    const struct {
+        const char* peer;
+        const char* forwarded;
+        const char* proxy;
+        const char* client;
+    } clients[] = {
+        {"127.0.0.1", "198.51.100.7", "127.0.0.1", "198.51.100.7"},
+        {"127.0.0.1", "203.0.113.1, 198.51.100.7", "127.0.0.1", "198.51.100.7"},  // the first is the client's word
+        {"127.0.0.1", " 2001:db8::1 ", "127.0.0.1", "2001:db8::1"},
+        {"127.0.0.1", "not an address", "127.0.0.1", "127.0.0.1"},
+        {"192.0.2.5", "198.51.100.7", "127.0.0.1", "192.0.2.5"},  // not the proxy: its header is nobody's word
+        {"127.0.0.1", "198.51.100.7", "", "127.0.0.1"},            // no proxy trusted
+        {"127.0.0.1", "", "127.0.0.1", "127.0.0.1"},
+    };
+    for (const auto& c : clients) EXPECT_EQ(clientAddress(c.peer, c.forwarded, c.proxy), c.client) << c.forwarded;
+    const struct {
+        const char* address;
+        const char* bucket;
+    } buckets[] = {
+        {"198.51.100.7", "198.51.100.7"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2:ffff::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::ffff:198.51.100.7", "198.51.100.7"},
+    };
+    for (const auto& b : buckets) EXPECT_EQ(rateKey(b.address), b.bucket) << b.address;
+
+    // Behind the proxy, each forwarded client has a burst of its own.
+    BoardConfig config;
+    config.trustedProxy = "127.0.0.1";
+    config.submitsPerMinute = 1;
+    config.submitBurst = 1;
+    Board board(config);
+    const auto from = [&](const char* client) {
+        return board.client().Post("/api/replays", {{"X-Forwarded-For", client}}, "x", "application/octet-stream")->status;
+    };
+    EXPECT_EQ(from("198.51.100.7"), 422);
+    EXPECT_EQ(from("198.51.100.7"), 429);
+    EXPECT_EQ(from("198.51.100.8"), 422);
+    EXPECT_EQ(from("2001:db8:1:2::1"), 422);
+    EXPECT_EQ(from("2001:db8:1:2::2"), 429);  // the same /64
 }

@@ -17,6 +17,7 @@ std::string described(const WindowCommand& c) {
     if (c.resetRecord) d += "reset-record ";
     if (c.submit) d += "submit=" + c.submit->string() + " ";
     if (c.fullScreen) d += *c.fullScreen ? "fullscreen " : "window ";
+    if (c.language) d += std::string("language=") + languageCode(*c.language) + " ";
     return d;
 }
 
@@ -27,6 +28,9 @@ TEST(WindowCommand, EveryOptionInBothSpellingsAndEveryRefusal) {
     } cases[] = {
         {{}, ""},
         {{"--record", "game.vmr"}, "record=game.vmr "},
+        {{"--language", "en"}, "language=en "},
+        {{"--language=fi"}, "language=fi "},
+        {{"--language=de"}, "refused: --language needs fi or en"},
         {{"--record=game.vmr"}, "record=game.vmr "},
         {{"--measure-log", "m.log"}, "log=m.log "},
         {{"--measure-log=m.log"}, "log=m.log "},

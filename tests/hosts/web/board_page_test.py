@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""The record board in the page, in headless Chromium: the page built with a board's address lists the
-board's best throws, names as plain text, each with "Katso" to watch its replay in the page; after a game
-with a human throw "Lähetä tulos" sends the page's replay of it, the board lists the throw the page saw,
-and its "Katso" plays that throw again in the page to the same distance.
+"""The record board in the page, in headless Chromium: the page built with a board's address and served by
+that board (vartemaani-board --page, the page and its board one origin) runs under the board's
+Content-Security-Policy without a violation, its WebAssembly sent compressed; it lists the board's best
+throws, names as plain text, each with "Katso" to watch its replay in the page; after a game with a human
+throw "Lähetä tulos" sends the page's replay of it, the board lists the throw the page saw, and its "Katso"
+plays that throw again in the page to the same distance.
 
 usage: board_page_test.py --page FOLDER --board-js SOURCE --board PROGRAM --runner HEADLESS --record FILE"""
 import argparse
@@ -19,7 +21,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "board"))
 import page_test  # noqa: E402
-from board_processes import Board, record_games  # noqa: E402
+from board_processes import Board, free_port, record_games  # noqa: E402
 from page_test import PLAN, PageServer, events, play_in_page, press, start_browser, wait_for_step, wait_until  # noqa: E402
 
 ARGS = None
@@ -44,20 +46,22 @@ class BoardPageTest(unittest.TestCase):
         page_test.WORK = str(cls.work)
         games = [("Anna", 15, 1), ("<b>Bertta</b>", 17, 2), ("Kalle", 16, 3)]
         cls.replays = record_games(ARGS.runner, ARGS.record, cls.work / "games", games)
-        cls.board = Board(ARGS.board, ["--data", str(cls.work / "board")])
-        for replay in cls.replays[:2]:
-            cls.board.post(replay.read_bytes())
-        # The page's folder with its board script pointed at this board, as scripts/web --board builds it.
+        # The page's folder with its board script pointed at the board that serves it, as scripts/board
+        # builds and serves it.
+        port = free_port()
+        url = f"http://127.0.0.1:{port}"
         page = cls.work / "page"
         shutil.copytree(ARGS.page, page)
         source = pathlib.Path(ARGS.board_js).read_text(encoding="utf-8")
         page_test.write_served(page_test.served_path(str(page), "board.js"),
-                               source.replace("@VM_BOARD_URL@", cls.board.url + "/").encode("utf-8"))
-        cls.server = PageServer(str(page))
+                               source.replace("@VM_BOARD_URL@", url + "/").encode("utf-8"))
+        cls.board = Board(ARGS.board, ["--data", str(cls.work / "board")], ["--port", str(port), "--page", str(page)])
+        for replay in cls.replays[:2]:
+            cls.board.post(replay.read_bytes())
+        cls.server = cls.board
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.close()
         cls.board.stop()
         shutil.rmtree(cls.work, ignore_errors=True)
 
@@ -74,6 +78,22 @@ class BoardPageTest(unittest.TestCase):
     def open_page(self):
         self.driver.get(self.server.url)
         wait_until(lambda: page_test.game_started(self.driver), "the game did not start")
+
+    def test_the_page_runs_under_the_boards_policy_its_webassembly_compressed(self):
+        self.open_page()
+        violations = [entry["message"] for entry in self.driver.get_log("browser")
+                      if "Content Security Policy" in entry["message"] or "Refused to" in entry["message"]]
+        self.assertEqual(violations, [], "the page broke its own policy")
+        index = self.board.head("/", {"Accept-Encoding": "gzip, br"})
+        self.assertIn("script-src 'self'", index.get("Content-Security-Policy", ""))
+        self.assertEqual(index.get("Cache-Control"), "no-cache")
+        wasm = [name for name in os.listdir(ARGS.page) if name.endswith(".wasm")]
+        self.assertTrue(wasm, "the page holds no .wasm")
+        for coding in ("br", "gzip"):
+            answer = self.board.head("/" + wasm[0], {"Accept-Encoding": coding})
+            self.assertEqual(answer.get("Content-Encoding"), coding, answer)
+            self.assertEqual(answer.get("Content-Type"), "application/wasm")
+            self.assertEqual(answer.get("Vary"), "Accept-Encoding")
 
     def test_the_board_lists_its_best_throws_as_text_each_with_its_replay_to_watch(self):
         self.open_page()
@@ -119,7 +139,14 @@ class BoardPageTest(unittest.TestCase):
         status = wait_until(lambda: d.find_element("id", "board-status").text.startswith("Tulos lähetetty")
                             and d.find_element("id", "board-status").text, "the board did not take the game")
         self.assertIn(name, status)
+        self.assertRegex(status, r"sijasi: \d+\.", "the player is not told the throw's place")
         wait_until(lambda: any(name in l["text"] for l in self.board_lines()), "the list does not show the game sent")
+        # "Etsi nimellä": the name's own throws, found by the name in capitals (one name, however written).
+        d.find_element("id", "board-name").send_keys(name.upper())
+        d.find_element("id", "board-find").click()
+        own = wait_until(lambda: d.find_element("id", "board-found").text, "the name's throws were not found")
+        self.assertIn(name, own)
+        self.assertIn("sija", d.find_element("id", "board-found-status").text)
         listed = [r for r in self.board.records(10)["throws"] if r["name"] == name]
         self.assertEqual(len(listed), 1, listed)
         if not page_records:
@@ -134,6 +161,21 @@ class BoardPageTest(unittest.TestCase):
         wait_until(lambda: events(d, "watching"), "the page is not watching the board's replay")
         (again,) = wait_until(lambda: events(d, "throw"), "the watched replay threw nothing", timeout=30)
         self.assertEqual((again["name"], again["distance"]), (throw["name"], throw["distance"]))
+
+
+    def test_a_refused_game_is_told_in_finnish(self):
+        d = self.driver
+        self.open_page()
+        damaged = bytearray(self.replays[0].read_bytes())
+        damaged[len(damaged) // 2] ^= 0x10
+        d.execute_script("Module.FS.writeFile(arguments[1], new Uint8Array(arguments[0])); vmBoard.offer()",
+                         list(damaged), LAST_GAME)
+        button = wait_until(lambda: d.find_element("id", "board-submit").is_displayed()
+                            and d.find_element("id", "board-submit"), "no Lähetä tulos")
+        button.click()
+        status = wait_until(lambda: d.find_element("id", "board-status").text.startswith("Lista ei")
+                            and d.find_element("id", "board-status").text, "the refusal was not told")
+        self.assertIn("Tiedosto ei ole tämän pelin uusinta", status)
 
 
 def main():

@@ -1,0 +1,160 @@
+// The board's log lines and its counts.
+#include "hosts/board/board_report.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+std::string utcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
+}  // namespace
+
+std::string printableLine(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7f && c != '"' && c != '\\') {
+            out += c;
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", u);
+            out += code;
+        }
+    }
+    return out;
+}
+
+BoardLog::BoardLog(std::FILE* out, bool access) : out_(out), accessOn_(access) {
+    if (accessOn_) flusher_ = std::thread([this] { keepFlushing(); });
+}
+
+BoardLog::~BoardLog() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (flusher_.joinable()) flusher_.join();
+    flush();
+}
+
+void BoardLog::access(const std::string& peer, const std::string& method, const std::string& target, int status,
+                      std::size_t bytes, double milliseconds) {
+    if (!accessOn_) return;
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "\" %d %zu %.3fms\n", status, bytes, milliseconds);
+    std::string line = "access " + peer + " \"" + printableLine(method) + " " + printableLine(target.substr(0, 512)) + tail;
+    std::lock_guard lock(mutex_);
+    pending_ += line;
+    if (pending_.size() > (64u << 10)) wake_.notify_one();
+}
+
+void BoardLog::error(const std::string& what) {
+    const std::string line = utcStamp() + " error " + printableLine(what) + "\n";
+    std::lock_guard lock(mutex_);
+    std::fwrite(pending_.data(), 1, pending_.size(), out_);  // the access lines before it keep their order
+    pending_.clear();
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fflush(out_);
+}
+
+void BoardLog::flush() {
+    std::string lines;
+    {
+        std::lock_guard lock(mutex_);
+        lines.swap(pending_);
+    }
+    if (lines.empty()) return;
+    std::fwrite(lines.data(), 1, lines.size(), out_);
+    std::fflush(out_);
+}
+
+void BoardLog::keepFlushing() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        wake_.wait_for(lock, std::chrono::milliseconds(200));
+        lock.unlock();
+        flush();
+        lock.lock();
+    }
+}
+
+BoardMetrics::BoardMetrics(std::vector<std::string> routes) : routes_(std::move(routes)), requests_(routes_.size() + 1) {
+    for (auto& row : requests_)
+        for (auto& n : row) n.store(0);
+}
+
+void BoardMetrics::answered(const std::string& route, int status) {
+    std::size_t r = 0;
+    while (r < routes_.size() && routes_[r] != route) ++r;
+    std::size_t s = 0;
+    while (s + 1 < kStatuses.size() && kStatuses[s] != status) ++s;
+    requests_[r][s].fetch_add(1, std::memory_order_relaxed);
+}
+
+void BoardMetrics::verified(double seconds) {
+    std::size_t b = 0;
+    while (b < kBuckets.size() && seconds > kBuckets[b]) ++b;
+    verifyBuckets_[b].fetch_add(1, std::memory_order_relaxed);
+    verifyCount_.fetch_add(1, std::memory_order_relaxed);
+    verifyMicros_.fetch_add(static_cast<unsigned long long>(seconds * 1e6), std::memory_order_relaxed);
+}
+
+void BoardMetrics::refused(const std::string& code) {
+    std::lock_guard lock(refusalsMutex_);
+    ++refusals_[code];
+}
+
+std::string BoardMetrics::text(std::size_t queueDepth, std::size_t connections) const {
+    std::string out;
+    char line[1024];
+    out += "# HELP board_requests_total Requests answered, by route and status.\n# TYPE board_requests_total counter\n";
+    for (std::size_t r = 0; r < requests_.size(); ++r)
+        for (std::size_t s = 0; s < kStatuses.size(); ++s) {
+            const unsigned long long n = requests_[r][s].load(std::memory_order_relaxed);
+            if (n == 0) continue;
+            const std::string status = kStatuses[s] ? std::to_string(kStatuses[s]) : "other";
+            std::snprintf(line, sizeof line, "board_requests_total{route=\"%s\",status=\"%s\"} %llu\n",
+                          r < routes_.size() ? routes_[r].c_str() : "other", status.c_str(), n);
+            out += line;
+        }
+    out += "# HELP board_verify_seconds Time to play a submitted replay again.\n# TYPE board_verify_seconds histogram\n";
+    unsigned long long below = 0;
+    for (std::size_t b = 0; b <= kBuckets.size(); ++b) {
+        below += verifyBuckets_[b].load(std::memory_order_relaxed);
+        if (b < kBuckets.size())
+            std::snprintf(line, sizeof line, "board_verify_seconds_bucket{le=\"%g\"} %llu\n", kBuckets[b], below);
+        else
+            std::snprintf(line, sizeof line, "board_verify_seconds_bucket{le=\"+Inf\"} %llu\n", below);
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "board_verify_seconds_sum %.6f\nboard_verify_seconds_count %llu\n",
+                  static_cast<double>(verifyMicros_.load()) / 1e6, verifyCount_.load());
+    out += line;
+    out += "# HELP board_refusals_total Replays refused after playing them, by kind.\n# TYPE board_refusals_total counter\n";
+    {
+        std::lock_guard lock(refusalsMutex_);
+        for (const auto& [code, n] : refusals_) {
+            std::snprintf(line, sizeof line, "board_refusals_total{code=\"%s\"} %llu\n", code.c_str(), n);
+            out += line;
+        }
+    }
+    std::snprintf(line, sizeof line,
+                  "# HELP board_database_errors_total Store operations that failed.\n# TYPE board_database_errors_total counter\n"
+                  "board_database_errors_total %llu\n"
+                  "# HELP board_queue_depth Replays waiting for a worker.\n# TYPE board_queue_depth gauge\n"
+                  "board_queue_depth %zu\n"
+                  "# HELP board_connections Connections open.\n# TYPE board_connections gauge\n"
+                  "board_connections %zu\n",
+                  databaseErrors_.load(), queueDepth, connections);
+    out += line;
+    return out;
+}
