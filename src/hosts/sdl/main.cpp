@@ -220,7 +220,9 @@ Played playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, c
 
 int main(int argc, char** argv) {
     if (const int box = runAsMessageBox(argc, argv); box >= 0) return box;
-#ifdef _WIN32
+#if defined(VM_CONSOLE_PROGRAM)
+    const bool fromConsole = sharesLaunchingConsole();
+#elif defined(_WIN32)
     const bool fromConsole = attachLaunchingConsole();
 #endif
     WindowCommand options = parseWindowCommand(std::vector<std::string>(argv + 1, argv + argc));
@@ -254,6 +256,9 @@ int main(int argc, char** argv) {
 #endif
     if (options.dataFolder && !enterDataFolder(argv[0], options)) return kUnusableDataFolder;
 
+#ifdef _WIN32
+    announceRunningGame();
+#endif
     FILE* measureLog = options.measureLog.empty() ? nullptr : std::fopen(options.measureLog.string().c_str(), "w");
     if (!options.measureLog.empty() && !measureLog) {
         std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.string().c_str());
