@@ -129,7 +129,9 @@ TEST_P(StoreTest, AThrowIsItsFirstSendersAndANameItsFirstHolders) {
         {"the name in capitals", thrown("UKKO HEITTONEN", 100, 1, false), RefusalCode::NameLookAlike},
         {"the name with a small l for the capital I", thrown("Ilkka", 100, 1, false), RefusalCode::Failed},
         {"l for I once Ilkka holds it", thrown("llkka", 100, 2, false), RefusalCode::NameLookAlike},
-        {"a no-break space", thrown("Ukko\u00a0Heittonen", 100, 1, false), RefusalCode::NameLookAlike},
+        {"a no-break space", thrown("Ukko\u00a0Heittonen", 100, 1, false), RefusalCode::NameBlanks},
+        {"a middle dot for the blank", thrown("Ukko\u00b7Heittonen", 100, 1, false), RefusalCode::NameBlanks},
+        {"a zero for the capital O", thrown("Ukk0 Heittonen", 100, 3, false), RefusalCode::Failed},
         {"a NUL byte", thrown(std::string("Ukko\0Heittonen", 14), 100, 1, false), RefusalCode::NameControl},
         {"a trailing blank", thrown("Ukko Heittonen ", 100, 1, false), RefusalCode::NameBlanks},
         {"two blanks", thrown("Ukko  Heittonen", 100, 1, false), RefusalCode::NameBlanks},
@@ -157,10 +159,10 @@ TEST_P(StoreTest, AThrowIsItsFirstSendersAndANameItsFirstHolders) {
         }
     }
     const std::vector<BoardThrow> best = store->bestPerName(10);
-    ASSERT_EQ(best.size(), 4u);
+    ASSERT_EQ(best.size(), 5u);  // Ukko Heittonen, Anna, Ilkka, y x 18, Ukk0 Heittonen
     EXPECT_EQ(best[0].name, "Ukko Heittonen");
     EXPECT_EQ(best[0].distanceCm, 8000);
-    EXPECT_EQ(store->topThrows(10).size(), 5u);
+    EXPECT_EQ(store->topThrows(10).size(), 6u);
 }
 
 TEST_P(StoreTest, TwoEqualThrowsInOneReplayAreOneThrow) {
