@@ -25,6 +25,17 @@ JsonAnswer refusalAnswer(int status, RefusalCode code, const std::string& detail
     return {status, refusalJson(Refusal{code, detail, {}})};
 }
 
+int judgeStoredReplaysAgain(Store& store, const VerifyLimits& limits) {
+    int judged = 0;
+    for (const std::string& id : store.replaysToJudgeAgain()) {
+        const std::optional<std::string> body = store.replay(id);
+        if (!body) continue;
+        store.judgeAgain(id, verifyReplay(*body, limits));
+        ++judged;
+    }
+    return judged;
+}
+
 std::optional<std::string> nameOfQuery(std::string_view encoded) {
     if (encoded.size() > 512) return std::nullopt;
     const auto hex = [](char c) -> int {
