@@ -968,6 +968,38 @@ class PageAppTest(unittest.TestCase):
                 self.assertIn(word, text)
                 self.assertIn("sivu", text.lower())  # what to do: the page to reload, or to open elsewhere
 
+    # What a browser may lack, taken away before the page's scripts run: the page plays on, and says what
+    # the player misses where it misses something (the notice's kind, or None where nothing is missed).
+    LACKS = [
+        ("no Gamepad API", "delete Navigator.prototype.getGamepads;", None),
+        ("no storage manager", "delete Navigator.prototype.storage;", None),
+        ("no service workers", "delete Navigator.prototype.serviceWorker;", None),
+        ("no IndexedDB", "Object.defineProperty(window, 'indexedDB', {value: undefined});", "noStorage"),
+        ("no local storage", "Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('no', 'SecurityError'); }});",
+         None),
+        ("no Fullscreen API", "delete Element.prototype.requestFullscreen;", "noFullScreen"),
+    ]
+
+    def test_what_a_browser_lacks_leaves_the_game_playing_and_is_said(self):
+        for what, browser_script, notice in self.LACKS:
+            with self.subTest(what):
+                d = start_browser()
+                self.addCleanup(d.quit)
+                d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": browser_script})
+                d.get(SERVER.url)
+                wait_until(lambda: game_started(d), "the game did not start")
+                press(d, "SPACE")
+                wait_for_step(d, "runMainMenu")
+                d.find_element("id", "fullscreen").click()
+                self.assertEqual(status_line(d)[:2], [False, ""])
+                shown = d.execute_script("const n = document.getElementById('notice');"
+                                         "return n.hidden ? null : [n.dataset.kind, n.textContent];")
+                self.assertEqual(shown and shown[0], notice, shown)
+                if notice:
+                    self.assertIn("selain", shown[1].lower())
+                if notice is None and d.execute_script("return !!document.fullscreenElement"):
+                    d.execute_script("document.exitFullscreen()")
+
     def test_a_slow_load_shows_its_progress_until_the_first_picture(self):
         server = served(self, ARGS.page, slow_wasm=True)
         d = start_browser()
