@@ -101,6 +101,7 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
     acknowledged = set()
     pending = list(replays)
     kills_in_flight = 0
+    killed = []
     for _ in range(rounds):
         board = Board(programs["board"], store_args)
         stop, answered = threading.Event(), threading.Semaphore(0)
@@ -125,11 +126,19 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
             answered.acquire(timeout=30)
         time.sleep(random.uniform(0.0, 0.003))
         kills_in_flight += bool(pending)
+        killed.append(board.process.pid)
         board.kill()
         stop.set()
         thread.join()
+    # A kill in the middle of a replay leaves its private folder, as this one stands for.
+    temporary = pathlib.Path(tempfile.gettempdir())
+    (temporary / f"vartemaani-replay-{killed[0]}-0badf00d").mkdir()
+    (temporary / f"vartemaani-replay-{killed[0]}-0badf00d" / "vm.enk").write_bytes(b"record")
     board = Board(programs["board"], store_args)
     try:
+        # The private folders the killed boards were playing replays in went with the next start.
+        left = [p.name for pid in killed for p in temporary.glob(f"vartemaani-replay-{pid}-*")]
+        check(not left, f"the killed boards' private folders are left: {left}")
         stored = {line["replay"] for line in board.records(100)["throws"]}
         check(acknowledged <= stored, f"acknowledged but lost: {acknowledged - stored}")
         check(len(acknowledged) > 0, "no submission was acknowledged before the kills")
