@@ -18,7 +18,8 @@ import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from board_processes import Board, Postgres, record_games  # noqa: E402
+from board_processes import (Board, Postgres, Strangers, endless_chunked, gzip_bomb, open_file_limit,  # noqa: E402
+                             post_raw, read_latencies, record_games, resident_mb)
 
 failures = []
 
@@ -233,6 +234,31 @@ def the_database_going_away(programs, replays, pg):
     check("the store failed" in board.errors, f"the log does not say why: {board.errors[-2000:]}")
 
 
+def strangers_stall_nobody(programs, work):
+    """A thousand idle connections and a hundred trickling ones open while a reader reads: every read is
+    answered; an endless chunked body is refused 413 long before its end, a gzip bomb 415 unread, and the
+    board's memory stays within tens of MB of what it was."""
+    open_file_limit(2000)
+    board = Board(programs["board"], ["--data", str(work / "strangers")], ["--quiet"])
+    try:
+        port = int(board.url.rsplit(":", 1)[1])
+        before = resident_mb(board.process.pid)
+        strangers = Strangers(port, 1000, 100, every=0.5)
+        try:
+            _, statuses = read_latencies(board.url + "/api/records", 2)
+        finally:
+            strangers.close()
+        check(list(statuses) == [200], f"the reads among strangers: {statuses}")
+        answer, sent = endless_chunked(port, 256 << 20)
+        check(answer.startswith("HTTP/1.1 413") and sent < (64 << 20), f"an endless body: {answer!r} after {sent} bytes")
+        answer = post_raw(port, {"Content-Type": "application/octet-stream", "Content-Encoding": "gzip"}, gzip_bomb())
+        check(answer.startswith("HTTP/1.1 415"), f"a gzip bomb: {answer!r}")
+        grown = resident_mb(board.process.pid) - before
+        check(grown < 60, f"the board grew by {grown:.0f} MB")
+    finally:
+        board.stop()
+
+
 def store_tests_on_postgres(store_tests, pg):
     """The store's own tests, each on a fresh PostgreSQL database."""
     listed = subprocess.run([store_tests, "--gtest_list_tests", "--gtest_filter=Engines/StoreTest.*"],
@@ -262,6 +288,7 @@ def main():
         many = record_games(headless, record_file, work / "many", [("Kalle", 14, 1000 + i) for i in range(80)])
         submitted_and_listed(programs, replays, work)
         the_operators_commands(programs, replays, work)
+        strangers_stall_nobody(programs, work)
         nothing_acknowledged_is_lost(programs, many[:40], ["--data", str(work / "killed")])
         pg = Postgres()
         try:
