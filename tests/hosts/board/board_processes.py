@@ -200,6 +200,11 @@ class Strangers:
         while not self.stop.wait(every):
             for i, s in enumerate(self.trickling):
                 try:
+                    try:
+                        if s.recv(1, socket.MSG_PEEK) == b"":
+                            raise ConnectionResetError("closed by the board")
+                    except BlockingIOError:
+                        pass  # open, nothing to read: as it should be
                     s.send(header[sent[i] % len(header):][:1])
                     sent[i] += 1
                 except OSError:
