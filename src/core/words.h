@@ -57,6 +57,8 @@ enum class Word {
     SayPrevious, SayNext, SayLess, SayMore, SayChoose, SayGoOn, SayComputer, SayHuman, SayHandV, SayHandO,
     SayLevel1, SayLevel2, SayLevel3, SayType, SayErase, SayClear, SayDone, SayStep, SayAngle, SayThrow,
     SayLeave,
+    SayInTurn,       // "vuorotellen": the two step keys alternate
+    SayBlank, SayLetter, SayController,  // the controller's letter chooser and help
     // The prompts' own lines where the screen has none of its own.
     PromptName,      // a name entry: "Kirjoita nimi"
     PromptRunUp,     // a run-up

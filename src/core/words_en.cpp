@@ -100,6 +100,10 @@ constexpr WordText kWordsEn[] = {
     {W::SayAngle, "Angle"},
     {W::SayThrow, "Throw"},
     {W::SayLeave, "Quit"},
+    {W::SayInTurn, "in turn"},
+    {W::SayBlank, "Space"},
+    {W::SayLetter, "Letter"},
+    {W::SayController, "Controller"},
 
     {W::PromptName, "Type a name"},
     {W::PromptRunUp, "Run with the two keys in turn, then angle and throw"},

@@ -100,6 +100,10 @@ constexpr WordText kWordsFi[] = {
     {W::SayAngle, "Kulma"},
     {W::SayThrow, "Heitto"},
     {W::SayLeave, "Lopeta"},
+    {W::SayInTurn, "vuorotellen"},
+    {W::SayBlank, "Väli"},
+    {W::SayLetter, "Kirjain"},
+    {W::SayController, "Ohjain"},
 
     {W::PromptName, "Kirjoita nimi"},
     {W::PromptRunUp, "Vauhti vuorotellen, sitten kulma ja heitto"},

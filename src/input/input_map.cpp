@@ -4,6 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <utility>
+
+#include "core/words.h"
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -18,6 +21,8 @@ struct NamedKey {
     int scan;
 };
 
+// A table laid out by hand.
+// clang-format off
 constexpr NamedKey kNamedKeys[] = {
     {"SPACE", 32, 0},        {"ESC", 27, 0},          {"ENTER", 13, 0},        {"BACKSPACE", 8, 0},
     {"TAB", 9, 0},           {"UP", -1, sc::kUp},     {"DOWN", -1, sc::kDown}, {"LEFT", -1, sc::kLeft},
@@ -28,22 +33,32 @@ constexpr NamedKey kNamedKeys[] = {
     {"F7", -1, sc::function(7)}, {"F8", -1, sc::function(8)}, {"F9", -1, sc::function(9)},
     {"F10", -1, sc::function(10)}, {"F11", -1, sc::function(11)}, {"F12", -1, sc::function(12)},
 };
+// clang-format on
 
+// A table laid out by hand.
+// clang-format off
 constexpr const char* kPadButtonNames[kPadButtons] = {
     "a",     "b",     "x",         "y",          "leftshoulder", "rightshoulder", "lefttrigger", "righttrigger",
     "back",  "start", "leftstick", "rightstick", "dpup",         "dpdown",        "dpleft",      "dpright",
     "guide",
 };
+// clang-format on
 
-struct NamedAction {
+struct NamedTarget {
     const char* name;
-    RunUpAction action;
+    KeyMeaning meaning;
+    int index;
 };
-constexpr NamedAction kRunUpActions[] = {
-    {"RUNLEFT", RunUpAction::LeftStep},
-    {"RUNRIGHT", RunUpAction::RightStep},
-    {"ANGLE", RunUpAction::Angle},
-    {"THROW", RunUpAction::Throw},
+constexpr NamedTarget kMeaningTargets[] = {
+    {"RUNLEFT", KeyMeaning::Step, 0},     {"RUNRIGHT", KeyMeaning::Step, 1}, {"ANGLE", KeyMeaning::Angle, 0},
+    {"THROW", KeyMeaning::Throw, 0},      {"PREVIOUS", KeyMeaning::Previous, 0}, {"NEXT", KeyMeaning::Next, 0},
+    {"LESS", KeyMeaning::Less, 0},        {"MORE", KeyMeaning::More, 0},     {"CHOOSE", KeyMeaning::Choose, 0},
+    {"GOON", KeyMeaning::GoOn, 0},        {"ANSWER1", KeyMeaning::Answer, 0}, {"ANSWER2", KeyMeaning::Answer, 1},
+    {"ANSWER3", KeyMeaning::Answer, 2},   {"LEAVE", KeyMeaning::Leave, 0},
+};
+
+constexpr const char* kPadButtonLabels[kPadButtons] = {
+    "A", "B", "X", "Y", "LB", "RB", "LT", "RT", "Back", "Start", "L3", "R3", "Up", "Down", "Left", "Right", "Guide",
 };
 
 std::string upper(std::string_view s) {
@@ -66,18 +81,18 @@ std::optional<int> byteCode(std::string_view s) {
     return v;
 }
 
-InputTarget keyTarget(std::string keyString, bool escOnly = false) {
+InputTarget keyTarget(std::string keyString) {
     InputTarget t;
     t.kind = InputTarget::Kind::Key;
     t.keyString = std::move(keyString);
-    t.escOnly = escOnly;
     return t;
 }
 
-InputTarget runUpTarget(RunUpAction action) {
+InputTarget meaningTarget(KeyMeaning meaning, int index = 0) {
     InputTarget t;
-    t.kind = InputTarget::Kind::RunUp;
-    t.action = action;
+    t.kind = InputTarget::Kind::Meaning;
+    t.meaning = meaning;
+    t.index = index;
     return t;
 }
 
@@ -85,23 +100,19 @@ InputTarget runUpTarget(RunUpAction action) {
 std::optional<InputTarget> targetNamed(std::string_view name) {
     const std::string u = upper(name);
     if (u == "NONE") return InputTarget{};
-    for (const NamedAction& a : kRunUpActions)
-        if (u == a.name) return runUpTarget(a.action);
+    for (const NamedTarget& t : kMeaningTargets)
+        if (u == t.name) return meaningTarget(t.meaning, t.index);
     if (auto key = keyStringOfName(name)) return keyTarget(std::move(*key));
     return std::nullopt;
 }
 
-// Only the warning screen and a keyboard-driven run-up take ESC; elsewhere a button's ESC would only be
-// read and dropped, or (in a name) clear the line typed so far.
-bool takesEsc(Step step) { return step == Step::WarningScreen || step == Step::RunUp; }
-
-// In the settings' questions, which take nothing but their answers, A, B and X give the first, second
-// and third answer in the order the screen lists them ("K/I", "V/O", "1-3"), so that a controller alone
-// can answer them.
-std::string questionAnswer(PadButton button, PlayContext::Question question) {
-    static constexpr const char* kAnswers[][3] = {{"", "", ""}, {"k", "i", ""}, {"v", "o", ""}, {"1", "2", "3"}};
-    const int index = button == PadButton::A ? 0 : button == PadButton::B ? 1 : button == PadButton::X ? 2 : -1;
-    return index < 0 ? "" : kAnswers[static_cast<int>(question)][index];
+std::string resolve(const InputTarget& target, const Prompt& prompt) {
+    switch (target.kind) {
+        case InputTarget::Kind::Nothing: return "";
+        case InputTarget::Kind::Key: return target.keyString;
+        case InputTarget::Kind::Meaning: return promptKeyFor(prompt, target.meaning, target.index);
+    }
+    return "";
 }
 
 }  // namespace
@@ -131,6 +142,18 @@ std::optional<std::string> keyStringOfName(std::string_view name) {
     return std::nullopt;
 }
 
+std::string keyNameOf(const std::string& keyString) {
+    if (keyString.empty()) return "";
+    for (const NamedKey& k : kNamedKeys) {
+        if (k.code >= 0 ? keyString == std::string(1, static_cast<char>(k.code)) : keyString == keys::scan(k.scan))
+            return k.name;
+    }
+    if (keyString.size() == 2 && keyString[0] == '\0') return "scan:" + std::to_string(static_cast<uint8_t>(keyString[1]));
+    const auto code = static_cast<uint8_t>(keyString[0]);
+    if (keyString.size() == 1 && (code < 32 || code == 127)) return "code:" + std::to_string(code);
+    return toUtf8(keyString);
+}
+
 const char* padButtonName(PadButton button) { return kPadButtonNames[static_cast<int>(button)]; }
 
 std::optional<PadButton> padButtonNamed(std::string_view name) {
@@ -144,32 +167,31 @@ std::optional<PadButton> padButtonNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::string runUpKeyString(RunUpAction action, int hand) {
-    const bool v = hand == 1;
-    switch (action) {
-        case RunUpAction::LeftStep: return v ? "a" : "j";
-        case RunUpAction::RightStep: return v ? "s" : "k";
-        case RunUpAction::Angle: return v ? keys::kLeft : "a";
-        case RunUpAction::Throw: return v ? keys::kRight : "s";
+const char* padButtonLabel(PadButton button) { return kPadButtonLabels[static_cast<int>(button)]; }
+
+std::string promptKeyFor(const Prompt& prompt, KeyMeaning meaning, int index) {
+    for (const PromptKey& k : prompt.keys) {
+        if (k.meaning != meaning || k.key.empty()) continue;
+        if (index-- == 0) return k.key;
     }
     return "";
 }
 
 InputMap::InputMap() {
-    auto button = [this](PadButton b) -> InputTarget& { return buttons_[static_cast<int>(b)]; };
-    button(PadButton::Up) = keyTarget(keys::kUp);
-    button(PadButton::Down) = keyTarget(keys::kDown);
-    button(PadButton::Left) = keyTarget(keys::kLeft);
-    button(PadButton::Right) = keyTarget(keys::kRight);
-    button(PadButton::A) = keyTarget(keys::kSpace);
-    button(PadButton::B) = keyTarget(keys::kEsc, true);
-    button(PadButton::Start) = keyTarget(keys::kEnter);
-    button(PadButton::LeftShoulder) = runUpTarget(RunUpAction::LeftStep);
-    button(PadButton::LeftTrigger) = runUpTarget(RunUpAction::LeftStep);
-    button(PadButton::RightShoulder) = runUpTarget(RunUpAction::RightStep);
-    button(PadButton::RightTrigger) = runUpTarget(RunUpAction::RightStep);
-    button(PadButton::X) = runUpTarget(RunUpAction::Angle);
-    button(PadButton::Y) = runUpTarget(RunUpAction::Throw);
+    using M = KeyMeaning;
+    auto button = [this](PadButton b) -> std::vector<InputTarget>& { return buttons_[static_cast<int>(b)]; };
+    button(PadButton::Up) = {meaningTarget(M::Previous)};
+    button(PadButton::Down) = {meaningTarget(M::Next)};
+    button(PadButton::Left) = {meaningTarget(M::Less)};
+    button(PadButton::Right) = {meaningTarget(M::More)};
+    button(PadButton::A) = {meaningTarget(M::Choose), meaningTarget(M::GoOn), meaningTarget(M::Answer, 0)};
+    button(PadButton::B) = {meaningTarget(M::Answer, 1), meaningTarget(M::Leave), meaningTarget(M::GoOn, 1)};
+    button(PadButton::X) = {meaningTarget(M::Answer, 2), meaningTarget(M::Angle)};
+    button(PadButton::Y) = {meaningTarget(M::Throw)};
+    button(PadButton::LeftShoulder) = {meaningTarget(M::Step, 0)};
+    button(PadButton::LeftTrigger) = {meaningTarget(M::Step, 0)};
+    button(PadButton::RightShoulder) = {meaningTarget(M::Step, 1)};
+    button(PadButton::RightTrigger) = {meaningTarget(M::Step, 1)};
 }
 
 std::vector<std::string> InputMap::bind(std::string_view lines, int firstLine) {
@@ -198,7 +220,7 @@ std::vector<std::string> InputMap::bind(std::string_view lines, int firstLine) {
                 fail("unknown button \"" + std::string(key.substr(4)) + "\"");
                 continue;
             }
-            buttons_[static_cast<int>(*b)] = *bound;
+            buttons_[static_cast<int>(*b)] = {*bound};
         } else if (const std::optional<std::string> typed = keyStringOfName(key)) {
             keys_[*typed] = *bound;
         } else {
@@ -208,63 +230,79 @@ std::vector<std::string> InputMap::bind(std::string_view lines, int firstLine) {
     return problems;
 }
 
-std::string InputMap::resolve(const InputTarget& target, const PlayContext& context) const {
-    switch (target.kind) {
-        case InputTarget::Kind::Nothing: return "";
-        case InputTarget::Kind::Key: return target.escOnly && !takesEsc(context.step) ? "" : target.keyString;
-        case InputTarget::Kind::RunUp:
-            return context.step == Step::RunUp ? runUpKeyString(target.action, context.hand) : "";
+std::string InputMap::forKey(const std::string& keyString, const Prompt& prompt) const {
+    if (prompt.kind == PromptKind::Name) return keyString;
+    const auto bound = keys_.find(keyString);
+    return bound == keys_.end() ? keyString : resolve(bound->second, prompt);
+}
+
+std::string InputMap::forButton(PadButton button, const Prompt& prompt) const {
+    for (const InputTarget& target : buttons_[static_cast<int>(button)]) {
+        if (std::string key = resolve(target, prompt); !key.empty()) return key;
     }
     return "";
 }
 
-std::string InputMap::forKey(const std::string& keyString, const PlayContext& context) const {
-    if (context.nameEntry) return keyString;
-    const auto bound = keys_.find(keyString);
-    return bound == keys_.end() ? keyString : resolve(bound->second, context);
-}
-
-std::string InputMap::forButton(PadButton button, const PlayContext& context) const {
-    if (context.question != PlayContext::Question::None) {
-        if (std::string answer = questionAnswer(button, context.question); !answer.empty()) return answer;
+std::optional<PadButton> InputMap::buttonFor(const PromptKey& key, const Prompt& prompt) const {
+    if (key.key.empty()) return std::nullopt;
+    for (int b = 0; b < kPadButtons; ++b) {
+        if (forButton(static_cast<PadButton>(b), prompt) == key.key) return static_cast<PadButton>(b);
     }
-    return resolve(buttons_[static_cast<int>(button)], context);
+    return std::nullopt;
 }
 
-void PlayWatch::stepEntered(Step step) {
-    // A name entry ends with the settings screen drawn again: it is over at the poll that follows.
-    context_.step = step;
-    context_.question = PlayContext::Question::None;
-    if (step == Step::RunUp && state_) {
-        context_.hand = std::lround(state_->currentHand) == 1 ? 1 : 2;
-        const int player = static_cast<int>(state_->currentPlayer);
-        context_.computerThrows = player >= 1 && player <= 4 && state_->player(player).control == kComputer;
-    }
+const std::string& NameChooser::letters() {
+    static const std::string kLetters = cp437("ABCDEFGHIJKLMNOPQRSTUVWXYZÅÄÖabcdefghijklmnopqrstuvwxyzåäö0123456789-.");
+    return kLetters;
 }
 
-void PlayWatch::keyboardRead(bool lineWait) {
-    if (lineWait) {
-        context_.nameEntry = true;
-    } else if (context_.nameEntry) {
-        // The name is in: the settings screen is drawn again and its first poll asks the first question.
-        context_.nameEntry = false;
-        if (context_.step == Step::Settings) context_.question = PlayContext::Question::Control;
+char NameChooser::letter() const { return letters()[at_]; }
+
+std::string NameChooser::press(PadButton button) {
+    const std::size_t n = letters().size();
+    switch (button) {
+        case PadButton::Up: at_ = (at_ + n - 1) % n; return "";
+        case PadButton::Down: at_ = (at_ + 1) % n; return "";
+        case PadButton::A:
+        case PadButton::Right: return std::string(1, letter());
+        case PadButton::B:
+        case PadButton::Left: return keys::kBackspace;
+        case PadButton::X: return keys::kSpace;
+        case PadButton::Y: return keys::kEsc;
+        case PadButton::Start: return keys::kEnter;
+        default: return "";
     }
 }
 
-void PlayWatch::keyGiven(const std::string& k) {
-    using Q = PlayContext::Question;
-    switch (context_.question) {
-        case Q::Control:
-            if (k == "i") context_.question = Q::Hand;
-            if (k == "k") context_.question = Q::Difficulty;
-            break;
-        case Q::Hand:
-            if (k == "v" || k == "o") context_.question = Q::None;
-            break;
-        case Q::Difficulty:
-            if (k == "1" || k == "2" || k == "3") context_.question = Q::None;
-            break;
-        case Q::None: break;
+std::string padHelp(const InputMap& map, const NameChooser& chooser, const Prompt& prompt, Language language) {
+    auto say = [language](Word w) { return toUtf8(word(language, w)); };
+    std::vector<std::pair<std::string, std::string>> items;  // (buttons, what they do)
+    if (prompt.kind == PromptKind::Name) {
+        items = {{"Up/Down", say(Word::SayLetter) + " " + toUtf8(std::string(1, chooser.letter()))},
+                 {"A", say(Word::SayType)}, {"B", say(Word::SayErase)}, {"X", say(Word::SayBlank)},
+                 {"Y", say(Word::SayClear)}, {"Start", say(Word::SayDone)}};
+    } else {
+        for (const PromptKey& k : prompt.keys) {
+            const std::optional<PadButton> b = map.buttonFor(k, prompt);
+            if (!b) continue;
+            std::string label = toUtf8(k.label);
+            if (k.meaning == KeyMeaning::Step) label += " " + say(Word::SayInTurn);
+            bool joined = false;
+            for (auto& [buttons, what] : items) {
+                if (what != label) continue;
+                buttons += std::string("/") + padButtonLabel(*b);
+                joined = true;
+            }
+            if (!joined) items.emplace_back(padButtonLabel(*b), label);
+        }
     }
+    if (items.empty()) return "";
+    std::string help = say(Word::SayController) + ":";
+    for (std::size_t i = 0; i < items.size(); ++i) help += (i ? " \u00b7 " : " ") + items[i].first + " " + items[i].second;
+    return help;
+}
+
+std::string padPress(const InputMap& map, NameChooser& chooser, PadButton button, const Prompt& prompt) {
+    if (prompt.kind == PromptKind::Name) return chooser.press(button);
+    return map.forButton(button, prompt);
 }

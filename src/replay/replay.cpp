@@ -7,11 +7,13 @@
 //   behaviour                      u16 (kBehaviourVersion of the game that recorded it)
 //   record file at the start       u8 0 (none) or 1, then u32 length, bytes
 //   fixed seed                     u8 0 (none) or 1, then u64
+//   language (format 3 only)       u8 length, the language's code ("en")
 //   end                            u8 kind (0-2 GameEnd, 16 + HostEnd), i32 error number, i32 place
 //   calls                          u64 count, u64 length, the calls' bytes (ReplayCalls)
 //   CRC-32 of every byte before    u32
 // Format 1, the first, held the same start up to the game version and no behaviour; its calls were
-// zlib-compressed and had no repeats. A reader of one format refuses every other, naming both.
+// zlib-compressed and had no repeats. Format 2 is a game in Finnish, format 3 one in another language;
+// this game reads both and refuses every other, naming both versions.
 #include "replay/replay.h"
 
 #include <cstring>
@@ -110,30 +112,40 @@ std::string shownVersion(const std::string& field) {
 }
 
 std::string thisGame() {
-    return "this game (version " + std::string(gameVersion()) + ") plays replay format " +
-           std::to_string(kReplayFormat) + " of behaviour " + std::to_string(kBehaviourVersion);
+    return "this game (version " + std::string(gameVersion()) + ") plays replay formats " +
+           std::to_string(kReplayFormat) + " and " + std::to_string(kReplayFormatWithLanguage) + " of behaviour " +
+           std::to_string(kBehaviourVersion);
 }
 
 // The start every format shares: magic, format, game version. False, with refusal set, when the replay is
 // of another format than this game reads.
-bool readFormat(Reader& in, Replay& r, std::string& refusal) {
-    const uint64_t format = in.number(2);
+bool readFormat(Reader& in, Replay& r, uint64_t& format, std::string& refusal) {
+    format = in.number(2);
     const std::string version = in.run(in.number(2));
     if (in.failed) {
         refusal = "it is cut short";
         return false;
     }
     r.gameVersion = version;
-    if (format == kReplayFormat) return true;
+    if (format == kReplayFormat || format == kReplayFormatWithLanguage) return true;
     refusal = "it is a replay of format " + std::to_string(format) + ", recorded by version " + shownVersion(version) +
               " of the game; " + thisGame();
     return false;
 }
 
 // Everything after the behaviour, up to the checksum; false when the parts do not add up.
-bool readBody(Reader& in, std::size_t body, Replay& r, std::string& refusal) {
+bool readBody(Reader& in, std::size_t body, uint64_t format, Replay& r, std::string& refusal) {
     if (in.number(1) == 1) r.recordFile = in.run(in.number(4));
     if (in.number(1) == 1) r.fixedSeed = in.number(8);
+    if (format == kReplayFormatWithLanguage) {
+        const std::string code = in.run(in.number(1));
+        const std::optional<Language> language = languageOfCode(code);
+        if (!in.failed && !language) {
+            refusal = "it was played in a language this game does not speak (" + shownVersion(code) + ")";
+            return false;
+        }
+        r.language = language.value_or(Language::Finnish);
+    }
     const uint64_t kind = in.number(1);
     r.end.error.errorNumber = static_cast<int32_t>(in.number(4));
     r.end.error.place = static_cast<int32_t>(in.number(4));
@@ -187,8 +199,9 @@ std::string endName(const ReplayEnd& e) {
 }
 
 std::string encodeReplay(const Replay& r) {
+    const bool finnish = r.language == Language::Finnish;
     std::string out(kMagic, sizeof kMagic);
-    putBytes(out, kReplayFormat, 2);
+    putBytes(out, finnish ? kReplayFormat : kReplayFormatWithLanguage, 2);
     putBytes(out, r.gameVersion.size(), 2);
     out += r.gameVersion;
     putBytes(out, static_cast<uint16_t>(r.behaviour), 2);
@@ -199,6 +212,11 @@ std::string encodeReplay(const Replay& r) {
     }
     putBytes(out, r.fixedSeed ? 1 : 0, 1);
     if (r.fixedSeed) putBytes(out, *r.fixedSeed, 8);
+    if (!finnish) {
+        const std::string code = languageCode(r.language);
+        putBytes(out, code.size(), 1);
+        out += code;
+    }
     putBytes(out, endKind(r.end), 1);
     putBytes(out, static_cast<uint32_t>(r.end.error.errorNumber), 4);
     putBytes(out, static_cast<uint32_t>(r.end.error.place), 4);
@@ -220,7 +238,8 @@ std::optional<Replay> decodeReplay(const std::string& bytes, std::string& refusa
     }
     Replay r;
     Reader in{bytes, sizeof kMagic};
-    if (!readFormat(in, r, refusal)) return std::nullopt;
+    uint64_t format = 0;
+    if (!readFormat(in, r, format, refusal)) return std::nullopt;
     // The checksum catches damage (a cut, a changed byte); anyone can compute it for an edited file, so it
     // proves nothing about the game: playing the replay again does.
     if (bytes.size() < in.at + 4) {
@@ -239,7 +258,7 @@ std::optional<Replay> decodeReplay(const std::string& bytes, std::string& refusa
                   std::to_string(r.behaviour) + ", which calls its host otherwise; " + thisGame();
         return std::nullopt;
     }
-    if (!readBody(in, body, r, refusal)) return std::nullopt;
+    if (!readBody(in, body, format, r, refusal)) return std::nullopt;
     return r;
 }
 

@@ -15,8 +15,11 @@
 #include "platform/host.h"
 #include "replay/replay_calls.h"
 
-// The layout of the file; a reader refuses every other, naming the versions of both.
+// The layouts of the file; a reader refuses every other, naming the versions of both. A game in Finnish,
+// the game's own language, is written as format 2, as every replay was before the game spoke another;
+// a game in another language as format 3, which names the language after the fixed seed.
 inline constexpr uint16_t kReplayFormat = 2;
+inline constexpr uint16_t kReplayFormatWithLanguage = 3;
 
 // The longest replay file read, and the most calls one holds. A whole competition of four human players
 // over six rounds at a person's pace is some 35000 calls in about 230 KB; a game left standing in a run-up
@@ -45,6 +48,7 @@ struct Replay {
     int behaviour = kBehaviourVersion;          // the game's behaviour it was recorded on
     std::optional<std::string> recordFile;      // the record file's bytes at the start; none: there was none
     std::optional<uint64_t> fixedSeed;          // the runner's --seed; a game in the window seeds from the clock
+    Language language = Language::Finnish;      // the language the game was played in
     ReplayCalls calls;
     ReplayEnd end;
 };

@@ -14,6 +14,7 @@ class CollectedEvents : public Events {
 public:
     CollectedEvents(Events& listener, ReplayVerdict& verdict) : listener_(listener), verdict_(verdict) {}
     void onStep(Step step) override { listener_.onStep(step); }
+    void onPrompt(const Prompt& prompt) override { listener_.onPrompt(prompt); }
     void onThrow(const ThrowReport& report) override {
         verdict_.throws.push_back(report);
         listener_.onThrow(report);
@@ -45,6 +46,7 @@ ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFro
     CollectedEvents events(listener, verdict);
     Game game(host, events);
     game.directory = folder.path();
+    game.language = replay.language;
     if (replay.fixedSeed) game.random.fixSeed(*replay.fixedSeed);
     if (watch) watch(game);
     try {

@@ -1,94 +1,118 @@
-// The one input mapping: what buttons and keys type in each step and layout, keys of one's own and their
-// bad lines, and how the play context follows the game.
+// The one input mapping: what buttons and keys type at each prompt the game announces, keys of one's own
+// and their bad lines, the letter chooser, and a whole game played by a controller alone.
 #include "input/input_map.h"
 
 #include <gtest/gtest.h>
 
+#include "flow/flow.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "support/fake_host.h"
+#include "support/test_files.h"
 
 namespace {
 
-PlayContext in(Step step, int hand = 2) {
-    PlayContext c;
-    c.step = step;
-    c.hand = hand;
-    return c;
+using Keys = std::vector<std::string>;
+const std::string kUp = keys::kUp, kDown = keys::kDown, kLeft = keys::kLeft, kRight = keys::kRight;
+
+// The prompt the game waits at after these keys (the run stops when they are used up).
+Prompt promptAfter(const Keys& keys, Language language = Language::Finnish) {
+    FakeHost host;
+    host.keys.assign(keys.begin(), keys.end());
+    Game g(host, host);
+    g.directory = recordDirectory();
+    g.language = language;
+    runGame(g);
+    return g.announced;
 }
 
-PlayContext asked(PlayContext::Question question) {
-    PlayContext c = in(Step::Settings);
-    c.question = question;
-    return c;
-}
-
-PlayContext typingName() {
-    PlayContext c = in(Step::Settings);
-    c.nameEntry = true;
-    return c;
-}
+// The game's prompts at the places the tests look at, from the real game.
+const Keys kMenu = {" ", ""};
+const Keys kRounds = {" ", kDown, kDown, ""};
+const Keys kSettings = {" ", kDown, " ", ""};
+const Keys kName = {" ", kDown, " ", kDown, kDown, " ", ""};
+const Keys kControl = {" ", kDown, " ", kDown, kDown, " ", "A", keys::kEnter, ""};
+const Keys kHand = kControl + Keys{"i", ""};
+const Keys kLevel = kControl + Keys{"k", ""};
+const Keys kBackToStart = {kDown, kDown, kDown, kDown, kDown, " ", " ", ""};
+const Keys kRunUpV = kControl + Keys{"i", "v"} + kBackToStart;
+const Keys kRunUpO = {" ", " ", ""};
+const Keys kResult = {" ", " ", "s", ""};
 
 }  // namespace
 
-TEST(InputMap, DefaultButtonsTypeTheGamesKeysForTheStepAndTheLayout) {
+TEST(InputMap, DefaultButtonsTypeWhatThePromptTakes) {
     using B = PadButton;
     struct Case {
         B button;
-        PlayContext context;
+        const Keys* to;
         std::string expected;
+        Language language = Language::Finnish;
     } const cases[] = {
-        {B::Up, in(Step::MainMenu), keys::kUp},
-        {B::Down, in(Step::Settings), keys::kDown},
-        {B::Left, in(Step::MainMenu), keys::kLeft},
-        {B::Right, in(Step::MainMenu), keys::kRight},
-        {B::A, in(Step::WarningScreen), keys::kSpace},
-        {B::A, in(Step::ThrowResult), keys::kSpace},
-        {B::A, in(Step::FinalResults), keys::kSpace},
-        {B::Start, in(Step::Settings), keys::kEnter},
-        {B::Start, typingName(), keys::kEnter},
-        // ESC only where the game takes it: the warning and a run-up (which it ends).
-        {B::B, in(Step::WarningScreen), keys::kEsc},
-        {B::B, in(Step::RunUp), keys::kEsc},
-        {B::B, in(Step::MainMenu), ""},
-        {B::B, typingName(), ""},
-        {B::B, in(Step::ThrowResult), ""},
-        // The run-up's keys of the "V" layout: a and s, Left for the angle, Right to throw.
-        {B::LeftShoulder, in(Step::RunUp, 1), "a"},
-        {B::RightShoulder, in(Step::RunUp, 1), "s"},
-        {B::LeftTrigger, in(Step::RunUp, 1), "a"},
-        {B::RightTrigger, in(Step::RunUp, 1), "s"},
-        {B::X, in(Step::RunUp, 1), keys::kLeft},
-        {B::Y, in(Step::RunUp, 1), keys::kRight},
+        {B::A, &kMenu, " "},             // Choose
+        {B::Down, &kMenu, kDown},
+        {B::Up, &kMenu, ""},              // the first item has nothing above it
+        {B::Left, &kMenu, ""},            // nor a number to change
+        {B::Left, &kRounds, kLeft},
+        {B::Right, &kRounds, kRight},
+        {B::A, &kRounds, ""},             // SPACE does nothing on the number of rounds
+        {B::Left, &kSettings, kLeft},
+        {B::Up, &kSettings, kUp},         // the settings' cursor wraps round
+        {B::B, &kMenu, ""},               // no ESC where the game drops it
+        {B::Start, &kMenu, ""},           // nor ENTER
+        {B::B, &kResult, ""},
+        {B::A, &kResult, " "},
+        // The questions: A, B and X answer in the order the screen lists them.
+        {B::A, &kControl, "k"},
+        {B::B, &kControl, "i"},
+        {B::X, &kControl, ""},
+        {B::A, &kHand, "v"},
+        {B::B, &kHand, "o"},
+        {B::A, &kLevel, "1"},
+        {B::B, &kLevel, "2"},
+        {B::X, &kLevel, "3"},
+        {B::Y, &kLevel, ""},
+        {B::Up, &kHand, ""},
+        {B::A, &kControl, "c", Language::English},  // the answers' letters are the language's
+        {B::B, &kControl, "h", Language::English},
+        // The run-up's keys of the "V" layout: a and s, Left for the angle, Right to throw, B ESC.
+        {B::LeftShoulder, &kRunUpV, "a"},
+        {B::RightShoulder, &kRunUpV, "s"},
+        {B::LeftTrigger, &kRunUpV, "a"},
+        {B::RightTrigger, &kRunUpV, "s"},
+        {B::X, &kRunUpV, kLeft},
+        {B::Y, &kRunUpV, kRight},
+        {B::B, &kRunUpV, keys::kEsc},
         // ... and of the "O" layout: j and k, a for the angle, s to throw.
-        {B::LeftShoulder, in(Step::RunUp, 2), "j"},
-        {B::RightShoulder, in(Step::RunUp, 2), "k"},
-        {B::LeftTrigger, in(Step::RunUp, 2), "j"},
-        {B::RightTrigger, in(Step::RunUp, 2), "k"},
-        {B::X, in(Step::RunUp, 2), "a"},
-        {B::Y, in(Step::RunUp, 2), "s"},
-        // The run-up's buttons type nothing elsewhere: no stray letter reaches a menu or a question.
-        {B::LeftShoulder, in(Step::Settings), ""},
-        {B::X, in(Step::MainMenu), ""},
-        {B::Y, in(Step::ThrowResult), ""},
-        {B::Back, in(Step::MainMenu), ""},
-        {B::Guide, in(Step::RunUp), ""},
-        // The settings' questions: A, B and X answer in the order the screen lists the answers.
-        {B::A, asked(PlayContext::Question::Control), "k"},
-        {B::B, asked(PlayContext::Question::Control), "i"},
-        {B::X, asked(PlayContext::Question::Control), ""},
-        {B::A, asked(PlayContext::Question::Hand), "v"},
-        {B::B, asked(PlayContext::Question::Hand), "o"},
-        {B::A, asked(PlayContext::Question::Difficulty), "1"},
-        {B::B, asked(PlayContext::Question::Difficulty), "2"},
-        {B::X, asked(PlayContext::Question::Difficulty), "3"},
-        {B::Y, asked(PlayContext::Question::Difficulty), ""},
-        {B::Up, asked(PlayContext::Question::Hand), keys::kUp},  // read and dropped by the question
+        {B::LeftShoulder, &kRunUpO, "j"},
+        {B::RightShoulder, &kRunUpO, "k"},
+        {B::X, &kRunUpO, "a"},
+        {B::Y, &kRunUpO, "s"},
+        {B::A, &kRunUpO, ""},
+        {B::Up, &kRunUpO, ""},
+        {B::Back, &kRunUpO, ""},
+        {B::Guide, &kRunUpO, ""},
+        // The warning takes SPACE and ESC.
+        {B::A, nullptr, " "},
+        {B::B, nullptr, keys::kEsc},
     };
     const InputMap map;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(padButtonName(c.button)) + " in " + stepName(c.context.step) + " hand " +
-                     std::to_string(c.context.hand));
-        EXPECT_EQ(map.forButton(c.button, c.context), c.expected);
+        const Prompt prompt = promptAfter(c.to ? *c.to : Keys{""}, c.language);
+        SCOPED_TRACE(std::string(padButtonName(c.button)) + " in " + stepName(prompt.step));
+        EXPECT_EQ(map.forButton(c.button, prompt), c.expected);
     }
+}
+
+TEST(InputMap, TheHelpNamesTheButtonOfEachKey) {
+    const InputMap map;
+    const Prompt runUp = promptAfter(kRunUpO);
+    std::string help;
+    for (const PromptKey& k : runUp.keys) {
+        const std::optional<PadButton> b = map.buttonFor(k, runUp);
+        help += std::string(b ? padButtonLabel(*b) : "-") + "=" + k.label + " ";
+    }
+    EXPECT_EQ(help, "LB=Vauhti RB=Vauhti X=Kulma Y=Heitto B=Lopeta ");
 }
 
 TEST(InputMap, ButtonNamesReadBackAndIgnoreCase) {
@@ -127,33 +151,37 @@ TEST(InputMap, KeysOfOnesOwnRemapKeysAndButtons) {
         "pad:a = RUNLEFT\n"
         "pad:Start = NONE\n"
         "pad:x = SPACE\n"
+        "pad:y = answer2\n"
         "= = ESC\n");
     EXPECT_TRUE(problems.empty()) << problems.front();
+    const Prompt menu = promptAfter(kMenu), runUpO = promptAfter(kRunUpO), runUpV = promptAfter(kRunUpV);
+    const Prompt name = promptAfter(kName), control = promptAfter(kControl);
     struct Case {
         std::string key;
-        PlayContext context;
+        const Prompt* prompt;
         std::string expected;
     } const cases[] = {
-        {"q", in(Step::MainMenu), "a"},
-        {"q", in(Step::RunUp, 2), "a"},            // a plain key stays the key in every step
-        {"w", in(Step::RunUp, 1), "s"},            // a run-up action follows the layout
-        {"w", in(Step::RunUp, 2), "k"},
-        {"w", in(Step::MainMenu), ""},
-        {" ", in(Step::MainMenu), keys::kEnter},
-        {"=", in(Step::RunUp), keys::kEsc},        // ESC bound to a key is typed everywhere
-        {"=", in(Step::MainMenu), keys::kEsc},
-        {"z", in(Step::MainMenu), "z"},            // a key not bound types itself
-        {keys::kUp, in(Step::MainMenu), keys::kUp},
+        {"q", &menu, "a"},
+        {"q", &runUpO, "a"},            // a plain key stays the key at every prompt
+        {"w", &runUpV, "s"},            // a run-up's key follows the layout
+        {"w", &runUpO, "k"},
+        {"w", &menu, ""},
+        {" ", &menu, keys::kEnter},
+        {"=", &runUpO, keys::kEsc},     // ESC bound to a key is typed everywhere
+        {"=", &menu, keys::kEsc},
+        {"z", &menu, "z"},              // a key not bound types itself
+        {kUp, &menu, kUp},
         // A name takes every character as it is typed.
-        {"q", typingName(), "q"},
-        {" ", typingName(), " "},
+        {"q", &name, "q"},
+        {" ", &name, " "},
     };
-    for (const Case& c : cases) EXPECT_EQ(map.forKey(c.key, c.context), c.expected) << c.key;
-    EXPECT_EQ(map.forButton(PadButton::A, in(Step::RunUp, 1)), "a");
-    EXPECT_EQ(map.forButton(PadButton::A, in(Step::MainMenu)), "");
-    EXPECT_EQ(map.forButton(PadButton::Start, in(Step::MainMenu)), "");
-    EXPECT_EQ(map.forButton(PadButton::X, in(Step::MainMenu)), " ");
-    EXPECT_EQ(map.forButton(PadButton::B, in(Step::WarningScreen)), keys::kEsc);  // the others keep theirs
+    for (const Case& c : cases) EXPECT_EQ(map.forKey(c.key, *c.prompt), c.expected) << c.key;
+    EXPECT_EQ(map.forButton(PadButton::A, runUpV), "a");
+    EXPECT_EQ(map.forButton(PadButton::A, menu), "");
+    EXPECT_EQ(map.forButton(PadButton::Start, menu), "");
+    EXPECT_EQ(map.forButton(PadButton::X, menu), " ");
+    EXPECT_EQ(map.forButton(PadButton::Y, control), "i");
+    EXPECT_EQ(map.forButton(PadButton::B, promptAfter({""})), keys::kEsc);  // the others keep theirs
 }
 
 TEST(InputMap, BadLinesAreReportedWithTheirNumbersAndLeftOut) {
@@ -173,57 +201,8 @@ TEST(InputMap, BadLinesAreReportedWithTheirNumbersAndLeftOut) {
         "line 15: unknown key \"\xe2\x82\xac\"",
     };
     EXPECT_EQ(problems, expected);
-    EXPECT_EQ(map.forKey("q", in(Step::MainMenu)), "a");  // the bad line after it did not undo it
-    EXPECT_EQ(map.forKey("w", in(Step::MainMenu)), "s");
+    const Prompt menu = promptAfter(kMenu);
+    EXPECT_EQ(map.forKey("q", menu), "a");  // the bad line after it did not undo it
+    EXPECT_EQ(map.forKey("w", menu), "s");
 }
 
-TEST(PlayWatch, FollowsTheNameEntryAndTheSettingsQuestions) {
-    using Q = PlayContext::Question;
-    struct Case {
-        const char* answers;  // after a name: the keys given, one character each
-        Q expected;
-    } const cases[] = {
-        {"", Q::Control},   {"x", Q::Control}, {"I", Q::Control}, {"i", Q::Hand},  {"iv", Q::None},
-        {"io", Q::None},    {"i1", Q::Hand},   {"k", Q::Difficulty}, {"kv", Q::Difficulty}, {"k3", Q::None},
-    };
-    for (const Case& c : cases) {
-        PlayWatch watch;
-        watch.stepEntered(Step::Settings);
-        watch.keyboardRead(false);
-        EXPECT_EQ(watch.context().question, Q::None);
-        watch.keyboardRead(true);
-        EXPECT_TRUE(watch.context().nameEntry);
-        watch.keyGiven("i");  // a letter of the name
-        watch.keyGiven(keys::kEnter);
-        watch.keyboardRead(true);
-        watch.stepEntered(Step::Settings);  // drawn again with the name
-        watch.keyboardRead(false);
-        EXPECT_FALSE(watch.context().nameEntry);
-        for (const char* k = c.answers; *k; ++k) watch.keyGiven(std::string(1, *k));
-        EXPECT_EQ(watch.context().question, c.expected) << c.answers;
-        watch.stepEntered(Step::Settings);  // each answer ends in the screen drawn again
-        EXPECT_EQ(watch.context().question, Q::None);
-    }
-}
-
-TEST(PlayWatch, ReadsTheThrowersLayoutAtTheRunUp) {
-    GameState state;
-    state.player(1).control = kHuman;
-    state.player(1).hand = kLayoutV;
-    state.player(2).control = kComputer;
-    PlayWatch watch;
-    watch.watch(state);
-    state.currentPlayer = 1;
-    state.currentHand = kLayoutV;
-    watch.stepEntered(Step::RunUp);
-    EXPECT_EQ(watch.context().hand, 1);
-    EXPECT_FALSE(watch.context().computerThrows);
-    state.currentPlayer = 2;
-    state.currentHand = kLayoutO;
-    watch.stepEntered(Step::CompetitionScreen);
-    EXPECT_EQ(watch.context().hand, 1);  // the turn passes on before the next run-up
-    watch.stepEntered(Step::RunUp);
-    EXPECT_EQ(watch.context().hand, 2);
-    EXPECT_TRUE(watch.context().computerThrows);
-    EXPECT_EQ(watch.context().step, Step::RunUp);
-}

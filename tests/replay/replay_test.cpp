@@ -142,6 +142,30 @@ TEST(ReplayFile, ReadsBackWhatWasWritten) {
     }
 }
 
+// A game in Finnish is written as every replay was before the game spoke another language (format 2,
+// which every reader takes as Finnish); a game in another language is format 3 and names it.
+TEST(ReplayFile, TheLanguageIsRecordedAndAFinnishReplayStaysAsItWas) {
+    const Replay finnish = sampleReplay();
+    Replay english = sampleReplay();
+    english.language = Language::English;
+    const std::string fiBytes = encodeReplay(finnish), enBytes = encodeReplay(english);
+    EXPECT_EQ(static_cast<uint8_t>(fiBytes[8]), kReplayFormat);
+    EXPECT_EQ(static_cast<uint8_t>(enBytes[8]), kReplayFormatWithLanguage);
+    EXPECT_EQ(enBytes.size(), fiBytes.size() + 3);  // the length and "en", nothing else
+    for (const auto& [bytes, language] : {std::pair{fiBytes, Language::Finnish}, std::pair{enBytes, Language::English}}) {
+        std::string refusal;
+        const std::optional<Replay> back = decodeReplay(bytes, refusal);
+        ASSERT_TRUE(back.has_value()) << refusal;
+        EXPECT_EQ(back->language, language);
+        EXPECT_EQ(back->calls, finnish.calls);
+        EXPECT_EQ(back->recordFile, finnish.recordFile);
+    }
+    // A language this game does not speak is refused by name, its checksum fitting.
+    std::string body = enBytes.substr(0, enBytes.size() - 4);
+    body.replace(body.find(std::string("\x02") + "en"), 3, std::string("\x02") + "sv");
+    EXPECT_TRUE(mentions(refusalOf(withCrc(body)), "a language this game does not speak (sv)")) << refusalOf(withCrc(body));
+}
+
 TEST(ReplayFile, EachCallReadsBackWithItsAnswer) {
     const std::vector<HostCall> calls = callsOf(sampleReplay());
     ASSERT_EQ(calls.size(), 8u);
@@ -277,8 +301,9 @@ TEST(ReplayFile, ForeignFilesAreRefusedNamingBothVersions) {
     otherBehaviour.behaviour = kBehaviourVersion + 1;
     Replay otherRelease = sampleReplay();  // another release of the same behaviour plays
     otherRelease.gameVersion = "9.9-dev";
-    const std::string thisGame = "this game (version " + std::string(gameVersion()) + ") plays replay format " +
-                                 std::to_string(kReplayFormat) + " of behaviour " + std::to_string(kBehaviourVersion);
+    const std::string thisGame = "this game (version " + std::string(gameVersion()) + ") plays replay formats " +
+                                 std::to_string(kReplayFormat) + " and " + std::to_string(kReplayFormatWithLanguage) +
+                                 " of behaviour " + std::to_string(kBehaviourVersion);
     struct Case {
         std::string bytes, says;
     } cases[] = {

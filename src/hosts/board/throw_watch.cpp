@@ -88,10 +88,13 @@ double ThrowWatch::clockSeconds() {
     if (checked() && readOnce_ && !midnight) {
         if (idledSinceReading_ && waitDeadline_ && tickReading(raw) >= *waitDeadline_) {
             const double late = raw - askedTick(*waitDeadline_) * kTickSeconds;
-            if (late > kWaitLateSeconds) {
+            current_.waitsLate.push_back(late);
+            if (late > kWaitPromptSeconds) current_.lateInAll += late - kWaitPromptSeconds;
+            if (current_.lateInAll > kLateBudgetSeconds) {
                 char line[160];
-                std::snprintf(line, sizeof line, "a wait of its frames ends %.0f ms after the tick it waited for",
-                              late * 1000);
+                std::snprintf(line, sizeof line,
+                              "the waits of its frames end %.0f ms late in all, the last %.0f ms after its tick",
+                              current_.lateInAll * 1000, late * 1000);
                 bend(line);
             }
         } else if (!idledSinceReading_ && ticksOf(raw) > ticksOf(lastRaw_)) {

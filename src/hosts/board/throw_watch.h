@@ -2,9 +2,10 @@
 // throw from the run-up's first frame to the landing, as a real machine's clock would have to run it.
 //   - The clock never runs backwards (only midnight brings it back to 0).
 //   - In the frame loops of a throw under way (from the first counted step on, as the game's own check),
-//     a tick passes only in a wait, and each wait ends at the tick it asked for, at most
-//     kWaitLateSeconds after that tick began; a clock that does otherwise did not keep the game's pace, and
-//     the throw is flagged slow as the game flags a machine that cannot keep it.
+//     a tick passes only in a wait, and each wait ends at the tick it asked for: what the waits of a throw
+//     end later than kWaitPromptSeconds after their ticks began comes to at most kLateBudgetSeconds in
+//     all. A clock that does otherwise did not keep the game's pace, and the throw is flagged slow as the
+//     game flags a machine that cannot keep it.
 //   - The time of each counted step (the clock of the frame that took its key), for the pace rule.
 //   - What the throw did, frame by frame (a step counted, the angle started, nothing), from the first
 //     frame that did anything to the landing: the throw's fingerprint, whatever else the replay holds.
@@ -19,10 +20,13 @@
 #include "hosts/board/refusal.h"
 #include "platform/forwarding_host.h"
 
-// How late a wait of a frame loop may end after the tick it asked for began. A window and the page wake
-// within a few milliseconds of the tick on a loaded machine (see docs/board.md for the measured figures);
-// a wait that ends later has made the frame last longer than the game's pace.
-inline constexpr double kWaitLateSeconds = 0.030;
+// How late the waits of a throw's frame loops may end after the ticks they asked for began. The window
+// and the page wake within a few milliseconds of the tick on a loaded machine, the page now and then a
+// whole tick late (docs/board.md has the measured figures): a wait that ends within kWaitPromptSeconds
+// ends on time, and a throw may lose kLateBudgetSeconds (five ticks) in all to waits that end later. A
+// clock stretched at every wait, or by more than that anywhere, has not kept the game's pace.
+inline constexpr double kWaitPromptSeconds = 0.015;
+inline constexpr double kLateBudgetSeconds = 0.275;
 
 // One human throw as the watch saw it.
 struct WatchedThrow {
@@ -30,6 +34,8 @@ struct WatchedThrow {
     bool bentClock = false;          // a reading of its frame loops no real clock at the game's pace gives
     std::string bentWhy;             // the first such reading, in one line
     std::vector<double> stepSeconds; // each counted step's time on the replay's clock, from the throw's start
+    std::vector<double> waitsLate;   // how late each checked wait ended after its tick began, in seconds
+    double lateInAll = 0;            // what its waits ended later than kWaitPromptSeconds, in all
     std::string fingerprint;         // 64 hexadecimal digits
 };
 

@@ -81,6 +81,8 @@ VerifiedThrow verifiedThrow(const WatchedThrow& w) {
     t.slow = r.slow || w.bentClock;
     t.canonical = toUtf8(canonicalName(r.name));
     t.fingerprint = w.fingerprint;
+    t.bentWhy = w.bentWhy;
+    t.waitsLate = w.waitsLate;
     t.nameRefusal = nameRefusal(r.name);
     if (t.nameRefusal) t.nameRefusal->detail = plainLine(t.nameRefusal->detail);
     return t;

@@ -17,6 +17,8 @@ struct VerifiedThrow {
     std::string canonical;    // the name's canonical form (UTF-8): look-alike names have the same
     std::string fingerprint;  // the throw itself, whatever else the replay holds (64 hexadecimal digits)
     std::optional<Refusal> nameRefusal;  // why its name cannot stand on the board
+    std::string bentWhy;                 // how its clock left the game's pace, when it did
+    std::vector<double> waitsLate;       // how late each wait of its frames ended after its tick began (s)
 };
 
 struct VerifyLimits {

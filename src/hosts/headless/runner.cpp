@@ -30,6 +30,7 @@ RunOutcome playGame(const RunnerOptions& options, FrameWriter& frames, std::opti
     ShotTaker host(frames, options.shots);
     Game game(host, trace);
     game.directory = options.dir;
+    game.language = options.language;
     if (seed) game.random.fixSeed(*seed);
     if (options.randomValues) game.random.replay(*options.randomValues);
     const RunOutcome outcome = runGame(game);
@@ -55,6 +56,7 @@ RunOutcome playScript(const RunnerOptions& options, HeadlessHost& host, Trace& t
     if (!options.record.empty()) {
         replay.recordFile = recordFileAtStart(options.dir);
         replay.fixedSeed = options.seed;
+        replay.language = options.language;
         recorder.emplace(host, replay);
     }
     FrameWriter frames(recorder ? static_cast<Host&>(*recorder) : host, options.frames, runTime);

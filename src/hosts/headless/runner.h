@@ -29,6 +29,7 @@ struct RunnerOptions {
     std::filesystem::path frames;            // --frames: every changed picture at a clock reading, for animations
     std::vector<ShotAt> shots;               // --shot-at: pictures at chosen calls of the game to its host
     std::optional<Replay> replay;            // --replay FILE, read: the game played from it, not from the script
+    Language language = Language::Finnish;   // --language: the language of a scripted run's game
 };
 
 struct RunnerResult {

@@ -23,6 +23,7 @@ const char* const kRunnerUsage =
     "  --real-clock          the real time of day instead of the virtual clock\n"
     "  --seed N              seed the random generator with N instead of the clock\n"
     "  --random FILE         random values to replay, one a line\n"
+    "  --language CODE       the game's language: fi (Finnish, the default) or en (English)\n"
     "  --max-seconds S       end the run after S seconds of run time (default 3600)\n"
     "  --snap-end FILE.png   the picture at the end of the run\n"
     "  --text-end FILE       the text grid at the end of the run\n"
@@ -146,6 +147,14 @@ bool takeRunOption(CommandLine& line, RunnerOptions& o) {
         o.realClock = line.flag();
     } else if (name == "--seed") {
         o.seed = seedNumber(line);
+    } else if (name == "--language") {
+        if (const auto v = line.value()) {
+            if (const std::optional<Language> language = languageOfCode(*v)) {
+                o.language = *language;
+            } else {
+                line.refuse("--language needs fi or en, not '" + visibleText(*v) + "'");
+            }
+        }
     } else if (name == "--random") {
         if (const auto file = line.value()) o.randomValues = randomValues(line, *file);
     } else if (name == "--shot-at") {
@@ -163,7 +172,7 @@ bool takeRunOption(CommandLine& line, RunnerOptions& o) {
 // already). What a run writes of its game (pictures, frames, trace, state) a replay takes too.
 bool scriptOnly(const std::string& option) {
     for (const char* o : {"--clock-start", "--call-cost", "--real-clock", "--seed", "--random", "--max-seconds",
-                          "--record"})
+                          "--record", "--language"})
         if (option == o) return true;
     return false;
 }

@@ -82,7 +82,8 @@ bool Controllers::isControllerEvent(const SDL_Event& event) {
     }
 }
 
-std::string Controllers::handle(const SDL_Event& event, const InputMap& map, const PlayContext& context) {
+std::string Controllers::handle(const SDL_Event& event, const InputMap& map, NameChooser& chooser,
+                                const Prompt& prompt) {
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED:
             // The event names the device's index; a controller already open is not opened twice.
@@ -100,18 +101,18 @@ std::string Controllers::handle(const SDL_Event& event, const InputMap& map, con
             return "";
         case SDL_CONTROLLERBUTTONDOWN: {
             const std::optional<PadButton> button = padButtonOf(event.cbutton.button);
-            return button ? map.forButton(*button, context) : "";
+            return button ? padPress(map, chooser, *button, prompt) : "";
         }
         case SDL_CONTROLLERAXISMOTION:
             if (auto pad = open_.find(event.caxis.which); pad != open_.end())
-                return axisMoved(pad->second, event.caxis, map, context);
+                return axisMoved(pad->second, event.caxis, map, chooser, prompt);
             return "";
         default: return "";
     }
 }
 
 std::string Controllers::axisMoved(Pad& pad, const SDL_ControllerAxisEvent& motion, const InputMap& map,
-                                   const PlayContext& context) {
+                                   NameChooser& chooser, const Prompt& prompt) {
     const int value = motion.value;
     const unsigned bits = axisBits(motion.axis);
     const bool pushed = value >= kPressAt || value <= -kPressAt;
@@ -122,5 +123,5 @@ std::string Controllers::axisMoved(Pad& pad, const SDL_ControllerAxisEvent& moti
     const unsigned bit = 1u << static_cast<int>(*button);
     if (pad.held & bit) return "";  // still held since it pressed
     pad.held = (pad.held & ~bits) | bit;  // a stick swung straight across presses the other way
-    return map.forButton(*button, context);
+    return padPress(map, chooser, *button, prompt);
 }

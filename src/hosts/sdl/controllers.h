@@ -25,7 +25,7 @@ public:
     // True for the events handle() takes.
     static bool isControllerEvent(const SDL_Event& event);
     // A controller's event: one arriving or leaving, or the key string a press types ("" for none).
-    std::string handle(const SDL_Event& event, const InputMap& map, const PlayContext& context);
+    std::string handle(const SDL_Event& event, const InputMap& map, NameChooser& chooser, const Prompt& prompt);
     int connected() const { return static_cast<int>(open_.size()); }
 
 private:
@@ -34,7 +34,7 @@ private:
         unsigned held = 0;  // the stick's directions and the triggers pressed now, one bit per PadButton
     };
     std::string axisMoved(Pad& pad, const SDL_ControllerAxisEvent& motion, const InputMap& map,
-                          const PlayContext& context);
+                          NameChooser& chooser, const Prompt& prompt);
 
     bool started_ = false;
     std::map<SDL_JoystickID, Pad> open_;

@@ -16,6 +16,7 @@
 #include "hosts/sdl/measure_log.h"
 #include "hosts/sdl/message_box.h"
 #include "hosts/sdl/replay_viewer.h"
+#include "hosts/sdl/room_window.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/submit.h"
 #include "hosts/sdl/window_command.h"
@@ -52,8 +53,11 @@ class WindowEvents : public MeasureLog {
 public:
     WindowEvents(SdlHost& host, FILE* log, const RecordReset& reset, const fs::path& directory)
         : MeasureLog(host, log), window_(host), reset_(reset), directory_(directory) {}
+    void onPrompt(const Prompt& prompt) override {
+        window_.promptAnnounced(prompt);
+        MeasureLog::onPrompt(prompt);
+    }
     void onStep(Step step) override {
-        window_.stepEntered(step);
         MeasureLog::onStep(step);
         if (step != Step::TamperWarning) return;
         tamperWarning = true;
@@ -167,7 +171,10 @@ bool stoppedAtStart(const RunOutcome& outcome) {
 // whether it is to start again.
 Played playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, const RecordReset& reset, int& status) {
     // The replay's start: the record file as the game is about to read it.
+    const Language language = options.language.value_or(host.settingsLanguage().value_or(Language::Finnish));
+    host.setLanguage(language);
     Replay replay;
+    replay.language = language;
     std::optional<RecordingHost> recorder;
     if (!options.record.empty()) {
         replay.recordFile = recordFileAtStart(".");
@@ -178,7 +185,7 @@ Played playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, c
     WindowEvents events(host, measureLog, reset, ".");
     host.setScreenshotListener([&events](const fs::path& file, uint64_t call) { events.onScreenshot(file, call); });
     auto game = std::make_unique<Game>(gameHost, events);
-    host.watchGame(game->state);
+    game->language = language;
     std::string failure;
     const std::optional<RunOutcome> ran = runGameCatching(*game, failure);
     if (!ran) {
@@ -213,7 +220,9 @@ Played playGame(SdlHost& host, const WindowCommand& options, FILE* measureLog, c
 
 int main(int argc, char** argv) {
     if (const int box = runAsMessageBox(argc, argv); box >= 0) return box;
-#ifdef _WIN32
+#if defined(VM_CONSOLE_PROGRAM)
+    const bool fromConsole = sharesLaunchingConsole();
+#elif defined(_WIN32)
     const bool fromConsole = attachLaunchingConsole();
 #endif
     WindowCommand options = parseWindowCommand(std::vector<std::string>(argv + 1, argv + argc));
@@ -228,6 +237,18 @@ int main(int argc, char** argv) {
     if (options.resetRecord) return resetRecordFile(argv[0], options);
     if (!options.replay.empty()) return watchReplay(options.replay, options.measureLog);
     if (options.submit) return submitGame(*options.submit);
+    if (!options.room.empty() || !options.join.empty()) {
+        std::string problem;
+        const auto link = parseRoomLink(options.room.empty() ? options.join : options.room, problem);
+        if (!link || (!options.room.empty() && !link->room.empty()) || (!options.join.empty() && link->room.empty())) {
+            std::fprintf(stderr, "vartemaani: %s\n",
+                         link ? "--room takes the board's address, --join a room's link with #ROOM" : problem.c_str());
+            return 2;
+        }
+        anchorFiles(options);
+        if (options.dataFolder && !enterDataFolder(argv[0], options)) return kUnusableDataFolder;
+        return playRoomInWindow(*link, options.record, options.fullScreen);
+    }
     anchorFiles(options);
 #ifdef _WIN32
     // Started from the Start menu or by a double click, the game runs in the player's data folder.
@@ -235,6 +256,9 @@ int main(int argc, char** argv) {
 #endif
     if (options.dataFolder && !enterDataFolder(argv[0], options)) return kUnusableDataFolder;
 
+#ifdef _WIN32
+    announceRunningGame();
+#endif
     FILE* measureLog = options.measureLog.empty() ? nullptr : std::fopen(options.measureLog.string().c_str(), "w");
     if (!options.measureLog.empty() && !measureLog) {
         std::fprintf(stderr, "vartemaani: cannot write the measuring log %s\n", options.measureLog.string().c_str());

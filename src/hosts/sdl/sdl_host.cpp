@@ -44,6 +44,12 @@ void prepareVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host catches the stop signals itself
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");        // presenting holds up the game's pacing only with vsync=yes
     SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+#ifdef _WIN32
+    // The window class takes the program's own icon resource, drawn for each size from 16 to 256 pixels,
+    // so that the title bar and the task bar each show the image made for their size.
+    SDL_SetHint(SDL_HINT_WINDOWS_INTRESOURCE_ICON, "1");
+    SDL_SetHint(SDL_HINT_WINDOWS_INTRESOURCE_ICON_SMALL, "1");
+#endif
 #ifndef _WIN32  // Windows has one video driver, and no window classes of desktop entries
     // The window's class, by which desktops find its desktop entry and icon (the environment still decides).
     setenv("SDL_VIDEO_X11_WMCLASS", kClassName, 0);
@@ -92,9 +98,8 @@ bool SdlHost::open(std::string& error, std::optional<bool> fullScreen) {
 
 // --- The calls of the game ---
 
-void SdlHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
+void SdlHost::keyboardRead(KeyQueue& queue, KeyRead) {
     ++run_.calls;
-    input_.watch.keyboardRead(kind == KeyRead::LineWait);
     if (monotonicNanos() - run_.lastPumpNanos >= kPumpNanos) pumpEvents();
     stopIfAsked();
     input_.typed.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
@@ -205,9 +210,10 @@ void SdlHost::waitWhilePaused() {
 
 // A reason to pause begins or ends; the title says whether the game is paused.
 void SdlHost::setPause(WindowPause::Reason reason, bool on) {
+    if (!pausable_) return;
     const bool wasPaused = clock_.pause.paused();
     clock_.pause.set(reason, on, monotonicNanos());
-    if (clock_.pause.paused() != wasPaused) window_.setTitle(notice_.title(clock_.pause.title(), monotonicNanos()).c_str());
+    if (clock_.pause.paused() != wasPaused) showTitle();
 }
 
 void SdlHost::showCursorIfMoved() {
@@ -229,11 +235,16 @@ void SdlHost::handleEvent(const SDL_Event& event) {
             break;
         case SDL_RENDER_TARGETS_RESET: redrawWindow(); break;
         case SDL_TEXTINPUT:
-            for (const std::string& key : keyStringsForText(event.text.text)) give(input_.map.forKey(key, input_.watch.context()));
+            for (const std::string& key : keyStringsForText(event.text.text)) give(input_.map.forKey(key, input_.prompt));
             break;
         case SDL_MOUSEMOTION: cursor_.lastMotionNanos = monotonicNanos(); break;
         default:
-            if (Controllers::isControllerEvent(event)) give(input_.controllers.handle(event, input_.map, input_.watch.context()));
+            if (Controllers::isControllerEvent(event)) {
+                const int before = input_.controllers.connected();
+                give(input_.controllers.handle(event, input_.map, input_.chooser, input_.prompt));
+                // A controller that comes or goes, or a letter chosen, changes what the title says.
+                if (input_.controllers.connected() != before || input_.prompt.kind == PromptKind::Name) showTitle();
+            }
             break;
     }
 }
@@ -278,13 +289,30 @@ void SdlHost::handleKeyDown(const SDL_Event& event) {
             case WindowAction::None: break;
         }
     }
-    if (!press.keyString.empty()) give(input_.map.forKey(press.keyString, input_.watch.context()));
+    if (!press.keyString.empty()) give(input_.map.forKey(press.keyString, input_.prompt));
 }
 
 // A paused PC takes no keys: what is typed meanwhile is lost, as on a switched-off machine.
 void SdlHost::give(const std::string& keyString) {
-    if (!clock_.pause.paused() && !keyString.empty() && input_.typed.add(keyString)) input_.watch.keyGiven(keyString);
+    if (!clock_.pause.paused() && !keyString.empty()) input_.typed.add(keyString);
 }
+
+void SdlHost::promptAnnounced(const Prompt& prompt) {
+    input_.prompt = prompt;
+    if (input_.controllers.connected() > 0) showTitle();
+}
+
+std::string SdlHost::usualTitle() const {
+    const bool english = input_.language != Language::Finnish;
+    std::string title = english && clock_.pause.paused() ? "Vartemaani - 99 (paused)" : clock_.pause.title();
+    if (input_.controllers.connected() > 0) {
+        const std::string help = padHelp(input_.map, input_.chooser, input_.prompt, input_.language);
+        if (!help.empty()) title += " \u2014 " + help;
+    }
+    return title;
+}
+
+void SdlHost::showTitle() { window_.setTitle(notice_.title(usualTitle(), monotonicNanos()).c_str()); }
 
 void SdlHost::stopIfAsked() const {
     if (run_.closed || ::stopSignal()) throw HostStop{HostEnd::WindowClosed};
@@ -318,13 +346,13 @@ void SdlHost::saveScreenshot() {
 void SdlHost::notify(std::string notice) {
     const int64_t now = monotonicNanos();
     notice_.show(std::move(notice), now);
-    window_.setTitle(notice_.title(clock_.pause.title(), now).c_str());
+    window_.setTitle(notice_.title(usualTitle(), now).c_str());
 }
 
 void SdlHost::tidyTitle() {
     if (const std::optional<ScreenshotSaver::Written> written = screenshots_.saver.takeWritten())
         notify(pictureSavedNotice(written->file, written->saved));
-    if (notice_.ranOut(monotonicNanos())) window_.setTitle(clock_.pause.title());
+    if (notice_.ranOut(monotonicNanos())) window_.setTitle(usualTitle().c_str());
 }
 
 void SdlHost::tell(const std::string& message) const {

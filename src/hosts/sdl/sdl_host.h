@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
-#include "core/step.h"
+#include "core/events.h"
+#include "core/words.h"
 #include "hosts/sdl/controllers.h"
 #include "hosts/sdl/game_window.h"
 #include "hosts/sdl/launching_terminal.h"
@@ -63,10 +63,15 @@ public:
     // (the window's output). False when they cannot be read.
     bool readBackWindow(std::vector<uint32_t>& argb, int& width, int& height);
 
-    // What the game is doing, for what a controller's button types: its state (the thrower's layout) and
-    // each step it enters.
-    void watchGame(const GameState& state) { input_.watch.watch(state); }
-    void stepEntered(Step step) { input_.watch.stepEntered(step); }
+    // What the game says it waits for: what a controller's button types, and while a controller is
+    // connected the window's title says which button does what.
+    void promptAnnounced(const Prompt& prompt);
+    // The language of the window's own words (the controller's help, the pause).
+    void setLanguage(Language language) { input_.language = language; }
+    // The language window.conf names, if it names one.
+    std::optional<Language> settingsLanguage() const { return window_.settings().language; }
+    // The game never pauses in this window (an online room's: its other devices would wait for this one).
+    void neverPause() { pausable_ = false; }
     // The game controllers connected now.
     int controllersConnected() const { return input_.controllers.connected(); }
 
@@ -104,6 +109,8 @@ private:
     void tell(const std::string& message) const;
     void notify(std::string notice);  // in the title for two seconds
     void tidyTitle();                 // the picture written told, a notice run out taken away
+    std::string usualTitle() const;   // the pause's title, and the controller's help while one is connected
+    void showTitle();                 // the usual title, or the notice while it lasts
     // Showing the picture
     void redrawWindow();
     void showIfDue();
@@ -129,12 +136,14 @@ private:
         bool shown = true;
     };
     // The player's input: keystrokes taken from the window and not yet in the game's queue, the keys and
-    // buttons of one's own with the defaults, what the game is doing (for what a button types), and the
-    // game controllers.
+    // buttons of one's own with the defaults, what the game waits for (for what a button types), the
+    // controller's letter in a name, the language of the window's words, and the game controllers.
     struct Input {
         KeyFeed typed;
         InputMap map;
-        PlayWatch watch;
+        Prompt prompt;
+        NameChooser chooser;
+        Language language = Language::Finnish;
         Controllers controllers;
     };
     // The screenshots and who is told of each.
@@ -161,6 +170,7 @@ private:
     Screenshots screenshots_;
     Run run_;
     Clock clock_;
+    bool pausable_ = true;
     TitleNotice notice_;
     Cursor cursor_;
     Input input_;  // after the video session: its controllers are closed before SDL quits

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/words.h"
+
 // The window's usage, as --help prints it and a refusal follows.
 extern const char* const kWindowUsage;
 
@@ -20,7 +22,10 @@ struct WindowCommand {
     bool help = false;                 // --help or -h: print the usage and do nothing else
     bool version = false;              // --version: print the program's version and do nothing else
     bool resetRecord = false;          // --reset-record: put the delivered record back, and do nothing else
+    std::optional<Language> language;  // --language CODE for this run; nothing: as window.conf says
     std::optional<std::filesystem::path> submit;  // --submit [FILE]: send a replay (empty: the last game), no game
+    std::string room;                  // --room URL: open an online room on the record board at URL
+    std::string join;                  // --join LINK: take a seat in the online room of LINK
     std::string refusal;               // why the command line is refused (the usage follows), or empty
 };
 

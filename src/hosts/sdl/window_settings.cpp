@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "disk/disk.h"
+#include "hosts/sdl/data_folder.h"
+#include "hosts/sdl/host_system.h"
 
 namespace {
 
@@ -86,6 +88,8 @@ void takeSetting(std::string_view name, std::string_view value, WindowSettings& 
         yesOrNo(value, settings.pauseOnFocusLoss);
     } else if (name == "board") {
         if (isBoardAddress(value)) settings.board = value;
+    } else if (name == "language") {
+        if (const std::optional<Language> language = languageOfCode(value)) settings.language = language;
     }
 }
 
@@ -130,6 +134,7 @@ std::string formatWindowSettings(const WindowSettings& s) {
     text += std::string("vsync=") + (s.vsync ? "yes" : "no") + "\n";
     text += std::string("pause-on-focus-loss=") + (s.pauseOnFocusLoss ? "yes" : "no") + "\n";
     if (!s.board.empty()) text += "board=" + s.board + "\n";
+    if (s.language) text += std::string("language=") + languageCode(*s.language) + "\n";
     if (!s.keys.empty() || s.keysFirstLine > 0) {
         text += std::string(kKeysSection) + "\n" + s.keys;
         if (!s.keys.empty() && s.keys.back() != '\n') text += "\n";
@@ -138,7 +143,9 @@ std::string formatWindowSettings(const WindowSettings& s) {
 }
 
 std::filesystem::path windowSettingsFile() {
-    const std::filesystem::path folder = disk::settingsFolder();
+    // A portable copy keeps its settings with its data, beside the program.
+    const std::filesystem::path program = programFile("");
+    const std::filesystem::path folder = portableCopy(program) ? chooseDataFolder(program) : disk::settingsFolder();
     return folder.empty() ? folder : folder / "window.conf";
 }
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/words.h"
 #include "picture/scaling.h"
 
 struct WindowSettings {
@@ -29,6 +31,7 @@ struct WindowSettings {
     std::string keys;
     int keysFirstLine = 0;
     std::string board;  // the record board vartemaani --submit sends to ("board=http://..."), or empty
+    std::optional<Language> language;  // "language=fi" or "en": the game's language; none: Finnish
     bool operator==(const WindowSettings&) const = default;
 };
 

@@ -1,6 +1,8 @@
-// The record board in the page: "Lähetä tulos" under the canvas once a game has ended, and the board's
-// best throws, each with "Katso", which plays its replay in the page. It is there only when the page was
-// built with a board's address (scripts/web --board URL); nothing is sent unless the player clicks.
+// The record board in the page: "Lähetä tulos" under the canvas once a game has ended, with the place of
+// each throw the board stored or the board's reason in Finnish; the board's best throws, each with
+// "Katso", which plays its replay in the page; and "Etsi nimellä", a name's own throws. It is there only
+// when the page was built with a board's address (scripts/web --board URL); nothing is sent unless the
+// player clicks.
 "use strict";
 
 const vmBoard = (() => {
@@ -9,19 +11,44 @@ const vmBoard = (() => {
   const LIMIT = 10;
   if (!BOARD || BOARD.startsWith("@")) return null;
 
+  // In the panel under the picture, after its controls: the panel scrolls, the picture keeps its size. The
+  // list folds behind its heading (folded on phones, open elsewhere).
   const section = document.createElement("section");
   section.id = "board";
   section.setAttribute("aria-label", "Ennätyslista");
   section.innerHTML =
     '<p><button id="board-submit" type="button" hidden>Lähetä tulos</button></p>' +
     '<p id="board-status" role="status"></p>' +
-    "<h2>Ennätyslista</h2>" +
+    '<details id="board-fold"><summary><h2>Ennätyslista</h2></summary>' +
     '<ol id="board-list"></ol>' +
-    '<p><button id="board-refresh" type="button">Päivitä lista</button></p>';
-  document.getElementById("info").before(section);
+    '<p><button id="board-refresh" type="button">Päivitä lista</button></p>' +
+    '<form id="board-search"><label>Nimi <input id="board-name" type="text" maxlength="18" autocomplete="off"></label> ' +
+    '<button id="board-find" type="submit">Etsi nimellä</button></form>' +
+    '<p id="board-found-status" role="status"></p>' +
+    '<ol id="board-found"></ol></details>';
+  document.getElementById("controls").after(section);
+  document.getElementById("board-fold").open = !document.body.classList.contains("touch");
   const submitButton = document.getElementById("board-submit");
   const status = document.getElementById("board-status");
   const list = document.getElementById("board-list");
+  const found = document.getElementById("board-found");
+  const foundStatus = document.getElementById("board-found-status");
+
+  // The board's answers that carry no words of their own, by their HTTP status.
+  const STATUS_WORDS = {
+    400: "Taulu ei ota pyyntöä vastaan sellaisenaan.",
+    404: "Sellaista ei ole taululla.",
+    405: "Taulu ei ota pyyntöä vastaan sellaisenaan.",
+    413: "Uusinta on suurempi kuin yksikään peli.",
+    415: "Lähetä uusinta tiedostona.",
+    429: "Liian monta uusintaa samasta osoitteesta: odota minuutti.",
+    503: "Taulu on kiireinen: yritä hetken päästä uudelleen.",
+  };
+
+  // The board's reason in Finnish: its own words, or the status's.
+  function reason(answer, httpStatus) {
+    return (answer && answer.fi) || STATUS_WORDS[httpStatus] || "Taulu ei hyväksynyt pyyntöä (" + httpStatus + ").";
+  }
 
   function say(text) {
     status.textContent = text;  // the board's words are text, never markup
@@ -41,7 +68,7 @@ const vmBoard = (() => {
   function listLine(line) {
     const item = document.createElement("li");
     const text = document.createElement("span");
-    text.textContent = line.name + " " + metres(line.distance) + " (" + line.date + ") ";
+    text.textContent = line.name + " " + metres(line.distance) + " (" + line.date + ")" + (line.slow ? " hidas" : "") + " ";
     const watch = document.createElement("a");
     watch.textContent = "Katso";
     watch.href = watchAddress(line.replay);
@@ -52,8 +79,8 @@ const vmBoard = (() => {
   async function showBoard() {
     try {
       const response = await fetch(BOARD + "/api/records?limit=" + LIMIT, { cache: "no-store" });
-      if (!response.ok) throw new Error(String(response.status));
       const board = await response.json();
+      if (!response.ok) throw new Error(reason(board, response.status));
       list.replaceChildren(...board.records.map(listLine));
       if (board.records.length === 0) say("Listalla ei ole vielä tuloksia.");
     } catch (e) {
@@ -75,6 +102,32 @@ const vmBoard = (() => {
     if (lastGame()) submitButton.hidden = false;
   }
 
+  // One throw of a submission as the player reads it: its place and its name's best, or why it is not there.
+  function throwWords(t) {
+    const head = t.name + " " + metres(t.distance) + ": ";
+    if (!t.stored) return head + (t.fi || "ei listalla.");
+    if (t.slow) return head + "tallennettu, mutta hidas: ei ennätyslistalle.";
+    let words = head + "sijasi: " + t.rank + ".";
+    if (t.best !== null && t.bestRank !== null) words += " Nimen paras " + metres(t.best) + ", ennätyslistan " + t.bestRank + ".";
+    return words;
+  }
+
+  async function findName(event) {
+    event.preventDefault();
+    const name = document.getElementById("board-name").value;
+    if (!name) return;
+    try {
+      const response = await fetch(BOARD + "/api/records?limit=100&name=" + encodeURIComponent(name), { cache: "no-store" });
+      const answer = await response.json();
+      if (!response.ok) throw new Error(reason(answer, response.status));
+      found.replaceChildren(...answer.throws.map(listLine));
+      foundStatus.textContent = answer.throws.length === 0 ? "Nimellä ei ole heittoja listalla." :
+        answer.rank ? "Nimen sija ennätyslistalla: " + answer.rank + "." : "Nimellä ei ole riviä ennätyslistalla.";
+    } catch (e) {
+      foundStatus.textContent = "Hakua ei saatu tehtyä: " + e.message;
+    }
+  }
+
   async function submit() {
     const replay = lastGame();
     if (!replay) return say("Viimeisen pelin tallennetta ei löydy.");
@@ -85,11 +138,12 @@ const vmBoard = (() => {
         method: "POST", body: replay, headers: { "Content-Type": "application/octet-stream" } });
       const answer = await response.json();
       if (response.ok) {
-        const best = answer.throws.map((t) => t.name + " " + metres(t.distance)).join(", ");
-        say((answer.stored ? "Tulos lähetetty: " : "Tulos oli jo listalla: ") + best);
+        say((answer.stored ? "Tulos lähetetty. " : "Tulos oli jo listalla. ") + answer.throws.map(throwWords).join(" "));
         submitButton.hidden = true;
+      } else if (answer && answer.throws) {
+        say("Lista ei hyväksynyt tulosta. " + answer.throws.map(throwWords).join(" "));
       } else {
-        say("Lista ei hyväksynyt tulosta: " + (answer.refused || response.status));
+        say("Lista ei hyväksynyt tulosta: " + reason(answer, response.status));
       }
     } catch (e) {
       say("Tulosta ei saatu lähetettyä: " + e.message);
@@ -100,6 +154,7 @@ const vmBoard = (() => {
 
   submitButton.addEventListener("click", submit);
   document.getElementById("board-refresh").addEventListener("click", showBoard);
+  document.getElementById("board-search").addEventListener("submit", findName);
 
   // The game's events as the page hears them: a human's throw, then the game's end, when the page has
   // kept the replay of the game just played as the last game.
@@ -110,5 +165,5 @@ const vmBoard = (() => {
   });
 
   showBoard();
-  return { showBoard, submit, offer };
+  return { showBoard, submit, offer, findName };
 })();

@@ -1,14 +1,15 @@
-// The page's controls besides its keyboard: touch buttons beside or under the picture, chosen by the step
-// the game is in, each typing the key it is named by; the name field that opens a phone's own keyboard;
-// game controllers read through the Gamepad API while one is connected; and the keys of one's own, kept
-// in the page's storage. Every control ends in a key typed for the game. The host calls it as vmControls.
+// The page's controls besides its keyboard: touch buttons beside or under the picture, one for each key
+// the game's announced prompt takes, named by what it does in the game's language with the key small
+// beside it; the name field that opens a phone's own keyboard; game controllers read through the Gamepad
+// API while one is connected, with a line beside the picture saying which button does what; and the keys
+// of one's own, kept in the page's storage. Every control ends in a key typed for the game. The host
+// calls it as vmControls.
 "use strict";
 
 const vmControls = (() => {
   const KEYS_STORAGE = "vartemaani-keys";
   const PAD_BUTTONS = 17;  // the standard layout's buttons; 12 to 15 are the D-pad, which the left stick is too
   const STICK = { press: 0.5, release: 0.25 };
-  const ARROWS = ["UP", "LEFT", "RIGHT", "DOWN"];
   const GLYPHS = { UP: "\u25b2", DOWN: "\u25bc", LEFT: "\u25c0", RIGHT: "\u25b6" };
 
   const body = document.body;
@@ -19,9 +20,12 @@ const vmControls = (() => {
   const keysProblems = document.getElementById("keys-problems");
 
   let host = 0;  // the game's host, once it runs
-  let context = { step: "", hand: 2, computer: false, nameEntry: false, question: "" };
+  // What the game waits for, as the host tells it (page_prompt.h): the kind, the keys with their meanings
+  // and labels in the game's language, and the controller's help line.
+  let prompt = { kind: "nothing", step: "", player: 0, computer: false, hand: 0, text: "", keys: [], pad: "", language: "fi" };
   let shownLayout = "";
   let typedName = "";
+  let polling = false;  // a game controller is connected and read
 
   // The host's exports are called directly: the game sleeps in the middle of its own loop meanwhile, which
   // Module.ccall would take for a call of its own that went to sleep.
@@ -36,75 +40,107 @@ const vmControls = (() => {
   function typeKey(name) { if (host) withText(name, (p) => Module._vm_control_key(host, p)); }
   function typeText(text) { if (host) withText(text, (p) => Module._vm_control_text(host, p)); }
 
-  // --- Which controls the step needs ---
+  // --- Which controls the prompt needs: one button for each key it takes, named by what it does ---
 
-  // The buttons of each side, by the key each types, and whether the name field shows.
-  function layoutFor(c) {
-    const browse = { left: ARROWS, right: ["SPACE", "ENTER"], kind: "arrows" };
-    if (c.nameEntry) return { left: [], right: ["ENTER"], kind: "name" };
-    switch (c.step) {
-      case "runWarningScreen":
-      case "finishThrow":
-        return { left: [], right: ["SPACE"], kind: "space" };
-      case "runMainMenu":
-      case "runInstructionsScreen":
-      case "runFinalResults":
-        return browse;
-      case "runSettingsScreen":
-        if (c.question === "control") return { left: [], right: ["k", "i"], kind: "answers" };
-        if (c.question === "hand") return { left: [], right: ["v", "o"], kind: "answers" };
-        if (c.question === "difficulty") return { left: [], right: ["1", "2", "3"], kind: "answers" };
-        return browse;
-      case "runUpLoop": {
-        if (c.computer) return { left: [], right: [], kind: "none" };
-        // Under each thumb its step key, the angle above the left one and the throw above the right one.
-        const v = c.hand === 1;
-        return { left: [v ? "LEFT" : "a", v ? "a" : "j"], right: [v ? "RIGHT" : "s", v ? "s" : "k"], kind: "runup" };
+  const BROWSING = ["previous", "next", "less", "more"];
+  const FIRST = (keys, meaning) => keys.filter((k) => k.meaning === meaning).slice(0, 1);
+
+  // The buttons of each side and the kind of the layout (which page.css arranges): the arrows that do
+  // something on the left and the choice on the right; the answers; the run-up under the thumbs, the
+  // angle above the first step key and the throw above the second; one "go on".
+  function layoutFor(p) {
+    const keys = p.keys || [];
+    switch (p.kind) {
+      case "menu":
+        return { left: keys.filter((k) => BROWSING.includes(k.meaning)), right: FIRST(keys, "choose"), kind: "arrows" };
+      case "question":
+        return { left: [], right: keys, kind: "answers" };
+      case "name":
+        return { left: [], right: FIRST(keys, "done"), kind: "name" };
+      case "goon":
+        return { left: [], right: FIRST(keys, "goon"), kind: "space" };
+      case "runup": {
+        if (p.computer) return { left: [], right: [], kind: "none" };
+        const steps = keys.filter((k) => k.meaning === "step");
+        const angle = FIRST(keys, "angle"), thrown = FIRST(keys, "throw");
+        return { left: angle.concat(steps.slice(0, 1)), right: thrown.concat(steps.slice(1, 2)), kind: "runup" };
       }
       default:
         return { left: [], right: [], kind: "none" };
     }
   }
 
-  const HINTS = { runup: ["kulma", "vauhti", "heitto", "vauhti"] };
-
-  function button(name, hint) {
+  // The word says what the button does, the key it types stands small beside it.
+  function button(k, inTurn) {
     const b = document.createElement("button");
     b.type = "button";
     b.className = "control";
-    b.dataset.key = name;
-    b.setAttribute("aria-label", name);
-    b.textContent = GLYPHS[name] || name;
-    if (hint) b.dataset.hint = hint;
+    b.dataset.key = k.key;
+    b.dataset.meaning = k.meaning;
+    if (!k.now) b.classList.add("later");
+    const shownKey = GLYPHS[k.key] || k.key;
+    b.setAttribute("aria-label", k.label + " " + k.key);  // the visible words first, as they show
+    const label = document.createElement("span");
+    label.className = "label";
+    label.textContent = k.label;
+    const key = document.createElement("small");
+    key.className = "key";
+    key.textContent = shownKey;
+    b.append(label, " ", key);
+    // The two step buttons alternate: each says so.
+    if (k.meaning === "step" && inTurn) b.dataset.hint = inTurn;
     // A press reaches the game as the finger lands; each finger is a press of its own.
     b.addEventListener("pointerdown", (e) => {
       e.preventDefault();
       b.classList.add("down");
-      typeKey(name);
+      typeKey(k.key);
     });
     for (const end of ["pointerup", "pointercancel", "pointerleave"])
       b.addEventListener(end, () => b.classList.remove("down"));
     // No click follows the touch: it would land on whatever the press brought up under the finger.
     b.addEventListener("touchstart", (e) => e.preventDefault(), { passive: false });
     // Activated without a pointer (a screen reader, the keyboard): still the key.
-    b.addEventListener("click", (e) => { if (e.detail === 0) typeKey(name); });
+    b.addEventListener("click", (e) => { if (e.detail === 0) typeKey(k.key); });
     return b;
   }
 
-  function fill(side, names, kind, hints) {
-    side.replaceChildren(...names.map((name, i) => button(name, hints && hints[i])));
+  const IN_TURN = { fi: "vuorotellen", en: "in turn" };
+
+  function fill(side, keys, kind) {
+    const inTurn = IN_TURN[prompt.language] || IN_TURN.fi;
+    side.replaceChildren(...keys.map((k) => button(k, inTurn)));
     side.dataset.kind = kind;
   }
 
+  // The "?" panel's line for this screen: each key by what it does, its key and its controller button.
+  const HELP = {
+    fi: { touch: "Kosketus: painikkeet kuvan vierellä.", key: "näppäin", button: "ohjain" },
+    en: { touch: "Touch: the buttons beside the picture.", key: "key", button: "controller" },
+  };
+  function describe(p) {
+    const words = HELP[p.language] || HELP.fi;
+    const items = (p.keys || []).filter((k) => k.key !== "").map((k) =>
+      k.label + ": " + words.key + " " + k.key + (k.button ? ", " + words.button + " " + k.button : ""));
+    return items.length ? words.touch + " " + items.join("; ") + "." : "";
+  }
+
   function render() {
-    const layout = layoutFor(context);
-    const key = JSON.stringify(layout) + body.classList.contains("touch");
+    const layout = layoutFor(prompt);
+    const touch = body.classList.contains("touch");
+    const key = JSON.stringify(layout) + touch + prompt.language;
+    const help = document.getElementById("prompt-help");
+    if (help) help.textContent = describe(prompt);
+    const padLine = document.getElementById("pad-help");
+    if (padLine) {
+      padLine.textContent = prompt.pad || "";
+      padLine.hidden = !polling || !prompt.pad;
+    }
     if (key === shownLayout) return;
     shownLayout = key;
-    const hints = HINTS[layout.kind];
-    fill(padLeft, layout.left, layout.kind, hints && hints.slice(0, 2));
-    fill(padRight, layout.right, layout.kind, hints && hints.slice(2));
-    showNameField(layout.kind === "name" && body.classList.contains("touch"));
+    body.dataset.controls = layout.kind;  // the page's layout follows what the controls are for
+    fill(padLeft, layout.left, layout.kind);
+    fill(padRight, layout.right, layout.kind);
+    showNameField(layout.kind === "name" && touch);
   }
 
   // --- The name field: the phone's own keyboard, its text typed key by key ---
@@ -157,19 +193,23 @@ const vmControls = (() => {
   // Nothing under play scrolls, zooms or selects: no long-press menu, no pinch, no double-tap zoom.
   for (const type of ["contextmenu", "selectstart", "dblclick", "gesturestart"])
     document.getElementById("play").addEventListener(type, (e) => e.preventDefault());
-  document.addEventListener("touchmove", (e) => { if (!e.target.closest("#info")) e.preventDefault(); }, { passive: false });
+  // One finger never scrolls the page under play; two may zoom it.
+  document.addEventListener("touchmove", (e) => {
+    if (e.touches.length === 1 && !e.target.closest("#info")) e.preventDefault();
+  }, { passive: false });
 
+  // The panel lies over the page: the picture keeps its place. Closed, the keys go to the game again.
   function showInfo(open) {
     if (body.classList.contains("info-open") === open) return;
     body.classList.toggle("info-open", open);
-    placeAgain();
+    document.getElementById("help").setAttribute("aria-expanded", String(open));
+    if (!open) vmPage.focusGame();
   }
   document.getElementById("help").addEventListener("click", () => showInfo(!body.classList.contains("info-open")));
 
   // --- Game controllers: read at each animation frame, only while one is connected ---
 
   const held = new Map();  // the buttons each pad held at the last look
-  let polling = false;
 
   function connectedPads() {
     return Array.from(navigator.getGamepads ? navigator.getGamepads() : []).filter((p) => p && p.connected);
@@ -193,6 +233,7 @@ const vmControls = (() => {
     if (pads.length === 0) {
       polling = false;
       held.clear();
+      render();
       return;
     }
     for (const pad of pads) {
@@ -207,6 +248,7 @@ const vmControls = (() => {
   function startPolling() {
     if (polling || connectedPads().length === 0) return;
     polling = true;
+    render();  // the controller's line shows once a pad is there
     requestAnimationFrame(pollPads);
   }
   addEventListener("gamepadconnected", startPolling);
@@ -222,19 +264,37 @@ const vmControls = (() => {
   }
 
   function applyKeys(lines) {
-    const problems = host ? withText(lines, (p) => Module.UTF8ToString(Module._vm_set_keys(host, p))) : "";
+    const problems = host ? vmStatus.keyProblems(withText(lines, (p) => Module.UTF8ToString(Module._vm_set_keys(host, p))))
+                          : "";
     keysProblems.textContent = problems;
     keysProblems.hidden = problems === "";
     return problems;
   }
 
+  // Saved, the keys go to the game at once (SPACE presses no "Tallenna" again); lines with problems keep
+  // the focus in the text to mend them.
   document.getElementById("keys-save").addEventListener("click", () => {
+    let kept = true;
     try {
       localStorage.setItem(KEYS_STORAGE, keysText.value);
     } catch (e) {
-      keysProblems.textContent = "Selain ei säilytä näppäimiä.";
+      kept = false;
     }
-    applyKeys(keysText.value);
+    const problems = applyKeys(keysText.value);
+    if (!kept) {
+      keysProblems.textContent = (problems ? problems + "\n" : "") +
+          "Selain ei säilytä näppäimiä: ne ovat käytössä, kunnes sivu suljetaan.";
+      keysProblems.hidden = false;
+    }
+    if (problems) keysText.focus();
+    else vmPage.focusGame();
+  });
+
+  // The panel opened takes the keys into its text; closed, they go to the game, never to its heading
+  // (where SPACE would close it again).
+  document.getElementById("keys-panel").addEventListener("toggle", (e) => {
+    if (e.target.open) keysText.focus({ preventScroll: false });
+    else vmPage.focusGame();
   });
 
   // --- The host's side ---
@@ -255,8 +315,8 @@ const vmControls = (() => {
     });
   }
 
-  function show(playContext) {
-    context = playContext;
+  function show(announced) {
+    prompt = announced;
     render();
   }
 
@@ -265,5 +325,5 @@ const vmControls = (() => {
     return body.classList.contains("touch") ? document.getElementById("play") : null;
   }
 
-  return { attach, show, fullScreenElement, polling: () => polling, context: () => context };
+  return { attach, show, fullScreenElement, polling: () => polling, prompt: () => prompt };
 })();

@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <memory>
 
 #include "flow/flow.h"
@@ -13,19 +15,30 @@
 
 namespace {
 
+// The language the page asks for (?lang=en, or the one chosen before): "fi" or "en".
+EM_JS(char*, pageLanguage, (), { return Module.allocateUTF8(vmPage.language()); });
+
+// The language the page asks for; Finnish for anything the game does not speak.
+Language askedLanguage() {
+    char* code = pageLanguage();
+    const std::optional<Language> language = languageOfCode(code ? code : "");
+    std::free(code);
+    return language.value_or(Language::Finnish);
+}
+
 // The page offers to play again once the game has ended.
 EM_JS(void, pageGameEnded, (int exitStatus), { vmPage.gameEnded(exitStatus); });
 
 // The page explains under the picture what stopped the game, which file and what to do.
 EM_JS(void, pageGameStopped, (int errorNumber, int place), { vmPage.gameStopped(errorNumber, place); });
 
-// The page's events, and each step told to the host for the page's controls.
+// The page's events, and each prompt told to the host for the page's controls.
 class PageEvents : public WebEvents {
 public:
     explicit PageEvents(WebHost& host) : host_(host) {}
-    void onStep(Step step) override {
-        WebEvents::onStep(step);
-        host_.stepEntered(step);
+    void onPrompt(const Prompt& prompt) override {
+        WebEvents::onPrompt(prompt);
+        host_.promptAnnounced(prompt);
     }
 
 private:
@@ -36,15 +49,18 @@ private:
 
 int main() {
     WebHost host;
+    const Language language = askedLanguage();
+    host.setLanguage(language);
     if (pageHasReplayToWatch()) return watchReplayInPage(host);
     // The game recorded as it goes: its replay is kept as the last game's.
     Replay replay;
+    replay.language = language;
     replay.recordFile = recordFileAtStart(kRecordDirectory);
     RecordingHost recorder(host, replay);
     PageEvents events(host);
     auto game = std::make_unique<Game>(recorder, events);
-    host.watchGame(game->state);
     game->directory = kRecordDirectory;
+    game->language = language;
     std::string failure;
     const std::optional<RunOutcome> ran = runGameCatching(*game, failure);
     if (!ran) {

@@ -157,6 +157,11 @@ const vmPage = (() => {
   screen.addEventListener("blur", () => screen.classList.remove("ring"));
 
   document.addEventListener("fullscreenchange", focusGame);
+  // A control of the panel clicked with the pointer hands the keys back to the game after it: SPACE and
+  // ENTER are the game's, and never press the control again.
+  document.getElementById("controls").addEventListener("click", (e) => {
+    if (e.detail > 0 && e.target.closest("button")) setTimeout(focusGame);
+  });
   stage.addEventListener("click", focusGame);
   stage.addEventListener("dblclick", toggleFullScreen);
   for (const id of ["fullscreen", "touch-fullscreen"]) {
@@ -276,6 +281,53 @@ const vmPage = (() => {
     location.reload();
   });
 
+  // --- The language: ?lang=en in the address, else the one chosen before, else Finnish ---
+
+  const LANGUAGE_STORAGE = "vartemaani-language";
+  const LANGUAGES = ["fi", "en"];
+
+  function language() {
+    const asked = new URLSearchParams(location.search).get("lang");
+    if (LANGUAGES.includes(asked)) return asked;
+    try {
+      const kept = localStorage.getItem(LANGUAGE_STORAGE);
+      if (LANGUAGES.includes(kept)) return kept;
+    } catch (e) {
+      // no storage: Finnish
+    }
+    return "fi";
+  }
+
+  // The page's own words in the language: each element with data-en says it in English; the Finnish is
+  // kept as the element's own text.
+  function translatePage(code) {
+    document.documentElement.lang = code;
+    for (const element of document.querySelectorAll("[data-en]")) {
+      if (!("fi" in element.dataset)) element.dataset.fi = element.textContent;
+      element.textContent = code === "en" ? element.dataset.en : element.dataset.fi;
+    }
+    for (const element of document.querySelectorAll("[data-en-label]")) {
+      if (!("fiLabel" in element.dataset)) element.dataset.fiLabel = element.getAttribute("aria-label") || "";
+      element.setAttribute("aria-label", code === "en" ? element.dataset.enLabel : element.dataset.fiLabel);
+    }
+  }
+
+  const chooser = document.getElementById("language");
+  if (chooser) {
+    chooser.value = language();
+    chooser.addEventListener("change", () => {
+      try {
+        localStorage.setItem(LANGUAGE_STORAGE, chooser.value);
+      } catch (e) {
+        // kept in the address alone
+      }
+      const address = new URL(location.href);
+      address.searchParams.set("lang", chooser.value);
+      location.assign(address.href);
+    });
+  }
+  translatePage(language());
+
   // --- The game's end ---
 
   // The record file's trouble, told under the picture: the game's own screen shows only its error line
@@ -376,5 +428,5 @@ const vmPage = (() => {
   keepFilesForOffline();
 
   return { events, logEvent, onEvent, showArea, placePicture, showText, pictureAddress, sleep, keyArrived,
-           pausedSeconds, toggleFullScreen, focusGame, storeRecord, gameStopped, gameEnded };
+           pausedSeconds, toggleFullScreen, focusGame, storeRecord, gameStopped, gameEnded, language };
 })();

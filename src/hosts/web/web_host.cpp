@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hosts/web/page_prompt.h"
 #include "picture/scaling.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -46,12 +47,9 @@ EM_JS(void, pagePlacePicture, (int width, int height, double ratio), {
 
 EM_JS(void, pageToggleFullScreen, (), { vmPage.toggleFullScreen(); });
 
-// The page's controls learn the host to call and, whenever it changes, what the game is doing.
+// The page's controls learn the host to call and, whenever it changes, what the game waits for.
 EM_JS(void, pageControlsAttach, (WebHost* host), { vmControls.attach(host); });
-EM_JS(void, pageControlsShow, (const char* step, int hand, int computer, int nameEntry, int question), {
-    vmControls.show({step: UTF8ToString(step), hand: hand, computer: computer != 0, nameEntry: nameEntry != 0,
-                     question: ["", "control", "hand", "difficulty"][question]});
-});
+EM_JS(void, pageControlsShow, (const char* promptJson), { vmControls.show(JSON.parse(UTF8ToString(promptJson))); });
 
 // The picture's area of the page, the stage element around the canvas, in CSS pixels.
 constexpr const char* kStage = "#stage";
@@ -123,7 +121,7 @@ void WebHost::showChanges() {
 bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {
     const PageKey key = mapDomKeyDown(event);
     if (key.action == PageAction::ToggleFullScreen && !repeat) pageToggleFullScreen();
-    if (!key.keyString.empty()) give(input_.map.forKey(key.keyString, input_.watch.context()));
+    if (!key.keyString.empty()) give(input_.map.forKey(key.keyString, input_.prompt));
     return !key.browserKeeps;
 }
 
@@ -136,39 +134,37 @@ void WebHost::controlText(const std::string& utf8) {
 }
 
 void WebHost::padButton(int index) {
-    if (index >= 0 && index < kPadButtons) give(input_.map.forButton(static_cast<PadButton>(index), input_.watch.context()));
+    if (index < 0 || index >= kPadButtons) return;
+    give(padPress(input_.map, input_.chooser, static_cast<PadButton>(index), input_.prompt));
+    if (input_.prompt.kind == PromptKind::Name) tellControls();  // the chosen letter
 }
 
 const std::string& WebHost::setKeys(const std::string& lines) {
     input_.map = InputMap();
     input_.problems.clear();
     for (const std::string& problem : input_.map.bind(lines)) input_.problems += problem + "\n";
+    tellControls();  // the buttons the help names may have changed
     return input_.problems;
 }
 
 void WebHost::give(const std::string& keyString) {
     if (!input_.typed.add(keyString)) return;
-    input_.watch.keyGiven(keyString);
-    tellControls();
     pageKeyArrived();
 }
 
-void WebHost::stepEntered(Step step) {
-    input_.watch.stepEntered(step);
+void WebHost::promptAnnounced(const Prompt& prompt) {
+    input_.prompt = prompt;
     tellControls();
 }
 
 void WebHost::tellControls() {
-    const PlayContext& c = input_.watch.context();
-    if (told_.once && c == told_.context) return;
-    told_.once = true;
-    told_.context = c;
-    pageControlsShow(stepName(c.step), c.hand, c.computerThrows, c.nameEntry, static_cast<int>(c.question));
+    const std::string json = promptJson(input_.prompt, input_.map, input_.chooser, input_.language);
+    if (json == told_.json) return;
+    told_.json = json;
+    pageControlsShow(json.c_str());
 }
 
-void WebHost::keyboardRead(KeyQueue& queue, KeyRead kind) {
-    input_.watch.keyboardRead(kind == KeyRead::LineWait);
-    tellControls();
+void WebHost::keyboardRead(KeyQueue& queue, KeyRead) {
     input_.typed.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
 }
 

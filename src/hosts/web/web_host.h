@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/game_state.h"
-#include "core/step.h"
+#include "core/events.h"
+#include "core/words.h"
 #include "hosts/web/key_map.h"
 #include "hosts/web/page_picture.h"
 #include "input/input_map.h"
@@ -34,10 +34,10 @@ public:
     // browser's own default, such as scrolling, is then stopped).
     bool keyDown(const DomKeyDown& event, bool repeat);
 
-    // What the game is doing, for the page's touch controls and what a controller's button types: its
-    // state (the thrower's layout) and each step it enters.
-    void watchGame(const GameState& state) { input_.watch.watch(state); }
-    void stepEntered(Step step);
+    // What the game says it waits for: the page's touch buttons and what a controller's button types.
+    void promptAnnounced(const Prompt& prompt);
+    // The language of the page's own words beside the game's (the controller's help).
+    void setLanguage(Language language) { input_.language = language; }
 
     // The page's controls (page.js and controls.js call these through the exports of web_host.cpp):
     // a touch control types the key it is named by (SPACE, UP, a, ...); the name field's text is typed
@@ -57,21 +57,23 @@ private:
     void showChanges();
     void mirrorText();
     void give(const std::string& keyString);  // a key typed (by a key, a touch or a button) for the game
-    void tellControls();                      // the page's controls follow the play context
+    void tellControls();                      // the page's controls follow the prompt
 
     // The player's input: the keys and buttons of one's own with the defaults and the problems of their
-    // lines, what the game is doing (for what a control or a button types), and the keystrokes taken from
-    // the page, not yet in the game's queue.
+    // lines, what the game waits for (for what a control or a button types), the controller's letter in
+    // a name, the language of the page's own words, and the keystrokes taken from the page, not yet in
+    // the game's queue.
     struct Input {
         InputMap map;
         std::string problems;
-        PlayWatch watch;
+        Prompt prompt;
+        NameChooser chooser;
+        Language language = Language::Finnish;
         KeyFeed typed;
     };
-    // The play context the page's controls were last told of.
+    // The prompt the page's controls were last told of, as told.
     struct Told {
-        PlayContext context;
-        bool once = false;
+        std::string json;
     };
     // The picture last shown: its display version, its pixels' size, and the text of the text and menu
     // screens last given to the page.

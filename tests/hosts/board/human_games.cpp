@@ -66,10 +66,13 @@ PacedThrow bestPacedThrow(double keysPerSecond, double spread, unsigned seed, in
     // Step frames for longer than any run-up at this pace, the first at the first frame.
     std::vector<FrameKey> steps(600, FrameKey::None);
     bool a = true;
-    for (double at = 0; at < steps.size();) {
-        steps[static_cast<std::size_t>(at)] = a ? FrameKey::StepA : FrameKey::StepB;
+    // Each stroke at its moment, taken at the frame it falls in (the next one free when two fall in one).
+    std::size_t frame = 0;
+    for (double at = 0; frame < steps.size();) {
+        steps[frame] = a ? FrameKey::StepA : FrameKey::StepB;
         a = !a;
-        at += at + 1 < leading ? 1.0 : std::max(1.0, std::round(uneven(random)));
+        at += static_cast<int>(frame) + 1 < leading ? 1.0 : std::max(0.5, uneven(random));
+        frame = std::max(frame + 1, static_cast<std::size_t>(at));
     }
     PacedThrow best;
     for (std::size_t release = 2; release < steps.size(); ++release) {

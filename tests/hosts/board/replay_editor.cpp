@@ -174,8 +174,14 @@ double ticksOn(double ticks) { return ticks * kTickSeconds + 1e-6; }
 
 }  // namespace
 
-ReplayBend stretchedWaits(double ticks) {
-    return {[ticks](const EditMoment& m) { return humanRunUp(m) && m.afterWait ? ticksOn(ticks) : 0.0; }, {}, {}, {}};
+ReplayBend stretchedWaits(double ticks, int waits) {
+    auto left = std::make_shared<int>(waits);
+    return {[ticks, left](const EditMoment& m) {
+                if (!humanRunUp(m) || !m.afterWait || *left <= 0) return 0.0;
+                --*left;
+                return ticksOn(ticks);
+            },
+            {}, {}, {}};
 }
 
 ReplayBend jumpsBetweenWaits(double ticks) {

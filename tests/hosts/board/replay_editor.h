@@ -47,8 +47,9 @@ std::string withVersionField(const std::string& bytes, const std::string& versio
 std::string withRecordFile(const std::string& bytes, const std::optional<std::string>& recordFile);
 
 // Bends the tests' table uses.
-// A few ticks added at the end of every wait of a human's run-up: the frames last longer than the game's pace.
-ReplayBend stretchedWaits(double ticks);
+// A few ticks added at the end of each of the first `waits` waits of a human's run-up (all of them by
+// default): the frames last longer than the game's pace.
+ReplayBend stretchedWaits(double ticks, int waits = 1 << 30);
 // A tick added between two readings of a run-up frame with no wait between them.
 ReplayBend jumpsBetweenWaits(double ticks);
 // The clock moved on at the last frame before the release.

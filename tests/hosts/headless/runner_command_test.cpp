@@ -48,6 +48,7 @@ std::string described(const RunnerCommand& c, const CommandFiles& files) {
     if (o.seed) d << " seed=" << *o.seed;
     if (o.randomValues) d << " random=" << o.randomValues->size();
     if (o.maxSeconds != 3600) d << " max-seconds=" << o.maxSeconds;
+    if (o.language != Language::Finnish) d << " language=" << languageCode(o.language);
     for (const auto& [name, file] : {std::pair{"snap-end", o.snapEnd}, {"text-end", o.textEnd}, {"trace", o.trace},
                                      {"state", o.state}, {"record", o.record}, {"frames", o.frames}})
         if (!file.empty()) d << " " << name << "=" << file.string();
@@ -73,6 +74,9 @@ TEST(RunnerCommand, EveryOptionInBothSpellings) {
         {{"--random=@/random.txt", "s"}, "script=s random=2"},
         {{"--max-seconds", "0", "s"}, "script=s max-seconds=0"},
         {{"--max-seconds=2.5", "s"}, "script=s max-seconds=2.5"},
+        {{"--language", "en", "s"}, "script=s language=en"},
+        {{"--language=EN", "s"}, "script=s language=en"},
+        {{"--language=fi", "s"}, "script=s"},
         {{"--snap-end", "e.png", "--text-end=e.txt", "--trace", "t", "--state=st", "--record", "r", "--frames=f", "s"},
          "script=s snap-end=e.png text-end=e.txt trace=t state=st record=r frames=f"},
         {{"--shot-at", "5:a.png", "--shot-at=7:b.png", "s"}, "script=s shot=5:a.png shot=7:b.png"},
@@ -99,6 +103,8 @@ TEST(RunnerCommand, WhatCannotRunToAnEndOrWouldRunOtherwiseIsRefusedWithItsReaso
         {{"--frobnicate", "s"}, "unknown option --frobnicate"},
         {{"a.script", "b.script"}, "only one script, please: b.script"},
         {{"--seed", "abc", "s"}, "--seed needs a whole number, not 'abc'"},
+        {{"--language", "sv", "s"}, "--language needs fi or en, not 'sv'"},
+        {{"--replay", "g.vmr", "--language", "en"}, "--language is for a scripted run; a replay brings its own"},
         {{"--seed", "-3", "s"}, "--seed needs a whole number, not '-3'"},
         {{"--seed=18446744073709551616", "s"}, "--seed needs a whole number, not '18446744073709551616'"},
         {{"--clock-start", "86400", "s"}, "--clock-start must be in [0, 86400)"},

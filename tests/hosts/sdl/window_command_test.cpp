@@ -17,6 +17,7 @@ std::string described(const WindowCommand& c) {
     if (c.resetRecord) d += "reset-record ";
     if (c.submit) d += "submit=" + c.submit->string() + " ";
     if (c.fullScreen) d += *c.fullScreen ? "fullscreen " : "window ";
+    if (c.language) d += std::string("language=") + languageCode(*c.language) + " ";
     return d;
 }
 
@@ -27,6 +28,9 @@ TEST(WindowCommand, EveryOptionInBothSpellingsAndEveryRefusal) {
     } cases[] = {
         {{}, ""},
         {{"--record", "game.vmr"}, "record=game.vmr "},
+        {{"--language", "en"}, "language=en "},
+        {{"--language=fi"}, "language=fi "},
+        {{"--language=de"}, "refused: --language needs fi or en"},
         {{"--record=game.vmr"}, "record=game.vmr "},
         {{"--measure-log", "m.log"}, "log=m.log "},
         {{"--measure-log=m.log"}, "log=m.log "},
@@ -36,11 +40,16 @@ TEST(WindowCommand, EveryOptionInBothSpellingsAndEveryRefusal) {
         {{"--version"}, "version "},
         {{"--data-folder", "--reset-record"}, "data-folder reset-record "},
         {{"--reset-record=yes"}, "refused: --reset-record takes no value"},
+#ifdef _WIN32
+        // A build without the board's client has no --submit.
+        {{"--submit"}, "refused: unknown option --submit"},
+#else
         {{"--submit"}, "submit= "},  // the last game
         {{"--submit", "game.vmr"}, "submit=game.vmr "},
         {{"--submit=game.vmr"}, "submit=game.vmr "},
         {{"--submit", "--data-folder"}, "data-folder submit= "},
         {{"--submit="}, "refused: --submit needs a value, not an empty text"},
+#endif
         {{"--fullscreen"}, "fullscreen "},
         {{"--window"}, "window "},
         {{"--fullscreen", "--window"}, "window "},  // the last one given counts

@@ -95,8 +95,8 @@ public:
         read_ = 0;
         steps.push_back(step);
         if (step == Step::RunUp) connected.push_back(window_.controllersConnected());
-        window_.stepEntered(step);
     }
+    void onPrompt(const Prompt& prompt) override { window_.promptAnnounced(prompt); }
     void onThrow(const ThrowReport& report) override { throws.push_back(report); }
 
     VirtualPad pads[2];
@@ -219,7 +219,6 @@ TEST(WindowController, AThrowPlayedWithControllersPluggedInWhileTheGameRuns) {
     PlayedWindow played(window, moves);
     ASSERT_TRUE(played.pads[0].plugged() && played.pads[1].plugged()) << SDL_GetError();
     auto game = std::make_unique<Game>(played, played);
-    window.watchGame(game->state);
     const RunOutcome outcome = runGame(*game);
     window.shutdown();
 

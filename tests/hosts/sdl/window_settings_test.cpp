@@ -153,6 +153,25 @@ TEST(WindowSettings, TheBoardAddressIsKeptOnlyWhenItIsOne) {
     }
 }
 
+TEST(WindowSettings, TheLanguageIsKeptOnlyWhenTheGameSpeaksIt) {
+    const struct {
+        const char* line;
+        std::optional<Language> language;
+    } cases[] = {
+        {"language=en", Language::English}, {"language = fi", Language::Finnish}, {"language=EN", Language::English},
+        {"language=sv", std::nullopt},      {"language=", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const WindowSettings s = parseWindowSettings(std::string("vsync=yes\n") + c.line + "\n");
+        EXPECT_EQ(s.language, c.language);
+        EXPECT_TRUE(s.vsync);
+        EXPECT_EQ(parseWindowSettings(formatWindowSettings(s)), s);
+    }
+    // A file without the line is written without it, as before.
+    EXPECT_EQ(formatWindowSettings(parseWindowSettings("vsync=yes\n")).find("language"), std::string::npos);
+}
+
 TEST(WindowSettings, TheKeysSectionIsKeptAsWrittenAndItsBadLinesNamedByTheirLineInTheFile) {
     const std::string keys = "# my keys\nq = a\nnonsense\npad:x = SPACE\n";
     const WindowSettings s = parseWindowSettings("scaling=blocks\nwidth=800\nheight=600\n[keys]\n" + keys);

@@ -37,10 +37,10 @@ def touch(driver, kind, points):
 
 
 def control(driver, name):
-    """The centre and size of the shown control that types `name` (CSS pixels), or None."""
+    """The centre and size of the shown control that types the key `name` (CSS pixels), or None."""
     return driver.execute_script(
         "const b = Array.from(document.querySelectorAll('button.control'))"
-        "  .find((b) => b.getAttribute('aria-label') === arguments[0] && b.offsetParent !== null);"
+        "  .find((b) => b.dataset.key === arguments[0] && b.offsetParent !== null);"
         "if (!b) return null; const r = b.getBoundingClientRect();"
         "return {x: r.x + r.width / 2, y: r.y + r.height / 2, width: r.width, height: r.height};", name)
 
@@ -48,7 +48,14 @@ def control(driver, name):
 def shown_controls(driver):
     return driver.execute_script(
         "return Array.from(document.querySelectorAll('button.control')).filter((b) => b.offsetParent !== null)"
-        "  .map((b) => b.getAttribute('aria-label'))")
+        "  .map((b) => b.dataset.key)")
+
+
+def shown_labels(driver):
+    """The shown controls' words, as a player reads them."""
+    return driver.execute_script(
+        "return Array.from(document.querySelectorAll('button.control')).filter((b) => b.offsetParent !== null)"
+        "  .map((b) => b.querySelector('.label').textContent)")
 
 
 def tap(driver, name, pause=0.08):
@@ -178,6 +185,7 @@ class ControlsTest(unittest.TestCase):
         emulate_phone(d)
         pt.open_page(d)
         self.assertEqual(shown_controls(d), ["SPACE"], "the warning screen takes SPACE")
+        self.assertEqual(shown_labels(d), ["Jatka"], "the warning's button says what it does")
         play_on_touch(self, d, pt.PLAN, pictures)
 
         # Every control the run-up shows is a target of 44 CSS pixels at least.
@@ -227,11 +235,14 @@ class ControlsTest(unittest.TestCase):
                     placed, g = pt.events(d, "placed"), pt.page_geometry(d)
                     return (placed and abs(placed[-1]["areaWidth"] - g["area"][2]) < 1 and
                             abs(placed[-1]["areaHeight"] - g["area"][3]) < 1 and g["area"][2] < metrics["width"] + 1 and
-                            d.execute_script("return innerWidth") == metrics["width"] and control(d, "UP"))
+                            d.execute_script("return innerWidth") == metrics["width"] and control(d, "DOWN"))
                 pt.wait_until(settled, "the picture was not placed for the %s layout" % layout)
                 g = pt.page_geometry(d)
                 x, y, w, h = g["canvas"]
-                boxes = [control(d, n) for n in ("UP", "DOWN", "LEFT", "RIGHT", "SPACE", "ENTER")]
+                # On the first item only Down and Choose do something: no Up, no ENTER.
+                self.assertEqual(shown_controls(d), ["DOWN", "SPACE"])
+                self.assertEqual(shown_labels(d), ["Alas", "Valitse"])
+                boxes = [control(d, n) for n in ("DOWN", "SPACE")]
                 for b in boxes:
                     self.assertGreaterEqual(min(b["width"], b["height"]), 44, b)
                     inside = x <= b["x"] <= x + w and y <= b["y"] <= y + h
@@ -277,13 +288,17 @@ class ControlsTest(unittest.TestCase):
         # "Aseta pelaajat": one player, named by Start alone, a human ("i" is B) of the "V" layout (A).
         for button in (PAD_DOWN, PAD_A, PAD_LEFT, PAD_LEFT, PAD_LEFT, PAD_DOWN, PAD_DOWN, PAD_A, PAD_START):
             pad_press(d, button)
-        pt.wait_until(lambda: d.execute_script("return vmControls.context().question") == "control",
+        asked = "const p = vmControls.prompt(); return p.kind === 'question' && p.text"
+        pt.wait_until(lambda: d.execute_script(asked) == "Kone vai ihmispelaaja?",
                       "the settings did not ask the first question")
+        # The line beside the picture says which button answers what.
+        pt.wait_until(lambda: "A Kone" in d.find_element("id", "pad-help").text and
+                      "B Ihminen" in d.find_element("id", "pad-help").text, "the controller's line does not show")
         pad_press(d, PAD_B)
-        pt.wait_until(lambda: d.execute_script("return vmControls.context().question") == "hand",
+        pt.wait_until(lambda: d.execute_script(asked) == "Valitse kätisyytesi.",
                       "the settings did not ask for the hand")
         pad_press(d, PAD_A)
-        pt.wait_until(lambda: d.execute_script("return vmControls.context().question") == "",
+        pt.wait_until(lambda: d.execute_script("return vmControls.prompt().kind") == "menu",
                       "the settings did not take the hand")
         for button in (PAD_UP, PAD_A, PAD_A):  # "Takaisin", "Aloita peli"
             pad_press(d, button)
@@ -310,7 +325,7 @@ class ControlsTest(unittest.TestCase):
         text = d.find_element("id", "keys-text")
         text.send_keys("q = SPACE\nthis is no binding\npad:back = SPACE\n")
         d.find_element("id", "keys-save").click()
-        self.assertEqual(d.find_element("id", "keys-problems").text, "line 2: not KEY = TARGET")
+        self.assertEqual(d.find_element("id", "keys-problems").text, "rivi 2: ei muotoa NÄPPÄIN = KOHDE")
         # Kept in the page's storage: a reload finds them and they apply.
         pt.wait_for_reload(d, d.refresh)
         self.assertIn("q = SPACE", d.find_element("id", "keys-text").get_attribute("value"))
