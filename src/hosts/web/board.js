@@ -11,13 +11,13 @@ const vmBoard = (() => {
 
   const section = document.createElement("section");
   section.id = "board";
-  section.setAttribute("aria-label", "Ennätyslista");
+  section.setAttribute("aria-label", vmStatus.say("Ennätyslista", "Record board"));
   section.innerHTML =
-    '<p><button id="board-submit" type="button" hidden>Lähetä tulos</button></p>' +
+    '<p><button id="board-submit" type="button" hidden>' + vmStatus.say("Lähetä tulos", "Send the result") + '</button></p>' +
     '<p id="board-status" role="status"></p>' +
-    "<h2>Ennätyslista</h2>" +
+    "<h2>" + vmStatus.say("Ennätyslista", "Record board") + "</h2>" +
     '<ol id="board-list"></ol>' +
-    '<p><button id="board-refresh" type="button">Päivitä lista</button></p>';
+    '<p><button id="board-refresh" type="button">' + vmStatus.say("Päivitä lista", "Refresh the list") + '</button></p>';
   document.getElementById("info").before(section);
   const submitButton = document.getElementById("board-submit");
   const status = document.getElementById("board-status");
@@ -43,7 +43,7 @@ const vmBoard = (() => {
     const text = document.createElement("span");
     text.textContent = line.name + " " + metres(line.distance) + " (" + line.date + ") ";
     const watch = document.createElement("a");
-    watch.textContent = "Katso";
+    watch.textContent = vmStatus.say("Katso", "Watch");
     watch.href = watchAddress(line.replay);
     item.append(text, watch);
     return item;
@@ -55,9 +55,9 @@ const vmBoard = (() => {
       if (!response.ok) throw new Error(String(response.status));
       const board = await response.json();
       list.replaceChildren(...board.records.map(listLine));
-      if (board.records.length === 0) say("Listalla ei ole vielä tuloksia.");
+      if (board.records.length === 0) say(vmStatus.say("Listalla ei ole vielä tuloksia.", "The board holds no results yet."));
     } catch (e) {
-      say("Ennätyslistaa ei saatu: " + e.message);
+      say(vmStatus.say("Ennätyslistaa ei saatu: ", "The board could not be read: ") + e.message);
     }
   }
 
@@ -77,22 +77,23 @@ const vmBoard = (() => {
 
   async function submit() {
     const replay = lastGame();
-    if (!replay) return say("Viimeisen pelin tallennetta ei löydy.");
+    if (!replay) return say(vmStatus.say("Viimeisen pelin tallennetta ei löydy.", "The last game's replay is not there."));
     submitButton.disabled = true;
-    say("Lähetetään...");
+    say(vmStatus.say("Lähetetään...", "Sending..."));
     try {
       const response = await fetch(BOARD + "/api/replays", {
         method: "POST", body: replay, headers: { "Content-Type": "application/octet-stream" } });
       const answer = await response.json();
       if (response.ok) {
         const best = answer.throws.map((t) => t.name + " " + metres(t.distance)).join(", ");
-        say((answer.stored ? "Tulos lähetetty: " : "Tulos oli jo listalla: ") + best);
+        say((answer.stored ? vmStatus.say("Tulos lähetetty: ", "Result sent: ")
+                           : vmStatus.say("Tulos oli jo listalla: ", "The result was on the board already: ")) + best);
         submitButton.hidden = true;
       } else {
-        say("Lista ei hyväksynyt tulosta: " + (answer.refused || response.status));
+        say(vmStatus.say("Lista ei hyväksynyt tulosta: ", "The board refused the result: ") + (answer.refused || response.status));
       }
     } catch (e) {
-      say("Tulosta ei saatu lähetettyä: " + e.message);
+      say(vmStatus.say("Tulosta ei saatu lähetettyä: ", "The result could not be sent: ") + e.message);
     }
     submitButton.disabled = false;
     showBoard();
