@@ -21,6 +21,8 @@ struct NamedKey {
     int scan;
 };
 
+// A table laid out by hand.
+// clang-format off
 constexpr NamedKey kNamedKeys[] = {
     {"SPACE", 32, 0},        {"ESC", 27, 0},          {"ENTER", 13, 0},        {"BACKSPACE", 8, 0},
     {"TAB", 9, 0},           {"UP", -1, sc::kUp},     {"DOWN", -1, sc::kDown}, {"LEFT", -1, sc::kLeft},
@@ -31,12 +33,16 @@ constexpr NamedKey kNamedKeys[] = {
     {"F7", -1, sc::function(7)}, {"F8", -1, sc::function(8)}, {"F9", -1, sc::function(9)},
     {"F10", -1, sc::function(10)}, {"F11", -1, sc::function(11)}, {"F12", -1, sc::function(12)},
 };
+// clang-format on
 
+// A table laid out by hand.
+// clang-format off
 constexpr const char* kPadButtonNames[kPadButtons] = {
     "a",     "b",     "x",         "y",          "leftshoulder", "rightshoulder", "lefttrigger", "righttrigger",
     "back",  "start", "leftstick", "rightstick", "dpup",         "dpdown",        "dpleft",      "dpright",
     "guide",
 };
+// clang-format on
 
 struct NamedTarget {
     const char* name;

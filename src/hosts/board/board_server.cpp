@@ -203,10 +203,12 @@ void BoardServer::Impl::submit(const HttpRequest& req, HttpReply reply) {
 void BoardServer::Impl::records(const HttpRequest& req, HttpReply reply) {
     const std::optional<int> n = limitOf(req);
     if (!n) return reply(refusal(400, RefusalCode::BadRequest, "limit takes a whole number from 1 to 100"));
-    std::string name;
-    if (req.queryValue("name", name)) {
+    std::string encodedName;
+    if (req.queryValue("name", encodedName)) {
+        const std::optional<std::string> name = nameOfQuery(encodedName);
+        if (!name) return reply(refusal(400, RefusalCode::BadRequest, "name takes a name in UTF-8, percent-encoded"));
         // A name's own throws are read from the store, off the connections' threads.
-        const bool queued = reads.trySubmit([this, name, limit = *n, reply] {
+        const bool queued = reads.trySubmit([this, name = *name, limit = *n, reply] {
             HttpAnswer a = jsonAnswer(answerRecords(store, limit, name));
             a.headers.emplace_back("Cache-Control", "no-cache");
             reply(std::move(a));

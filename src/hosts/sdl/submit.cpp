@@ -10,6 +10,7 @@
 
 #include "disk/disk.h"
 #include "hosts/sdl/data_folder.h"
+#include "hosts/sdl/submit_answer.h"
 #include "hosts/sdl/window_settings.h"
 
 namespace {
@@ -95,12 +96,12 @@ int submitReplay(const std::filesystem::path& file, const std::string& board) {
         std::fprintf(stderr, "vartemaani: cannot reach the board at %s: %s\n", url.c_str(), answer.c_str());
         return 2;
     }
+    const std::string words = submitAnswerWords(status, answer);
     if (status == 200 || status == 201) {
-        std::printf("vartemaani: the board %s the game: %s\n", status == 201 ? "stored" : "already had", answer.c_str());
+        std::fputs(words.c_str(), stdout);
         return 0;
     }
-    std::fprintf(stderr, "vartemaani: the board at %s refused the game (%ld): %s\n", url.c_str(), status,
-                 answer.c_str());
+    std::fprintf(stderr, "vartemaani: %s (%ld): %s", url.c_str(), status, words.c_str());
     return status == 422 || status == 413 ? 1 : 2;
 }
 

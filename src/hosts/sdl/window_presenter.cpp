@@ -53,9 +53,9 @@ Palette paletteIn(const SDL_PixelFormat* format) {
 }  // namespace
 
 WindowPresenter::~WindowPresenter() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (shadow_) SDL_FreeSurface(shadow_);
+    if (accelerated_.texture) SDL_DestroyTexture(accelerated_.texture);
+    if (accelerated_.renderer) SDL_DestroyRenderer(accelerated_.renderer);
+    if (software_.shadow) SDL_FreeSurface(software_.shadow);
 }
 
 // --- Opening ---
@@ -78,29 +78,29 @@ bool WindowPresenter::open(SDL_Window* window, std::string& error) {
 bool WindowPresenter::openRenderer(std::string& error) {
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool driverAsked = asked && *asked;
-    renderer_ = SDL_CreateRenderer(window_, -1, driverAsked ? 0 : SDL_RENDERER_ACCELERATED);
-    if (!renderer_) {
+    accelerated_.renderer = SDL_CreateRenderer(window_, -1, driverAsked ? 0 : SDL_RENDERER_ACCELERATED);
+    if (!accelerated_.renderer) {
         error = SdlFailures::describe("SDL_CreateRenderer");
         return false;
     }
     SDL_RendererInfo info;
-    const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+    const bool known = SDL_GetRendererInfo(accelerated_.renderer, &info) == 0;
     // SDL's software renderer, or an OpenGL that is a software rasteriser, only costs more than the
     // window's own surface (unless it was asked for by name).
     if (!known || std::string(info.name) == kSurfaceName ||
-        (!driverAsked && !keepsAccelerated(glRendererName(renderer_)))) {
+        (!driverAsked && !keepsAccelerated(glRendererName(accelerated_.renderer)))) {
         if (!known) error = SdlFailures::describe("SDL_GetRendererInfo");
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
+        SDL_DestroyRenderer(accelerated_.renderer);
+        accelerated_.renderer = nullptr;
         return false;
     }
     name_ = info.name;
     // The window's own pixel format where the renderer takes it: the copy is then a plain copy.
-    textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    accelerated_.format = SDL_PIXELFORMAT_ARGB8888;
     const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
     for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
         if (info.texture_formats[i] == windowFormat && windowFormat == SDL_PIXELFORMAT_RGB888)
-            textureFormat_ = windowFormat;
+            accelerated_.format = windowFormat;
     }
     palette_ = opaquePalette();  // both formats hold 0x..RRGGBB
     return true;
@@ -116,32 +116,32 @@ bool WindowPresenter::openSurface(std::string& error) {
 }
 
 void WindowPresenter::lostTextures() {
-    texture_ = nullptr;  // the renderer destroyed it
-    whole_ = true;
+    accelerated_.texture = nullptr;  // the renderer destroyed it
+    drawn_.whole = true;
 }
 
 // --- Showing ---
 
 // The output's size; the window's surface is made again by SDL after a resize, which sends it whole.
 bool WindowPresenter::outputSize(int& width, int& height) {
-    if (renderer_) {
-        if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+    if (accelerated_.renderer) {
+        if (SDL_GetRendererOutputSize(accelerated_.renderer, &width, &height) != 0)
             return failures_.report("reading the window's size (SDL_GetRendererOutputSize)");
         return true;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) failures_.stop("getting the window's surface (SDL_GetWindowSurface)");
-    if (surface != surface_ || surface->w != outputWidth_ || surface->h != outputHeight_) {
-        surface_ = surface;
-        surfaceDirect_ = writesDirectly(*surface->format);
-        palette_ = paletteIn(surfaceDirect_ ? surface->format : nullptr);
-        if (shadow_) SDL_FreeSurface(shadow_);
-        shadow_ = nullptr;
-        if (!surfaceDirect_) {
-            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (!shadow_) failures_.stop("making the window's picture (SDL_CreateRGBSurfaceWithFormat)");
+    if (surface != software_.surface || surface->w != drawn_.outputWidth || surface->h != drawn_.outputHeight) {
+        software_.surface = surface;
+        software_.direct = writesDirectly(*surface->format);
+        palette_ = paletteIn(software_.direct ? surface->format : nullptr);
+        if (software_.shadow) SDL_FreeSurface(software_.shadow);
+        software_.shadow = nullptr;
+        if (!software_.direct) {
+            software_.shadow = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!software_.shadow) failures_.stop("making the window's picture (SDL_CreateRGBSurfaceWithFormat)");
         }
-        whole_ = true;
+        drawn_.whole = true;
     }
     width = surface->w;
     height = surface->h;
@@ -161,36 +161,36 @@ bool WindowPresenter::draw(const Display& display, Scaling scaling) {
     const ChangedAreas changed = shown_.update(display, indices);
     int width = 0, height = 0;
     if (!outputSize(width, height)) {
-        whole_ = true;  // the rows taken as shown were not: all of it next time
+        drawn_.whole = true;  // the rows taken as shown were not: all of it next time
         return false;
     }
     const ScaleLayout layout = scaleLayout(scaling, size, width, height);
-    if (!(layout == layout_) || width != outputWidth_ || height != outputHeight_) whole_ = true;
-    if (texture_ && (layout.width != layout_.width || layout.height != layout_.height)) {
-        SDL_DestroyTexture(texture_);  // made again at the rectangle's new size
-        texture_ = nullptr;
+    if (!(layout == drawn_.layout) || width != drawn_.outputWidth || height != drawn_.outputHeight) drawn_.whole = true;
+    if (accelerated_.texture && (layout.width != drawn_.layout.width || layout.height != drawn_.layout.height)) {
+        SDL_DestroyTexture(accelerated_.texture);  // made again at the rectangle's new size
+        accelerated_.texture = nullptr;
     }
-    if (!whole_ && changed.empty()) return false;
-    layout_ = layout;
-    outputWidth_ = width;
-    outputHeight_ = height;
+    if (!drawn_.whole && changed.empty()) return false;
+    drawn_.layout = layout;
+    drawn_.outputWidth = width;
+    drawn_.outputHeight = height;
     // The parts of the window's rectangle that show the changed areas; two that share a blended row
     // are drawn as one.
-    drawn_.clear();
-    if (whole_) drawn_.push_back({0, 0, layout.width, layout.height});
-    for (const Area& band : whole_ ? ChangedAreas{} : changed) {
+    drawn_.areas.clear();
+    if (drawn_.whole) drawn_.areas.push_back({0, 0, layout.width, layout.height});
+    for (const Area& band : drawn_.whole ? ChangedAreas{} : changed) {
         const Area area = scaler_.outputArea(size, layout, band);
         if (area.empty()) continue;
-        if (!drawn_.empty() && area.top < drawn_.back().bottom) {
-            Area& last = drawn_.back();
+        if (!drawn_.areas.empty() && area.top < drawn_.areas.back().bottom) {
+            Area& last = drawn_.areas.back();
             last = {std::min(last.left, area.left), last.top, std::max(last.right, area.right),
                     std::max(last.bottom, area.bottom)};
         } else {
-            drawn_.push_back(area);
+            drawn_.areas.push_back(area);
         }
     }
-    if (whole_) fillBorders();
-    for (const Area& area : drawn_) {
+    if (drawn_.whole) fillBorders();
+    for (const Area& area : drawn_.areas) {
         Target target;
         if (!beginArea(area, target)) return false;
         if (target.pixels) scaler_.scale(indices, size, layout, palette_, area, target.pixels, target.pitch);
@@ -201,48 +201,48 @@ bool WindowPresenter::draw(const Display& display, Scaling scaling) {
 
 // Opens a part of the picture's rectangle for writing: a lock of the texture's part, or the surface.
 bool WindowPresenter::beginArea(const Area& area, Target& target) {
-    if (layout_.width <= 0 || layout_.height <= 0 || area.empty()) return true;  // nothing but black
-    if (renderer_) {
-        if (!texture_) {
-            texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, layout_.width,
-                                         layout_.height);
-            if (!texture_) failures_.stop("making the picture's texture (SDL_CreateTexture)");
-            SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    if (drawn_.layout.width <= 0 || drawn_.layout.height <= 0 || area.empty()) return true;  // nothing but black
+    if (accelerated_.renderer) {
+        if (!accelerated_.texture) {
+            accelerated_.texture = SDL_CreateTexture(accelerated_.renderer, accelerated_.format, SDL_TEXTUREACCESS_STREAMING, drawn_.layout.width,
+                                         drawn_.layout.height);
+            if (!accelerated_.texture) failures_.stop("making the picture's texture (SDL_CreateTexture)");
+            SDL_SetTextureBlendMode(accelerated_.texture, SDL_BLENDMODE_NONE);
         }
         void* pixels = nullptr;
         int pitch = 0;
         const SDL_Rect rect{area.left, area.top, area.width(), area.height()};
-        if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) {
-            whole_ = true;
+        if (SDL_LockTexture(accelerated_.texture, &rect, &pixels, &pitch) != 0) {
+            drawn_.whole = true;
             return failures_.report("writing the picture's texture (SDL_LockTexture)");
         }
         target = {static_cast<uint32_t*>(pixels), pitch / 4};
         return true;
     }
-    SDL_Surface* surface = shadow_ ? shadow_ : surface_;
+    SDL_Surface* surface = software_.shadow ? software_.shadow : software_.surface;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-        whole_ = true;
+        drawn_.whole = true;
         return failures_.report("writing the window's surface (SDL_LockSurface)");
     }
-    auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(layout_.y + area.top) * surface->pitch;
-    target = {reinterpret_cast<uint32_t*>(row) + layout_.x + area.left, surface->pitch / 4};
+    auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(drawn_.layout.y + area.top) * surface->pitch;
+    target = {reinterpret_cast<uint32_t*>(row) + drawn_.layout.x + area.left, surface->pitch / 4};
     return true;
 }
 
 void WindowPresenter::endArea() {
-    if (renderer_) {
-        if (texture_) SDL_UnlockTexture(texture_);
+    if (accelerated_.renderer) {
+        if (accelerated_.texture) SDL_UnlockTexture(accelerated_.texture);
         return;
     }
-    SDL_Surface* surface = shadow_ ? shadow_ : surface_;
+    SDL_Surface* surface = software_.shadow ? software_.shadow : software_.surface;
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 void WindowPresenter::fillBorders() {
-    if (renderer_) return;  // the renderer clears around the rectangle at every showing
-    SDL_Surface* surface = shadow_ ? shadow_ : surface_;
+    if (accelerated_.renderer) return;  // the renderer clears around the rectangle at every showing
+    SDL_Surface* surface = software_.shadow ? software_.shadow : software_.surface;
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-    const ScaleLayout& l = layout_;
+    const ScaleLayout& l = drawn_.layout;
     if (l.width <= 0 || l.height <= 0) {
         if (SDL_FillRect(surface, nullptr, black) != 0) failures_.report("blacking the window (SDL_FillRect)");
         return;
@@ -259,60 +259,60 @@ void WindowPresenter::fillBorders() {
 
 // Sends what was drawn: the changed rows of the surface, or the texture copied into the renderer.
 void WindowPresenter::send() {
-    const bool whole = whole_;
-    whole_ = false;
-    if (renderer_) {
-        const ScaleLayout& l = layout_;
-        if (l.x > 0 || l.y > 0 || l.width < outputWidth_ || l.height < outputHeight_ || l.width <= 0) {
-            if (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer_) != 0)
+    const bool whole = drawn_.whole;
+    drawn_.whole = false;
+    if (accelerated_.renderer) {
+        const ScaleLayout& l = drawn_.layout;
+        if (l.x > 0 || l.y > 0 || l.width < drawn_.outputWidth || l.height < drawn_.outputHeight || l.width <= 0) {
+            if (SDL_SetRenderDrawColor(accelerated_.renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(accelerated_.renderer) != 0)
                 failures_.report("blacking the borders (SDL_RenderClear)");
         }
         const SDL_Rect destination{l.x, l.y, l.width, l.height};
-        if (texture_ && l.width > 0 && SDL_RenderCopy(renderer_, texture_, nullptr, &destination) != 0) {
+        if (accelerated_.texture && l.width > 0 && SDL_RenderCopy(accelerated_.renderer, accelerated_.texture, nullptr, &destination) != 0) {
             failures_.report("drawing the picture (SDL_RenderCopy)");
-            whole_ = true;
+            drawn_.whole = true;
         }
-        SDL_RenderPresent(renderer_);
+        SDL_RenderPresent(accelerated_.renderer);
         return;
     }
     std::vector<SDL_Rect> rects;
     if (whole) {
-        rects.push_back({0, 0, outputWidth_, outputHeight_});
+        rects.push_back({0, 0, drawn_.outputWidth, drawn_.outputHeight});
     } else {
-        for (const Area& a : drawn_) rects.push_back({layout_.x + a.left, layout_.y + a.top, a.width(), a.height()});
+        for (const Area& a : drawn_.areas) rects.push_back({drawn_.layout.x + a.left, drawn_.layout.y + a.top, a.width(), a.height()});
     }
     if (rects.empty()) return;
     for (SDL_Rect& rect : rects) {
-        if (shadow_ && SDL_BlitSurface(shadow_, &rect, surface_, &rect) != 0) {
+        if (software_.shadow && SDL_BlitSurface(software_.shadow, &rect, software_.surface, &rect) != 0) {
             failures_.report("copying the picture to the window (SDL_BlitSurface)");
-            whole_ = true;
+            drawn_.whole = true;
             return;
         }
     }
     if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
         failures_.report("showing the picture (SDL_UpdateWindowSurfaceRects)");
-        whole_ = true;
+        drawn_.whole = true;
     }
 }
 
 bool WindowPresenter::readBack(const Display& display, Scaling scaling, std::vector<uint32_t>& argb, int& width,
                                int& height) {
-    whole_ = true;
+    drawn_.whole = true;
     if (!draw(display, scaling)) return false;
-    width = outputWidth_;
-    height = outputHeight_;
+    width = drawn_.outputWidth;
+    height = drawn_.outputHeight;
     argb.assign(static_cast<size_t>(width) * height, 0);
     bool read = false;
-    if (renderer_) {
+    if (accelerated_.renderer) {
         // The renderer's picture is read before it is shown (after showing it is undefined).
-        const ScaleLayout& l = layout_;
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        const ScaleLayout& l = drawn_.layout;
+        SDL_SetRenderDrawColor(accelerated_.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(accelerated_.renderer);
         const SDL_Rect destination{l.x, l.y, l.width, l.height};
-        if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
-        read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
+        if (accelerated_.texture) SDL_RenderCopy(accelerated_.renderer, accelerated_.texture, nullptr, &destination);
+        read = SDL_RenderReadPixels(accelerated_.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
     } else {
-        SDL_Surface* surface = shadow_ ? shadow_ : surface_;
+        SDL_Surface* surface = software_.shadow ? software_.shadow : software_.surface;
         read = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
                                  SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
     }

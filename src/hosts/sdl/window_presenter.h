@@ -37,7 +37,7 @@ public:
     const std::string& name() const { return name_; }
 
     // The whole picture is to be sent at the next showing (the window was exposed or resized).
-    void redrawWhole() { whole_ = true; }
+    void redrawWhole() { drawn_.whole = true; }
     // The renderer lost its textures: made again, and the picture sent whole, at the next showing.
     void lostTextures();
 
@@ -64,24 +64,36 @@ private:
     void fillBorders();
     void send();
 
+    // The accelerated way: a renderer and a texture of the picture's rectangle in its pixel format.
+    struct Accelerated {
+        SDL_Renderer* renderer = nullptr;
+        SDL_Texture* texture = nullptr;
+        uint32_t format = 0;
+    };
+    // The software way: the window's surface, and a picture of 32-bit pixels in front of it where its own
+    // pixels are not (direct: the surface's own pixels are written).
+    struct Software {
+        SDL_Surface* surface = nullptr;
+        SDL_Surface* shadow = nullptr;
+        bool direct = false;
+    };
+    // The picture last drawn: its layout in the window's output of that size, whether the next must be drawn
+    // whole, and the parts of the rectangle drawn and not yet sent, top to bottom.
+    struct Drawn {
+        ScaleLayout layout{};
+        int outputWidth = 0, outputHeight = 0;
+        bool whole = true;
+        std::vector<Area> areas;
+    };
+
     SdlFailures& failures_;
     SDL_Window* window_ = nullptr;
     std::string name_;
-    // The accelerated way: a renderer and a texture of the picture's rectangle.
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    uint32_t textureFormat_ = 0;
-    // The window's surface, and a picture of 32-bit pixels in front of it where its own pixels are not.
-    SDL_Surface* surface_ = nullptr;
-    SDL_Surface* shadow_ = nullptr;
-    bool surfaceDirect_ = false;
-
+    Accelerated accelerated_;
+    Software software_;
     Palette palette_{};  // the VGA colours in the target's pixel format
     PictureScaler scaler_;
     ShownPicture shown_;
     std::vector<uint8_t> text_;  // the text mode's picture as colour indices
-    ScaleLayout layout_{};       // of the picture last drawn
-    int outputWidth_ = 0, outputHeight_ = 0;
-    bool whole_ = true;
-    std::vector<Area> drawn_;  // the parts of the rectangle drawn and not yet sent, top to bottom
+    Drawn drawn_;
 };

@@ -49,9 +49,10 @@ def submitted_and_listed(programs, replays, work):
     board = Board(programs["board"], ["--data", str(work / "sqlite-one")])
     try:
         sent = submit_by_window(programs["window"], board, replays[0], work)
-        check(sent.returncode == 0, f"--submit said {sent.returncode}: {sent.stdout}{sent.stderr}")
+        check(sent.returncode == 0 and "Tulos lähetetty." in sent.stdout and "sijasi: 1." in sent.stdout,
+              f"--submit said {sent.returncode}: {sent.stdout}{sent.stderr}")
         again = submit_by_window(programs["window"], board, replays[0], work)
-        check(again.returncode == 0 and "already had" in again.stdout, f"the second --submit: {again.stdout}")
+        check(again.returncode == 0 and "Tulos oli jo listalla." in again.stdout, f"the second --submit: {again.stdout}")
         listed = board.records()
         check(len(listed["records"]) == 1 and listed["records"][0]["name"] == "Anna",
               f"the board after one game: {listed}")

@@ -22,6 +22,8 @@ std::vector<std::pair<std::string, long long>> feeds(const Script& s) {
 }  // namespace
 
 TEST(ScriptKeys, EveryNamedKeyGivesItsPcKeyString) {
+    // A table laid out by hand.
+    // clang-format off
     const std::pair<const char*, std::string> table[] = {
         {"SPACE", " "},          {"ESC", code(27)},       {"ENTER", code(13)},     {"BACKSPACE", code(8)},
         {"TAB", code(9)},        {"UP", keys::scan(72)},  {"DOWN", keys::scan(80)}, {"LEFT", keys::scan(75)},
@@ -34,6 +36,7 @@ TEST(ScriptKeys, EveryNamedKeyGivesItsPcKeyString) {
         {"Ö", code(0x99)},       {"code:0", code(0)},     {"code:65", "A"},        {"code:255", code(255)},
         {"scan:59", keys::scan(59)}, {"scan:0", keys::scan(0)},
     };
+    // clang-format on
     for (const auto& [name, expected] : table) {
         const auto key = scriptKeyString(name);
         ASSERT_TRUE(key.has_value()) << name;

@@ -139,7 +139,14 @@ class BoardPageTest(unittest.TestCase):
         status = wait_until(lambda: d.find_element("id", "board-status").text.startswith("Tulos lähetetty")
                             and d.find_element("id", "board-status").text, "the board did not take the game")
         self.assertIn(name, status)
+        self.assertRegex(status, r"sijasi: \d+\.", "the player is not told the throw's place")
         wait_until(lambda: any(name in l["text"] for l in self.board_lines()), "the list does not show the game sent")
+        # "Etsi nimellä": the name's own throws, found by the name in capitals (one name, however written).
+        d.find_element("id", "board-name").send_keys(name.upper())
+        d.find_element("id", "board-find").click()
+        own = wait_until(lambda: d.find_element("id", "board-found").text, "the name's throws were not found")
+        self.assertIn(name, own)
+        self.assertIn("sija", d.find_element("id", "board-found-status").text)
         listed = [r for r in self.board.records(10)["throws"] if r["name"] == name]
         self.assertEqual(len(listed), 1, listed)
         if not page_records:
@@ -154,6 +161,21 @@ class BoardPageTest(unittest.TestCase):
         wait_until(lambda: events(d, "watching"), "the page is not watching the board's replay")
         (again,) = wait_until(lambda: events(d, "throw"), "the watched replay threw nothing", timeout=30)
         self.assertEqual((again["name"], again["distance"]), (throw["name"], throw["distance"]))
+
+
+    def test_a_refused_game_is_told_in_finnish(self):
+        d = self.driver
+        self.open_page()
+        damaged = bytearray(self.replays[0].read_bytes())
+        damaged[len(damaged) // 2] ^= 0x10
+        d.execute_script("Module.FS.writeFile(arguments[1], new Uint8Array(arguments[0])); vmBoard.offer()",
+                         list(damaged), LAST_GAME)
+        button = wait_until(lambda: d.find_element("id", "board-submit").is_displayed()
+                            and d.find_element("id", "board-submit"), "no Lähetä tulos")
+        button.click()
+        status = wait_until(lambda: d.find_element("id", "board-status").text.startswith("Lista ei")
+                            and d.find_element("id", "board-status").text, "the refusal was not told")
+        self.assertIn("Tiedosto ei ole tämän pelin uusinta", status)
 
 
 def main():
