@@ -14,8 +14,9 @@ if(XVFB_RUN AND XDOTOOL)
     # (scripts/windows --package makes the installer)
     add_test(NAME WineInstallPlay
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/install_play_test.sh ${VM_INSTALLER}
-                     ${VM_HEADLESS_TOOL} ${CMAKE_SOURCE_DIR}/data/vm.enk)
-    set_tests_properties(WineInstallPlay PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+                     ${VM_HEADLESS_TOOL} ${CMAKE_SOURCE_DIR}/data/vm.enk
+                     ${CMAKE_BINARY_DIR}/windows/icons/32x32/apps/vartemaani.png)
+    set_tests_properties(WineInstallPlay PROPERTIES TIMEOUT 420 RUN_SERIAL TRUE)
 else()
     message(STATUS "xvfb-run or xdotool is missing: the installed game's window is not tested")
 endif()
@@ -23,3 +24,7 @@ add_test(NAME WineKill
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/crash_test.sh $<TARGET_FILE:vartemaani-headless>
                  ${VM_HEADLESS_TOOL} 20)
 set_tests_properties(WineKill PROPERTIES TIMEOUT 180)
+# The packages' sums and manifests against the files they name.
+add_test(NAME WindowsPackages
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/windows/packages_test.py ${CMAKE_BINARY_DIR}/package
+                 ${PROJECT_VERSION})

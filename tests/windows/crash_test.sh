@@ -10,7 +10,7 @@ windows=$1 linux=$2 kills=$3
 
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wineboot --init >/dev/null 2>&1
 
 # The record to beat: 1 m, with its two integrity values.
@@ -40,21 +40,51 @@ fail() {
     exit 1
 }
 
-# A whole run: how long it takes, and that it sets records.
+# A Windows path of a file here, checked: winepath's output is a drive letter's path, or the test stops
+# (an error text of Wine's must never become an argument).
+windows_path() {
+    local path
+    path=$(winepath -w "$1" 2>/dev/null) || fail "winepath failed for $1"
+    [[ $path =~ ^[A-Za-z]:\\ ]] || fail "winepath gave no Windows path for $1: $path"
+    printf '%s' "$path"
+}
 mkdir "$work/dir"
+dir=$(windows_path "$work/dir")
+script=$(windows_path "$work/script")
+start_up=$(windows_path "$work/start-up")
+check_trace=$(windows_path "$work/check-trace")
+
+# Starts the Windows runner on the record left, to see that it starts: true when it did, false when the
+# runner itself failed. Just after a kill Wine sometimes fails to start a program at all (the runner
+# then writes no trace); that start is tried again, up to five times.
+windows_runner_starts() {
+    local try status
+    for try in 1 2 3 4 5; do
+        rm -f "$work/check-trace"
+        status=0
+        wine "$windows" --dir "$dir" --max-seconds 5 --trace "$check_trace" "$start_up" >/dev/null 2>&1 || status=$?
+        if [[ -s $work/check-trace ]]; then
+            ((try == 1)) || wine_retries=$((wine_retries + 1))
+            return "$status"
+        fi
+        sleep 0.5
+    done
+    fail "Wine did not start the Windows runner in five tries"
+}
+
+# A whole run: how long it takes, and that it sets records.
 cp "$work/start" "$work/dir/vm.enk"
 began=$(now_ms)
-wine "$windows" --dir "$(winepath -w "$work/dir")" --seed 1 --trace "$(winepath -w "$work/trace")" \
-    "$(winepath -w "$work/script")" >/dev/null
+wine "$windows" --dir "$dir" --seed 1 --trace "$(windows_path "$work/trace")" "$script" >/dev/null
 duration=$(($(now_ms) - began + 1))
 records=$(grep -c '"event":"record"' "$work/trace" || true)
 ((records >= 10)) || fail "the run set only $records records"
 
 RANDOM=1999
-leftovers=0
+leftovers=0 wine_retries=0
 for ((k = 1; k <= kills; k++)); do
     cp "$work/start" "$work/dir/vm.enk"
-    wine "$windows" --dir "$(winepath -w "$work/dir")" --seed 1 "$(winepath -w "$work/script")" >/dev/null 2>&1 &
+    wine "$windows" --dir "$dir" --seed 1 "$script" >/dev/null 2>&1 &
     pid=$!
     wait_ms=$(((RANDOM * 32768 + RANDOM) % duration))
     sleep "$((wait_ms / 1000)).$(printf %03d $((wait_ms % 1000)))"
@@ -65,9 +95,9 @@ for ((k = 1; k <= kills; k++)); do
     "$linux" --dir "$work/dir" --max-seconds 5 --trace "$work/start-trace" "$work/start-up" >/dev/null 2>&1 ||
         fail "kill $k: the game does not start on the record left"
     grep -q '"name":"runWarningScreen"' "$work/start-trace" || fail "kill $k: the record left shows the tamper warning"
-    wine "$windows" --dir "$(winepath -w "$work/dir")" --max-seconds 5 "$(winepath -w "$work/start-up")" \
-        >/dev/null 2>&1 || fail "kill $k: the Windows runner does not start on the record left"
+    windows_runner_starts || fail "kill $k: the Windows runner does not start on the record left"
     if compgen -G "$work/dir/vm.enk.new-*" >/dev/null; then fail "kill $k: a temporary file outlived the next start"; fi
 done
 echo "crash test under Wine: $kills kills in runs of $duration ms with $records records each: every record file" \
-    "whole; $leftovers left a temporary file, each taken away by the next start"
+    "whole; $leftovers left a temporary file, each taken away by the next start; Wine failed $wine_retries" \
+    "starts, each tried again"

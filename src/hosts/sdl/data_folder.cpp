@@ -35,11 +35,13 @@ fs::path deliveredRecordFile(const fs::path& program) {
     return recordFilePath(program.parent_path() / VM_DATA_FROM_BIN).lexically_normal();
 }
 
-fs::path chooseDataFolder(const fs::path& program) {
+bool portableCopy(const fs::path& program) {
     std::error_code ec;
-    const fs::path beside = program.parent_path();
-    if (fs::is_regular_file(beside / kPortableMarker, ec)) return beside;
-    return disk::dataFolder();
+    return fs::is_regular_file(program.parent_path() / kPortableMarker, ec);
+}
+
+fs::path chooseDataFolder(const fs::path& program) {
+    return portableCopy(program) ? program.parent_path() / kPortableDataFolder : disk::dataFolder();
 }
 
 bool makeDataFolder(const fs::path& folder, std::string& error) {

@@ -10,11 +10,16 @@
 // The delivered record file of an installed game: share/vartemaani/vm.enk beside the program's bin/.
 std::filesystem::path deliveredRecordFile(const std::filesystem::path& program);
 
-// The file that makes a copy of the game portable: beside the program, it keeps the data folder there.
+// The file that makes a copy of the game portable: beside the program, it keeps the data folder there,
+// in a folder of its own (which a package manager can keep across updates as a whole).
 inline constexpr const char* kPortableMarker = "portable.txt";
-// The player's data folder for the program: its own folder where kPortableMarker stands beside it (a
-// portable copy, such as the unpacked zip), else disk::dataFolder() (empty when the system names none).
+inline constexpr const char* kPortableDataFolder = "data";
+// The player's data folder for the program: kPortableDataFolder beside it where kPortableMarker stands
+// there (a portable copy, such as the unpacked zip), else disk::dataFolder() (empty when the system names
+// none).
 std::filesystem::path chooseDataFolder(const std::filesystem::path& program);
+// Whether kPortableMarker stands beside the program: its settings are then kept in its data folder too.
+bool portableCopy(const std::filesystem::path& program);
 
 // Makes the folder when it is missing and checks that it may be written; false with the reason naming
 // the folder when it cannot be made (a file stands at its name, say) or written.

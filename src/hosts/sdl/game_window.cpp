@@ -69,7 +69,9 @@ bool GameWindow::open(std::string& error, std::optional<bool> fullScreen) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, WindowSettings::kMinWidth, WindowSettings::kMinHeight);
-    setIcon();
+#ifndef _WIN32
+    setIcon();  // on Windows the window class has the program's icon resource, with an image for each size
+#endif
     return true;
 }
 

@@ -21,4 +21,12 @@ std::filesystem::path programFile(const char* argv0);
 // and error go to the console it was started from (unless they were redirected). False when it was
 // started from the Start menu or by a double click, with no console behind it.
 bool attachLaunchingConsole();
+// The console program's (vartemaani.com) own: true when it shares the console of the program that started
+// it (cmd.exe, PowerShell); false, with the console let go of, when Windows made one for it alone
+// (started from Explorer), which then plays as the window program does.
+bool sharesLaunchingConsole();
+// The name the running game is known by, for the installer to see that it must be closed first: a
+// mutex held until the program ends.
+inline constexpr const wchar_t* kRunningGameMutex = L"Vartemaani99.Running";
+void announceRunningGame();
 #endif

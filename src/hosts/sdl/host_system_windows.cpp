@@ -27,6 +27,20 @@ void reopen(DWORD which, const char* device, const char* mode, FILE* stream) {
 
 }  // namespace
 
+void announceRunningGame() {
+    (void)CreateMutexW(nullptr, FALSE, kRunningGameMutex);  // Windows closes it when the program ends
+}
+
+bool sharesLaunchingConsole() {
+    DWORD processes[2] = {};
+    if (GetConsoleProcessList(processes, 2) > 1) {
+        SetConsoleOutputCP(CP_UTF8);  // the game's texts and file names are UTF-8
+        return true;
+    }
+    FreeConsole();  // a console Windows made for this program alone: the window is the game
+    return false;
+}
+
 bool attachLaunchingConsole() {
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
     reopen(STD_INPUT_HANDLE, "CONIN$", "r", stdin);
@@ -42,7 +56,10 @@ bool standardOutputIsTerminal() {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     if (!isConsole(out) || !GetConsoleMode(out, &mode)) return false;
-    return SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING | ENABLE_PROCESSED_OUTPUT) != 0;
+    if (!SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING | ENABLE_PROCESSED_OUTPUT)) return false;
+    // A console that takes the mode without keeping it would show the sequences as text.
+    DWORD kept = 0;
+    return GetConsoleMode(out, &kept) && (kept & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 bool standardErrorIsTerminal() { return isConsole(GetStdHandle(STD_ERROR_HANDLE)); }

@@ -44,6 +44,12 @@ void prepareVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host catches the stop signals itself
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");        // presenting holds up the game's pacing only with vsync=yes
     SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+#ifdef _WIN32
+    // The window class takes the program's own icon resource, drawn for each size from 16 to 256 pixels,
+    // so that the title bar and the task bar each show the image made for their size.
+    SDL_SetHint(SDL_HINT_WINDOWS_INTRESOURCE_ICON, "1");
+    SDL_SetHint(SDL_HINT_WINDOWS_INTRESOURCE_ICON_SMALL, "1");
+#endif
 #ifndef _WIN32  // Windows has one video driver, and no window classes of desktop entries
     // The window's class, by which desktops find its desktop entry and icon (the environment still decides).
     setenv("SDL_VIDEO_X11_WMCLASS", kClassName, 0);
@@ -204,6 +210,7 @@ void SdlHost::waitWhilePaused() {
 
 // A reason to pause begins or ends; the title says whether the game is paused.
 void SdlHost::setPause(WindowPause::Reason reason, bool on) {
+    if (!pausable_) return;
     const bool wasPaused = clock_.pause.paused();
     clock_.pause.set(reason, on, monotonicNanos());
     if (clock_.pause.paused() != wasPaused) showTitle();

@@ -4,19 +4,56 @@
 #include "command_line/command_line.h"
 #include "command_line/utf8_path.h"
 
+// What differs between the systems: where the settings and the data folder are, who starts the game
+// in its data folder, and --submit, --room and --join, which only a build with the board's client has.
+#ifdef _WIN32
+#define VM_SETTINGS_FILE "%APPDATA%\\vartemaani\\window.conf"
+#define VM_DATA_FOLDER                                                                                        \
+    "  --data-folder   run in the player's data folder, %APPDATA%\\vartemaani (or the folder data\n"          \
+    "                  beside the program when a file portable.txt stands there), made on the first start\n" \
+    "                  with the delivered record file; the last game's replay is kept there as\n"         \
+    "                  last-game.vmr (the Start menu's entry and a double click start the game so)\n"
+#define VM_SUBMIT_USAGE ""
+#define VM_SUBMIT_OPTION ""
+#define VM_ROOM_USAGE ""
+#define VM_ROOM_OPTION ""
+#else
+#define VM_SETTINGS_FILE "$XDG_CONFIG_HOME/vartemaani/window.conf"
+#define VM_DATA_FOLDER                                                                                        \
+    "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"               \
+    "                  ~/.local/share/vartemaani; the folder data beside the program when a file\n"        \
+    "                  portable.txt stands there), made on the first start with the delivered record\n"   \
+    "                  file; the last game's replay is kept there as last-game.vmr (the desktop menu\n"   \
+    "                  starts this)\n"
+#define VM_SUBMIT_USAGE "       vartemaani --submit [FILE]\n"
+#define VM_SUBMIT_OPTION                                                                                      \
+    "  --submit [FILE] send the replay FILE (the data folder's last-game.vmr when not given) to the\n"        \
+    "                  record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n"    \
+    "                  none), which plays it again and lists its throws; no window opens\n"
+#define VM_ROOM_USAGE "       vartemaani [--record FILE] --room URL | --join LINK\n"
+#define VM_ROOM_OPTION                                                                                        \
+    "  --room URL      open an online room on the record board at URL (ws://HOST:PORT/api/room) and\n"       \
+    "                  play in it from this window: the link others join by, and this window's own link\n"  \
+    "                  to come back by, are printed; each player's throws run on their own device\n"        \
+    "  --join LINK     take a seat in the online room of LINK (ws://HOST:PORT/api/room#ROOM), or, with\n"   \
+    "                  #ROOM/SEAT/SECRET, take that seat again; the game every device plays ends as one\n"  \
+    "                  replay, written to --record FILE when given\n"
+#endif
+
 const char* const kWindowUsage =
     "usage: vartemaani [--fullscreen | --window] [--language CODE] [--record FILE] [--data-folder]\n"
     "                  [--measure-log FILE]\n"
     "       vartemaani [--data-folder] --reset-record\n"
     "       vartemaani --replay FILE\n"
     "       vartemaani --version\n"
-    "       vartemaani --submit [FILE]\n"
+    VM_SUBMIT_USAGE
+    VM_ROOM_USAGE
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
     "nearest neighbour); F12 or Print Screen: a picture in the current directory; Pause: pause and go on\n"
     "(the game also pauses while the window is minimised or, unless window.conf says\n"
     "pause-on-focus-loss=no, while another window has the keyboard). The window keeps its scaling, size,\n"
-    "place and full screen in $XDG_CONFIG_HOME/vartemaani/window.conf, and there vsync=yes makes an\n"
+    "place and full screen in " VM_SETTINGS_FILE ", and there vsync=yes makes an\n"
     "accelerated renderer wait for the screen's refresh; under a line [keys] there keys and buttons of\n"
     "one's own, KEY = TARGET (q = a, pad:x = SPACE, pad:a = THROW). Game controllers play too, and while\n"
     "one is connected the title says which button does what: D-pad or left stick the arrows, A to choose\n"
@@ -29,22 +66,19 @@ const char* const kWindowUsage =
     "                  window.conf keeps the choice\n"
     "  --record FILE   write everything the game reads (keys, clock) to FILE, a replay that\n"
     "                  vartemaani-headless --replay FILE plays again\n"
-    "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"
-    "                  ~/.local/share/vartemaani), made on the first start with the delivered record file;\n"
-    "                  the last game's replay is kept there as last-game.vmr (the desktop menu starts this)\n"
+    VM_DATA_FOLDER
     "  --measure-log FILE  a line for each step entered (real and processor time) and each finished throw\n"
     "                      (whether the machine kept the game's pace, the ticks the window lost by waking\n"
     "                      late), for scripts/measure-window, and for each picture saved the game's call\n"
     "                      to its host it was taken in (vartemaani-headless --replay with --shot-at)\n"
     "  --reset-record  put the delivered record file back in the current directory (with --data-folder: in\n"
     "                  the data folder) instead of playing; the record file that stood there is kept as\n"
-    "                  vm.enk.bak\n"
+    "                  vm.enk.bak (an earlier one as vm.enk.bak.1)\n"
     "  --replay FILE   watch the game recorded in FILE at its own pace (SPACE: pause, Right: twice the\n"
     "                  pace, Left: half of it, ESC: stop), on the record file it carries: the player's\n"
     "                  record file is never read or written\n"
-    "  --submit [FILE] send the replay FILE (the data folder's last-game.vmr when not given) to the\n"
-    "                  record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n"
-    "                  none), which plays it again and lists its throws; no window opens\n"
+    VM_SUBMIT_OPTION
+    VM_ROOM_OPTION
     "  --version       the program's version\n"
     "  --help, -h      this text\n"
     "Every value may also be given as --OPTION=VALUE.\n";
@@ -73,8 +107,14 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
             }
         } else if (name == "--reset-record") {
             c.resetRecord = line.flag();
-        } else if (name == "--submit") {
+#ifndef _WIN32
+        } else if (name == "--submit") {  // a build without the board's client has no such option
             c.submit = line.optionalValue().value_or("");
+        } else if (name == "--room") {
+            if (const auto v = line.value()) c.room = *v;
+        } else if (name == "--join") {
+            if (const auto v = line.value()) c.join = *v;
+#endif
         } else if (name == "--data-folder") {
             c.dataFolder = line.flag();
         } else {
@@ -83,6 +123,9 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
     }
     if (!c.replay.empty() && (!c.record.empty() || c.dataFolder || c.resetRecord))
         line.refuse("--replay plays a recorded game: it takes no --record, --data-folder or --reset-record");
+    if (!c.room.empty() && !c.join.empty()) line.refuse("--room opens a room and --join joins one: give one of them");
+    if ((!c.room.empty() || !c.join.empty()) && (!c.replay.empty() || c.resetRecord || c.submit))
+        line.refuse("an online room is played: it takes no --replay, --reset-record or --submit");
     c.refusal = line.refusal();
     return c;
 }

@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "disk/disk.h"
+#include "hosts/sdl/data_folder.h"
+#include "hosts/sdl/host_system.h"
 
 namespace {
 
@@ -141,7 +143,9 @@ std::string formatWindowSettings(const WindowSettings& s) {
 }
 
 std::filesystem::path windowSettingsFile() {
-    const std::filesystem::path folder = disk::settingsFolder();
+    // A portable copy keeps its settings with its data, beside the program.
+    const std::filesystem::path program = programFile("");
+    const std::filesystem::path folder = portableCopy(program) ? chooseDataFolder(program) : disk::settingsFolder();
     return folder.empty() ? folder : folder / "window.conf";
 }
 

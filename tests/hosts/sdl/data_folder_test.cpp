@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "disk/disk.h"
 #include "hosts/sdl/data_folder.h"
 #include "support/test_files.h"
 
@@ -141,4 +142,30 @@ TEST(DataFolder, AFailedCopyLeavesNoRecordFileAndTheNextStartTriesAgain) {
     std::string error;
     ASSERT_TRUE(prepareDataFolder(folder, deliveredRecordFile(), error)) << error;
     EXPECT_EQ(readFileText(folder / "vm.enk"), readFileText(deliveredRecordFile()));
+}
+
+TEST(DataFolder, APortableCopyKeepsItsDataBesideTheProgram) {
+    const std::filesystem::path folder = freshDirectory();
+    const std::filesystem::path program = folder / "vartemaani";
+    EXPECT_EQ(chooseDataFolder(program), disk::dataFolder()) << "no portable.txt: the player's data folder";
+    std::filesystem::create_directory(folder / "portable.txt");
+    EXPECT_EQ(chooseDataFolder(program), disk::dataFolder()) << "a folder named portable.txt is no marker";
+    std::filesystem::remove(folder / "portable.txt");
+    writeFileText(folder / "portable.txt", "");
+    EXPECT_EQ(chooseDataFolder(program), folder / "data");
+}
+
+TEST(DataFolder, AFolderThatCannotBeMadeOrWrittenIsRefused) {
+    const std::filesystem::path folder = freshDirectory();
+    writeFileText(folder / "vartemaani", "a file where the folder should be");
+    std::string error;
+    EXPECT_FALSE(makeDataFolder(folder / "vartemaani", error));
+    EXPECT_NE(error.find("cannot make the data folder " + (folder / "vartemaani").string()), std::string::npos)
+        << error;
+    EXPECT_TRUE(makeDataFolder(folder / "new" / "vartemaani", error)) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "new" / "vartemaani")) << "the write check left its file";
+    const PlayerMessage box = explainUnusableDataFolder(folder / "vartemaani", error);
+    EXPECT_NE(box.text.find((folder / "vartemaani").string()), std::string::npos);
+    EXPECT_NE(box.text.find("portable.txt"), std::string::npos);
+    EXPECT_FALSE(box.offersReset);
 }

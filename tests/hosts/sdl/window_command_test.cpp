@@ -40,11 +40,16 @@ TEST(WindowCommand, EveryOptionInBothSpellingsAndEveryRefusal) {
         {{"--version"}, "version "},
         {{"--data-folder", "--reset-record"}, "data-folder reset-record "},
         {{"--reset-record=yes"}, "refused: --reset-record takes no value"},
+#ifdef _WIN32
+        // A build without the board's client has no --submit.
+        {{"--submit"}, "refused: unknown option --submit"},
+#else
         {{"--submit"}, "submit= "},  // the last game
         {{"--submit", "game.vmr"}, "submit=game.vmr "},
         {{"--submit=game.vmr"}, "submit=game.vmr "},
         {{"--submit", "--data-folder"}, "data-folder submit= "},
         {{"--submit="}, "refused: --submit needs a value, not an empty text"},
+#endif
         {{"--fullscreen"}, "fullscreen "},
         {{"--window"}, "window "},
         {{"--fullscreen", "--window"}, "window "},  // the last one given counts
