@@ -303,22 +303,10 @@ const vmPage = (() => {
     location.reload();
   });
 
-  // --- The language: ?lang=en in the address, else the one chosen before, else Finnish ---
+  // --- The language (vmStatus says which): the page's own words, and the chooser that reloads in another ---
 
   const LANGUAGE_STORAGE = "vartemaani-language";
-  const LANGUAGES = ["fi", "en"];
-
-  function language() {
-    const asked = new URLSearchParams(location.search).get("lang");
-    if (LANGUAGES.includes(asked)) return asked;
-    try {
-      const kept = localStorage.getItem(LANGUAGE_STORAGE);
-      if (LANGUAGES.includes(kept)) return kept;
-    } catch (e) {
-      // no storage: Finnish
-    }
-    return "fi";
-  }
+  const language = vmStatus.language;
 
   // The page's own words in the language: each element with data-en says it in English; the Finnish is
   // kept as the element's own text.

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <functional>
-#include <regex>
 
 #include "board_games.h"
 #include "human_games.h"
@@ -164,11 +163,7 @@ TEST(Attacks, GamesStoredBeforeTheRulesAreJudgedByThemOnce) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
-        std::string sql = "CREATE TABLE board_migrations (version INTEGER PRIMARY KEY);";
-        for (int i = 0; i < 3; ++i) {
-            sql += std::regex_replace(boardMigrations()[i], std::regex(R"(\{binary\})"), "BLOB") + ";";
-            sql += "INSERT INTO board_migrations VALUES (" + std::to_string(i + 1) + ");";
-        }
+        std::string sql = firstSchemaStatements();
         ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         const struct {
             const char* id;

@@ -8,8 +8,8 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
-#include <regex>
 
+#include "board_games.h"
 #include "hosts/board/names.h"
 #include "hosts/board/store.h"
 #include "platform/cp437.h"
@@ -188,11 +188,7 @@ TEST(SqliteStore, ABoardOfTheEarlierSchemaGetsItsLinesFromItsThrows) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
-        std::string sql = "CREATE TABLE board_migrations (version INTEGER PRIMARY KEY);";
-        for (int i = 0; i < 3; ++i) {
-            sql += std::regex_replace(boardMigrations()[i], std::regex(R"(\{binary\})"), "BLOB") + ";";
-            sql += "INSERT INTO board_migrations VALUES (" + std::to_string(i + 1) + ");";
-        }
+        std::string sql = firstSchemaStatements();
         sql += "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
                "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
                " ('r1', 1, 'Bertta', 8000, 1, 1, '2026-12-24T10:00:00Z'),"
