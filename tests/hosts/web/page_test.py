@@ -1267,13 +1267,15 @@ class PageFormsTest(unittest.TestCase):
                             "                  (b) => b.getBoundingClientRect().top))")
                         self.assertLess(top - (y + h), 24, "the controls are not right under the picture")
                 self.open_panel(touch)
-                time.sleep(0.3)
-                self.assertEqual(d.switch_to.active_element.get_attribute("id"), "keys-text")
+                wait_until(lambda: d.switch_to.active_element.get_attribute("id") == "keys-text",
+                           "the keys panel opened without the focus in its text", timeout=3)
                 self.assertNoViolation(name + ", the keys panel open")
                 self.assertEqual(self.canvas_rect(), before, "opening the panel moved the picture")
                 # Closed again, the keys go to the game: SPACE starts the competition.
                 d.find_element("css selector", "#keys-panel summary").click()
-                self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen")
+                wait_until(lambda: d.switch_to.active_element.get_attribute("id") == "screen",
+                           "closing the keys panel left the focus on %r" % d.switch_to.active_element.get_attribute("id"),
+                           timeout=3)
                 if touch:
                     d.find_element("id", "help").click()
                 press(d, "SPACE")
