@@ -352,4 +352,8 @@ fs::path dataFolder() { return applicationData(); }
 // The window's settings lie beside the player's record.
 fs::path settingsFolder() { return applicationData(); }
 
+long processId() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool processStillRuns(long pid) { return pid > 0 && processRuns(static_cast<DWORD>(pid)); }
+
 }  // namespace disk
