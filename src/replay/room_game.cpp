@@ -33,10 +33,10 @@ RoomGameResult playRoomGame(const RoomPlay& play, const std::filesystem::path& d
     if (play.started) play.started(host);
     try {
         result.outcome = runGame(game);
-        host.shutdown();
     } catch (const RoomLost& lost) {
         result.lost = lost.why;
     }
+    host.shutdown();  // while the game's display is there: the window shows it last
     result.replay.calls = host.calls();
     result.replay.end = {result.outcome.end, result.outcome.error};
     result.liveCalls = host.liveCalls();

@@ -27,6 +27,7 @@ struct RoomPlay {
     std::function<void(RoomHost&)> started;  // called once the room's host exists (to look at it)
 };
 
-// Plays the room's game on this device; the seat is the inbox's welcome's. The creator's device (seat 0
+// Plays the room's game on this device (the local host is shut down at its end, while the game's display
+// is still there); the seat is the inbox's welcome's. The creator's device (seat 0
 // of a room whose record is not set yet) sends the record file found in `directory` first.
 RoomGameResult playRoomGame(const RoomPlay& play, const std::filesystem::path& directory);

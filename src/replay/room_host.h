@@ -121,6 +121,7 @@ public:
     void shutdown() override;
 
     void onStep(Step step) override;
+    void onPrompt(const Prompt& prompt) override { listener_.onPrompt(prompt); }
     void onThrow(const ThrowReport& report) override { listener_.onThrow(report); }
     void onRecordSaved(const std::string& holder, float distance) override {
         listener_.onRecordSaved(holder, distance);

@@ -14,6 +14,7 @@
 #include "hosts/board/board_command.h"
 #include "hosts/board/board_server.h"
 #include "hosts/board/store.h"
+#include "hosts/board/submission.h"
 
 int main(int argc, char** argv) {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
     }
     try {
         const auto store = openStore(options.data, options.database);
+        // Games stored before today's rules are judged by them once, before any is listed.
+        if (const int judged = judgeStoredReplaysAgain(*store, options.config.limits))
+            std::fprintf(stderr, "vartemaani-board: %d stored games judged again by the board's rules\n", judged);
         if (!options.backup.empty()) {
             store->backup(options.backup);
             std::printf("vartemaani-board: the board is copied to %s\n", options.backup.c_str());

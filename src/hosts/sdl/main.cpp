@@ -16,6 +16,7 @@
 #include "hosts/sdl/measure_log.h"
 #include "hosts/sdl/message_box.h"
 #include "hosts/sdl/replay_viewer.h"
+#include "hosts/sdl/room_window.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/submit.h"
 #include "hosts/sdl/window_command.h"
@@ -243,6 +244,18 @@ int main(int argc, char** argv) {
     if (options.resetRecord) return resetRecordFile(argv[0], options);
     if (!options.replay.empty()) return watchReplay(options.replay, options.measureLog);
     if (options.submit) return submitGame(*options.submit);
+    if (!options.room.empty() || !options.join.empty()) {
+        std::string problem;
+        const auto link = parseRoomLink(options.room.empty() ? options.join : options.room, problem);
+        if (!link || (!options.room.empty() && !link->room.empty()) || (!options.join.empty() && link->room.empty())) {
+            std::fprintf(stderr, "vartemaani: %s\n",
+                         link ? "--room takes the board's address, --join a room's link with #ROOM" : problem.c_str());
+            return 2;
+        }
+        anchorFiles(options);
+        if (options.dataFolder && !enterDataFolder(argv[0], options)) return kUnusableDataFolder;
+        return playRoomInWindow(*link, options.record, options.fullScreen);
+    }
     anchorFiles(options);
 #ifdef _WIN32
     // Started from the Start menu or by a double click, the game runs in the player's data folder.

@@ -70,6 +70,8 @@ public:
     void setLanguage(Language language) { input_.language = language; }
     // The language window.conf names, if it names one.
     std::optional<Language> settingsLanguage() const { return window_.settings().language; }
+    // The game never pauses in this window (an online room's: its other devices would wait for this one).
+    void neverPause() { pausable_ = false; }
     // The game controllers connected now.
     int controllersConnected() const { return input_.controllers.connected(); }
 
@@ -168,6 +170,7 @@ private:
     Screenshots screenshots_;
     Run run_;
     Clock clock_;
+    bool pausable_ = true;
     TitleNotice notice_;
     Cursor cursor_;
     Input input_;  // after the video session: its controllers are closed before SDL quits

@@ -5,7 +5,7 @@
 #include "command_line/utf8_path.h"
 
 // What differs between the systems: where the settings and the data folder are, who starts the game
-// in its data folder, and --submit, which only a build with the board's client has.
+// in its data folder, and --submit, --room and --join, which only a build with the board's client has.
 #ifdef _WIN32
 #define VM_SETTINGS_FILE "%APPDATA%\\vartemaani\\window.conf"
 #define VM_DATA_FOLDER                                                                                        \
@@ -15,6 +15,8 @@
     "                  last-game.vmr (the Start menu's entry and a double click start the game so)\n"
 #define VM_SUBMIT_USAGE ""
 #define VM_SUBMIT_OPTION ""
+#define VM_ROOM_USAGE ""
+#define VM_ROOM_OPTION ""
 #else
 #define VM_SETTINGS_FILE "$XDG_CONFIG_HOME/vartemaani/window.conf"
 #define VM_DATA_FOLDER                                                                                        \
@@ -28,6 +30,14 @@
     "  --submit [FILE] send the replay FILE (the data folder's last-game.vmr when not given) to the\n"        \
     "                  record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n"    \
     "                  none), which plays it again and lists its throws; no window opens\n"
+#define VM_ROOM_USAGE "       vartemaani [--record FILE] --room URL | --join LINK\n"
+#define VM_ROOM_OPTION                                                                                        \
+    "  --room URL      open an online room on the record board at URL (ws://HOST:PORT/api/room) and\n"       \
+    "                  play in it from this window: the link others join by, and this window's own link\n"  \
+    "                  to come back by, are printed; each player's throws run on their own device\n"        \
+    "  --join LINK     take a seat in the online room of LINK (ws://HOST:PORT/api/room#ROOM), or, with\n"   \
+    "                  #ROOM/SEAT/SECRET, take that seat again; the game every device plays ends as one\n"  \
+    "                  replay, written to --record FILE when given\n"
 #endif
 
 const char* const kWindowUsage =
@@ -37,6 +47,7 @@ const char* const kWindowUsage =
     "       vartemaani --replay FILE\n"
     "       vartemaani --version\n"
     VM_SUBMIT_USAGE
+    VM_ROOM_USAGE
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
     "nearest neighbour); F12 or Print Screen: a picture in the current directory; Pause: pause and go on\n"
@@ -67,6 +78,7 @@ const char* const kWindowUsage =
     "                  pace, Left: half of it, ESC: stop), on the record file it carries: the player's\n"
     "                  record file is never read or written\n"
     VM_SUBMIT_OPTION
+    VM_ROOM_OPTION
     "  --version       the program's version\n"
     "  --help, -h      this text\n"
     "Every value may also be given as --OPTION=VALUE.\n";
@@ -98,6 +110,10 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
 #ifndef _WIN32
         } else if (name == "--submit") {  // a build without the board's client has no such option
             c.submit = line.optionalValue().value_or("");
+        } else if (name == "--room") {
+            if (const auto v = line.value()) c.room = *v;
+        } else if (name == "--join") {
+            if (const auto v = line.value()) c.join = *v;
 #endif
         } else if (name == "--data-folder") {
             c.dataFolder = line.flag();
@@ -107,6 +123,9 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
     }
     if (!c.replay.empty() && (!c.record.empty() || c.dataFolder || c.resetRecord))
         line.refuse("--replay plays a recorded game: it takes no --record, --data-folder or --reset-record");
+    if (!c.room.empty() && !c.join.empty()) line.refuse("--room opens a room and --join joins one: give one of them");
+    if ((!c.room.empty() || !c.join.empty()) && (!c.replay.empty() || c.resetRecord || c.submit))
+        line.refuse("an online room is played: it takes no --replay, --reset-record or --submit");
     c.refusal = line.refusal();
     return c;
 }

@@ -24,6 +24,8 @@ struct WindowCommand {
     bool resetRecord = false;          // --reset-record: put the delivered record back, and do nothing else
     std::optional<Language> language;  // --language CODE for this run; nothing: as window.conf says
     std::optional<std::filesystem::path> submit;  // --submit [FILE]: send a replay (empty: the last game), no game
+    std::string room;                  // --room URL: open an online room on the record board at URL
+    std::string join;                  // --join LINK: take a seat in the online room of LINK
     std::string refusal;               // why the command line is refused (the usage follows), or empty
 };
 

@@ -11,20 +11,23 @@ const vmBoard = (() => {
   const LIMIT = 10;
   if (!BOARD || BOARD.startsWith("@")) return null;
 
+  // In the panel under the picture, after its controls: the panel scrolls, the picture keeps its size. The
+  // list folds behind its heading (folded on phones, open elsewhere).
   const section = document.createElement("section");
   section.id = "board";
   section.setAttribute("aria-label", "Ennätyslista");
   section.innerHTML =
     '<p><button id="board-submit" type="button" hidden>Lähetä tulos</button></p>' +
     '<p id="board-status" role="status"></p>' +
-    "<h2>Ennätyslista</h2>" +
+    '<details id="board-fold"><summary><h2>Ennätyslista</h2></summary>' +
     '<ol id="board-list"></ol>' +
     '<p><button id="board-refresh" type="button">Päivitä lista</button></p>' +
     '<form id="board-search"><label>Nimi <input id="board-name" type="text" maxlength="18" autocomplete="off"></label> ' +
     '<button id="board-find" type="submit">Etsi nimellä</button></form>' +
     '<p id="board-found-status" role="status"></p>' +
-    '<ol id="board-found"></ol>';
-  document.getElementById("info").before(section);
+    '<ol id="board-found"></ol></details>';
+  document.getElementById("controls").after(section);
+  document.getElementById("board-fold").open = !document.body.classList.contains("touch");
   const submitButton = document.getElementById("board-submit");
   const status = document.getElementById("board-status");
   const list = document.getElementById("board-list");

@@ -157,6 +157,11 @@ const vmPage = (() => {
   screen.addEventListener("blur", () => screen.classList.remove("ring"));
 
   document.addEventListener("fullscreenchange", focusGame);
+  // A control of the panel clicked with the pointer hands the keys back to the game after it: SPACE and
+  // ENTER are the game's, and never press the control again.
+  document.getElementById("controls").addEventListener("click", (e) => {
+    if (e.detail > 0 && e.target.closest("button")) setTimeout(focusGame);
+  });
   stage.addEventListener("click", focusGame);
   stage.addEventListener("dblclick", toggleFullScreen);
   for (const id of ["fullscreen", "touch-fullscreen"]) {

@@ -46,6 +46,7 @@ const vmStatus = (() => {
   function becameLoaded() {
     if (loaded) return;  // once: even an unchanged attribute set anew makes the browser look at the page again
     loaded = true;
+    document.body.classList.add("loaded");  // the title and logo of the loading screen go
     if (!failed && !line.dataset.failure) line.hidden = true;
     for (const listener of whenLoaded.splice(0)) setTimeout(listener);
   }
@@ -116,5 +117,27 @@ const vmStatus = (() => {
             "puts the record delivered with the game back and starts the game again.");
   }
 
-  return { fail, loading, loaded: becameLoaded, hasLoaded: () => loaded, onLoaded, canStart, explainTamperedRecord, explainRecordError };
+  // --- The keys panel's problems, in the page's words ---
+
+  // The game's key lines name each problem in fixed English words ("line 6: not KEY = TARGET"); the page
+  // in Finnish says them in Finnish, by these patterns. A problem of another form is shown as it came.
+  const KEY_PROBLEMS = [
+    [/^line (\d+): not KEY = TARGET$/, (n) => "rivi " + n + ": ei muotoa NÄPPÄIN = KOHDE"],
+    [/^line (\d+): unknown target "(.*)"$/, (n, what) => "rivi " + n + ": tuntematon kohde \u201c" + what + "\u201d"],
+    [/^line (\d+): unknown button "(.*)"$/, (n, what) => "rivi " + n + ": tuntematon ohjaimen painike \u201c" + what + "\u201d"],
+    [/^line (\d+): unknown key "(.*)"$/, (n, what) => "rivi " + n + ": tuntematon näppäin \u201c" + what + "\u201d"],
+  ];
+
+  function keyProblems(text) {
+    if (typeof vmPage === "object" && vmPage.language() === "en") return text.replace(/\n$/, "");
+    return text.split("\n").filter((l) => l !== "").map((problem) => {
+      for (const [form, say] of KEY_PROBLEMS) {
+        const m = form.exec(problem);
+        if (m) return say(...m.slice(1));
+      }
+      return problem;
+    }).join("\n");
+  }
+
+  return { fail, loading, loaded: becameLoaded, keyProblems, hasLoaded: () => loaded, onLoaded, canStart, explainTamperedRecord, explainRecordError };
 })();

@@ -2,6 +2,9 @@
 #include "board_games.h"
 
 #include <cmath>
+#include <regex>
+
+#include "hosts/board/store.h"
 
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
@@ -30,4 +33,13 @@ RecordedGame recordGame(const std::string& script, double callCostMs, unsigned s
                                static_cast<int>(event["round"].number), event["slow"].boolean});
     }
     return game;
+}
+
+std::string firstSchemaStatements() {
+    std::string sql = "CREATE TABLE board_migrations (version INTEGER PRIMARY KEY);";
+    for (int i = 0; i < 3; ++i) {
+        sql += std::regex_replace(boardMigrations()[i], std::regex(R"(\{binary\})"), "BLOB") + ";";
+        sql += "INSERT INTO board_migrations VALUES (" + std::to_string(i + 1) + ");";
+    }
+    return sql;
 }

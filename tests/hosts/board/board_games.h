@@ -18,3 +18,7 @@ struct RecordedGame {
 std::string humanGameScript();
 // The script played and recorded; callCostMs slows the machine (10 ms flags the throw slow).
 RecordedGame recordGame(const std::string& script, double callCostMs = 1, unsigned seed = 1);
+
+// The SQLite statements of the board's first schema (its first three migrations, marked applied), as a
+// board stored before names kept their lines and throws their fingerprints.
+std::string firstSchemaStatements();

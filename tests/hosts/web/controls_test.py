@@ -325,7 +325,7 @@ class ControlsTest(unittest.TestCase):
         text = d.find_element("id", "keys-text")
         text.send_keys("q = SPACE\nthis is no binding\npad:back = SPACE\n")
         d.find_element("id", "keys-save").click()
-        self.assertEqual(d.find_element("id", "keys-problems").text, "line 2: not KEY = TARGET")
+        self.assertEqual(d.find_element("id", "keys-problems").text, "rivi 2: ei muotoa NÄPPÄIN = KOHDE")
         # Kept in the page's storage: a reload finds them and they apply.
         pt.wait_for_reload(d, d.refresh)
         self.assertIn("q = SPACE", d.find_element("id", "keys-text").get_attribute("value"))

@@ -1,0 +1,24 @@
+// The window as one device of an online room: --room URL opens a room on the record board at URL, --join
+// LINK takes a seat in one (or, with the seat and its secret in the link, takes its seat again).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// What a room's link names: the room's address, the room (its id or short code; empty: open a new one)
+// and, for a device coming back, its seat and the seat's secret.
+struct RoomLink {
+    std::string address;  // ws://HOST:PORT/PATH
+    std::string room;
+    std::optional<int> seat;
+    std::string secret;
+};
+// ws://HOST:PORT/PATH[#ROOM[/SEAT/SECRET]]; nothing, with problem set, when it is no such link.
+std::optional<RoomLink> parseRoomLink(const std::string& text, std::string& problem);
+// The hello the link asks the room for: create, seat ROOM, back ROOM SEAT SECRET.
+std::string roomHello(const RoomLink& link);
+
+// Plays the room's game in the window; the replay it ends with is written to `record` when given. The
+// program's status.
+int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, std::optional<bool> fullScreen);
