@@ -32,7 +32,8 @@ std::string bits(float f) {
 bool ThrowWatch::humanThrows() const {
     if (!game_) return false;
     const GameState& s = game_->state;
-    return s.player(static_cast<int>(s.currentPlayer)).control == kHuman;
+    const int k = static_cast<int>(s.currentPlayer);  // 0 before the first turn
+    return k >= 1 && k <= 4 && s.player(k).control == kHuman;
 }
 
 bool ThrowWatch::checked() const {

@@ -86,7 +86,8 @@ private:
         m.step = step_;
         if (game_) {
             const GameState& s = game_->state;
-            m.humanThrows = s.player(static_cast<int>(s.currentPlayer)).control == kHuman;
+            const int k = static_cast<int>(s.currentPlayer);  // 0 before the first turn
+            m.humanThrows = k >= 1 && k <= 4 && s.player(k).control == kHuman;
             m.runSpeed = s.runSpeed;
             m.tickPhase = s.tickPhase;
         }
