@@ -11,10 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "disk/disk.h"
 #include "hosts/board/board_command.h"
 #include "hosts/board/board_server.h"
 #include "hosts/board/store.h"
 #include "hosts/board/submission.h"
+#include "replay/private_folder.h"
 
 int main(int argc, char** argv) {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -67,6 +69,9 @@ int main(int argc, char** argv) {
                         hiding ? "kept off the lists" : "listed again");
             return 0;
         }
+        // The private folders of boards killed amid a replay are nobody's now.
+        if (const std::size_t removed = disk::removeAbandonedFolders(PrivateFolder::kPrefix))
+            std::fprintf(stderr, "vartemaani-board: removed %zu private folders of stopped processes\n", removed);
         BoardServer server(*store, options.config);
         std::string why;
         const int port = server.bind(why);
