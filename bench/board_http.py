@@ -132,7 +132,8 @@ def main():
             data = work / f"data-{throws}"
             Board(args.board, ["--data", str(data)]).stop()  # the schema made
             fill(data, throws)
-            board = Board(args.board, ["--data", str(data)], ["--threads", str(args.threads)])
+            # --quiet: the access log goes to a pipe nobody reads here; its cost is the operator's choice.
+            board = Board(args.board, ["--data", str(data)], ["--threads", str(args.threads), "--quiet"])
             nginx = None
             try:
                 url = board.url + "/api/records?limit=10"

@@ -155,5 +155,15 @@ std::filesystem::path xdgBaseFolder(const char* xdgHome, const char* home, const
 // A folder made afresh in the system's temporary folder, named `prefix` and eight random hexadecimal
 // digits: never one that stood there already. Empty when none can be made.
 std::filesystem::path makeFreshFolder(std::string_view prefix);
+// The same, named `prefix`, this process's id, "-" and the random digits, so that a process that finds
+// it later can tell whether its maker still runs.
+std::filesystem::path makeOwnedFolder(std::string_view prefix);
+// Removes every folder of the temporary folder that makeOwnedFolder(prefix) made for a process that no
+// longer runs (one killed before it could remove its own); the number removed.
+std::size_t removeAbandonedFolders(std::string_view prefix);
+
+// This process's id, and whether the process of that id still runs (another user's counts as running).
+long processId();
+bool processStillRuns(long pid);
 
 }  // namespace disk

@@ -374,4 +374,8 @@ fs::path settingsFolder() {
     return gameFolder(xdgBaseFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config"));
 }
 
+long processId() { return static_cast<long>(::getpid()); }
+
+bool processStillRuns(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
 }  // namespace disk

@@ -1,5 +1,6 @@
 // The disk layer on Windows: the system's own file calls on UTF-16 names.
 #include <windows.h>
+// After windows.h, whose types it uses (kept apart, so that sorting the includes leaves the order).
 #include <shlobj.h>
 
 #include <cstdint>
@@ -351,5 +352,9 @@ fs::path dataFolder() { return applicationData(); }
 
 // The window's settings lie beside the player's record.
 fs::path settingsFolder() { return applicationData(); }
+
+long processId() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool processStillRuns(long pid) { return pid > 0 && processRuns(static_cast<DWORD>(pid)); }
 
 }  // namespace disk

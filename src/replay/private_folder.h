@@ -13,7 +13,10 @@
 
 class PrivateFolder {
 public:
-    PrivateFolder() : path_(disk::makeFreshFolder("vartemaani-replay-")) {}
+    // The folders' names begin so, then the id of the process that made them.
+    static constexpr const char* kPrefix = "vartemaani-replay-";
+
+    PrivateFolder() : path_(disk::makeOwnedFolder(kPrefix)) {}
     ~PrivateFolder() {
         std::error_code ec;
         if (!path_.empty()) std::filesystem::remove_all(path_, ec);

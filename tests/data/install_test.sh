@@ -43,7 +43,7 @@ share/man/man6/vartemaani.6.gz
 share/metainfo/vartemaani.metainfo.xml
 share/vartemaani/vm.enk"
 if [[ $board == board ]]; then
-    expected=$(printf '%s\nbin/vartemaani-board\nshare/man/man6/vartemaani-board.6.gz\n' "$expected" | LC_ALL=C sort)
+    expected=$(printf '%s\nbin/vartemaani-board\nlib/systemd/system/vartemaani-board.service\nshare/doc/vartemaani/examples/vartemaani-board.nginx.conf\nshare/man/man6/vartemaani-board.6.gz\n' "$expected" | LC_ALL=C sort)
 fi
 actual=$(cd "$prefix" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
 [[ "$actual" == "$expected" ]] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"

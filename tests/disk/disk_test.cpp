@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "disk/disk.h"
 #include "support/environment_setting.h"
@@ -222,3 +225,63 @@ TEST(GameFolders, FromTheEnvironment) {
 }
 
 }  // namespace
+
+TEST(FreshFolder, ThreadsMakingFoldersAtOnceEachGetOneOfItsOwn) {
+    const fs::path base = freshDirectory();
+    EnvironmentSetting tmp("TMPDIR", base.string());
+    constexpr int kThreads = 8, kEach = 40;
+    std::vector<std::vector<fs::path>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < kEach; ++i) made[t].push_back(disk::makeOwnedFolder("vm-test-"));
+        });
+    for (std::thread& t : threads) t.join();
+    std::set<fs::path> all;
+    for (const auto& list : made)
+        for (const fs::path& p : list) {
+            EXPECT_FALSE(p.empty());
+            EXPECT_TRUE(fs::is_directory(p)) << p;
+            EXPECT_EQ(p.parent_path(), base);
+            EXPECT_TRUE(p.filename().string().starts_with("vm-test-" + std::to_string(::getpid()) + "-")) << p;
+            all.insert(p);
+        }
+    EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach));
+}
+
+TEST(FreshFolder, OnlyTheFoldersOfProcessesThatNoLongerRunAreRemoved) {
+    const fs::path base = freshDirectory();
+    EnvironmentSetting tmp("TMPDIR", base.string());
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);  // its id now names no process
+    const std::string dead = std::to_string(child), alive = std::to_string(getppid()), own = std::to_string(getpid());
+    const struct {
+        std::string name;
+        bool folder;
+        bool removed;
+    } entries[] = {
+        {"vm-test-" + dead + "-0123abcd", true, true},
+        {"vm-test-" + dead + "-89efABCD", true, true},
+        {"vm-test-" + alive + "-0123abcd", true, false},  // its maker runs
+        {"vm-test-" + own + "-0123abcd", true, false},    // this process's own
+        {"vm-test-" + dead + "-0123abc", true, false},    // not the name's form
+        {"vm-test-" + dead + "-0123abcz", true, false},
+        {"vm-test--0123abcd", true, false},
+        {"vm-other-" + dead + "-0123abcd", true, false},  // another prefix
+        {"vm-test-" + dead + "-00000000", false, false},  // a file
+    };
+    for (const auto& e : entries) {
+        if (e.folder) {
+            fs::create_directory(base / e.name);
+            writeFileText(base / e.name / "vm.enk", "x");
+        } else {
+            writeFileText(base / e.name, "x");
+        }
+    }
+    EXPECT_EQ(disk::removeAbandonedFolders("vm-test-"), 2u);
+    for (const auto& e : entries) EXPECT_EQ(fs::exists(base / e.name), !e.removed) << e.name;
+    EXPECT_TRUE(disk::processStillRuns(getpid()));
+    EXPECT_FALSE(disk::processStillRuns(child));
+}

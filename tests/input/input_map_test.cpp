@@ -104,6 +104,48 @@ TEST(InputMap, DefaultButtonsTypeWhatThePromptTakes) {
     }
 }
 
+TEST(InputMap, TheControllersHelpSaysWhatEachButtonDoesInTheLanguage) {
+    const InputMap map;
+    NameChooser chooser;
+    struct Case {
+        const Keys* to;
+        Language language;
+        std::string help;  // UTF-8
+    } const cases[] = {
+        {&kMenu, Language::Finnish, "Ohjain: Down Alas \u00b7 A Valitse"},
+        {&kRounds, Language::English, "Controller: Up Up \u00b7 Down Down \u00b7 Left Fewer \u00b7 Right More"},
+        {&kControl, Language::English, "Controller: A Computer \u00b7 B Human"},
+        {&kRunUpO, Language::Finnish, "Ohjain: LB/RB Vauhti vuorotellen \u00b7 X Kulma \u00b7 Y Heitto \u00b7 B Lopeta"},
+        {&kName, Language::English,
+         "Controller: Up/Down Letter A \u00b7 A Type \u00b7 B Erase \u00b7 X Space \u00b7 Y Clear \u00b7 Start Done"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(padHelp(map, chooser, promptAfter(*c.to, c.language), c.language), c.help);
+    chooser.press(PadButton::Up);  // from A back round to the last letter
+    EXPECT_NE(padHelp(map, chooser, promptAfter(kName), Language::Finnish).find("Kirjain ."), std::string::npos);
+}
+
+TEST(NameChooser, TheButtonsChooseTypeEraseAndEndAName) {
+    NameChooser chooser;
+    struct Press {
+        PadButton button;
+        std::string typed;
+    } const presses[] = {
+        {PadButton::A, "A"},          {PadButton::Down, ""},  {PadButton::Down, ""}, {PadButton::Right, "C"},
+        {PadButton::Up, ""},          {PadButton::A, "B"},    {PadButton::X, " "},   {PadButton::B, keys::kBackspace},
+        {PadButton::Left, keys::kBackspace}, {PadButton::Y, keys::kEsc}, {PadButton::Start, keys::kEnter},
+        {PadButton::Guide, ""},
+    };
+    for (const Press& p : presses) EXPECT_EQ(chooser.press(p.button), p.typed) << padButtonName(p.button);
+    // Every letter of the list is reached and typed, the Finnish ones among them.
+    std::string all;
+    for (std::size_t i = 0; i < NameChooser::letters().size(); ++i) {
+        all += chooser.press(PadButton::A);
+        chooser.press(PadButton::Down);
+    }
+    EXPECT_NE(all.find(cp437("ÄÖ")), std::string::npos);
+    EXPECT_EQ(all.size(), NameChooser::letters().size());
+}
+
 TEST(InputMap, TheHelpNamesTheButtonOfEachKey) {
     const InputMap map;
     const Prompt runUp = promptAfter(kRunUpO);

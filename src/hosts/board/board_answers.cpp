@@ -4,10 +4,30 @@
 #include "hosts/board/board_json.h"
 #include "hosts/board/content_id.h"
 
+namespace {
+std::atomic<unsigned long long> lastGeneration{0};
+}  // namespace
+
+std::shared_ptr<const BoardSnapshot> BoardAnswers::now() const {
+    thread_local unsigned long long heldGeneration = 0;
+    thread_local std::shared_ptr<const BoardSnapshot> held;
+    const unsigned long long generation = generation_.load(std::memory_order_acquire);
+    if (generation != heldGeneration || !held) {
+        std::lock_guard lock(current_mutex_);
+        held = current_;
+        heldGeneration = generation_.load(std::memory_order_relaxed);
+    }
+    return held;
+}
+
 bool BoardAnswers::renew(Store& store, bool force) {
     std::lock_guard lock(renewing_);
     const long long version = store.version();
-    const std::shared_ptr<const BoardSnapshot> old = current_.load();
+    std::shared_ptr<const BoardSnapshot> old;
+    {
+        std::lock_guard current(current_mutex_);
+        old = current_;
+    }
     if (!force && old && old->version == version) return false;
     const std::vector<BoardThrow> best = store.bestPerName(kMaxListed);
     const std::vector<BoardThrow> top = store.topThrows(kMaxListed);
@@ -22,6 +42,8 @@ bool BoardAnswers::renew(Store& store, bool force) {
         next->etags[limit] = "\"" + contentId(*body).substr(0, 32) + "\"";
         next->bodies[limit] = std::move(body);
     }
-    current_.store(std::move(next));
+    std::lock_guard current(current_mutex_);
+    current_ = std::move(next);
+    generation_.store(++lastGeneration, std::memory_order_release);
     return true;
 }

@@ -21,13 +21,17 @@ struct BoardSnapshot {
 
 class BoardAnswers {
 public:
-    // The answers now; never null once renew() has run.
-    std::shared_ptr<const BoardSnapshot> now() const { return current_.load(); }
+    // The answers now; never null once renew() has run. Each thread keeps the answers it last took and
+    // takes the lock only when they were renewed since: a read costs one atomic load.
+    std::shared_ptr<const BoardSnapshot> now() const;
     // Reads the lists again when the store's version differs from the one in hand (or always with force);
     // true when they changed. Throws what the store throws (the answers in hand stay).
     bool renew(Store& store, bool force = false);
 
 private:
     std::mutex renewing_;  // one renewal at a time
-    std::atomic<std::shared_ptr<const BoardSnapshot>> current_;
+    mutable std::mutex current_mutex_;
+    std::shared_ptr<const BoardSnapshot> current_;
+    // The number of the answers in hand, unique among every BoardAnswers of the process.
+    std::atomic<unsigned long long> generation_{0};
 };

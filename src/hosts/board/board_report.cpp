@@ -53,6 +53,12 @@ void BoardLog::access(const std::string& peer, const std::string& method, const 
     std::snprintf(tail, sizeof tail, "\" %d %zu %.3fms\n", status, bytes, milliseconds);
     std::string line = "access " + peer + " \"" + printableLine(method) + " " + printableLine(target.substr(0, 512)) + tail;
     std::lock_guard lock(mutex_);
+    // Where standard error is read more slowly than requests come, lines are dropped and counted rather
+    // than kept without end.
+    if (pending_.size() + line.size() > kMaxPending) {
+        ++dropped_;
+        return;
+    }
     pending_ += line;
     if (pending_.size() > (64u << 10)) wake_.notify_one();
 }
@@ -71,6 +77,11 @@ void BoardLog::flush() {
     {
         std::lock_guard lock(mutex_);
         lines.swap(pending_);
+        if (dropped_) {
+            lines += utcStamp() + " error " + std::to_string(dropped_) +
+                     " access lines dropped: standard error is not read as fast as requests come\n";
+            dropped_ = 0;
+        }
     }
     if (lines.empty()) return;
     std::fwrite(lines.data(), 1, lines.size(), out_);

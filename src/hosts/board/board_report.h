@@ -36,7 +36,9 @@ private:
     bool accessOn_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    static constexpr std::size_t kMaxPending = 1 << 20;
     std::string pending_;
+    unsigned long long dropped_ = 0;
     bool stopping_ = false;
     std::thread flusher_;
 };

@@ -11,9 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "disk/disk.h"
 #include "hosts/board/board_command.h"
 #include "hosts/board/board_server.h"
 #include "hosts/board/store.h"
+#include "hosts/board/submission.h"
+#include "replay/private_folder.h"
 
 int main(int argc, char** argv) {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -46,6 +49,9 @@ int main(int argc, char** argv) {
     }
     try {
         const auto store = openStore(options.data, options.database);
+        // Games stored before today's rules are judged by them once, before any is listed.
+        if (const int judged = judgeStoredReplaysAgain(*store, options.config.limits))
+            std::fprintf(stderr, "vartemaani-board: %d stored games judged again by the board's rules\n", judged);
         if (!options.backup.empty()) {
             store->backup(options.backup);
             std::printf("vartemaani-board: the board is copied to %s\n", options.backup.c_str());
@@ -63,6 +69,9 @@ int main(int argc, char** argv) {
                         hiding ? "kept off the lists" : "listed again");
             return 0;
         }
+        // The private folders of boards killed amid a replay are nobody's now.
+        if (const std::size_t removed = disk::removeAbandonedFolders(PrivateFolder::kPrefix))
+            std::fprintf(stderr, "vartemaani-board: removed %zu private folders of stopped processes\n", removed);
         BoardServer server(*store, options.config);
         std::string why;
         const int port = server.bind(why);

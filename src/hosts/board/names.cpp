@@ -75,6 +75,9 @@ std::optional<Refusal> nameRefusal(const std::string& cp437Name) {
     bool onlyBlanks = true;
     for (const char c : canonical) onlyBlanks = onlyBlanks && isBlank(static_cast<unsigned char>(c));
     if (onlyBlanks) return Refusal{RefusalCode::NameEmpty, "the name shows nothing but blanks", {}};
+    for (std::size_t i = 0; i < canonical.size(); ++i)
+        if (isBlank(static_cast<unsigned char>(canonical[i])) && cp437Name[i] != ' ')
+            return Refusal{RefusalCode::NameBlanks, "the name holds a character that shows as a blank", {shown}};
     if (isBlank(static_cast<unsigned char>(canonical.front())) || isBlank(static_cast<unsigned char>(canonical.back())))
         return Refusal{RefusalCode::NameBlanks, "the name begins or ends with a blank", {shown}};
     if (canonical.find("  ") != std::string::npos)

@@ -18,7 +18,10 @@ inline constexpr std::size_t kNameMaxCharacters = 18;
 // letters with the marks of Finnish and other languages (a and ä are 4 apart) stay letters of their own.
 inline constexpr int kLookAlikePixels = 3;
 
-// Why the name (code page 437, as the game holds it) cannot stand on the board, or nothing when it can.
+// Why the name (code page 437, as the game holds it) cannot stand on the board, or nothing when it can:
+// empty or blanks alone, a control character or NUL, a character other than the blank that shows as one
+// (the no-break space, the middle dot), a blank at either end or two in a row, more than
+// kNameMaxCharacters.
 std::optional<Refusal> nameRefusal(const std::string& cp437Name);
 // The canonical form of a name (code page 437): each character replaced by the least code of its class
 // of look-alikes, upper and lower case folded.

@@ -29,8 +29,10 @@ const Words kWords[] = {
     {RefusalCode::NameEmpty, "name-empty", "Nimi on tyhjä.", "The name is empty."},
     {RefusalCode::NameControl, "name-control", "Nimessä on ohjausmerkki.", "The name holds a control character."},
     {RefusalCode::NameBlanks, "name-blanks",
-     "Nimi \"%1\" alkaa tai loppuu välilyöntiin, tai siinä on kaksi välilyöntiä peräkkäin.",
-     "The name \"%1\" begins or ends with a blank, or holds two blanks in a row."},
+     "Nimen \"%1\" välilyönnit eivät kelpaa: ei alkuun, loppuun eikä kahta peräkkäin, eikä muuta välilyönniltä "
+     "näyttävää merkkiä.",
+     "The name \"%1\" has blanks it may not have: none at its ends, never two in a row, nothing else that shows "
+     "as a blank."},
     {RefusalCode::NameTooLong, "name-too-long", "Nimi \"%1\" on pidempi kuin 18 merkkiä.",
      "The name \"%1\" is longer than 18 characters."},
     {RefusalCode::NameLookAlike, "name-look-alike", "Nimi \"%1\" näyttää samalta kuin toisen pelaajan nimi \"%2\".",

@@ -75,6 +75,12 @@ const char* const kUnnamedThrows =
     "SELECT replay_id, seq, name, received FROM throws WHERE canonical IS NULL ORDER BY received, replay_id, seq";
 const char* const kNameThrow = "UPDATE throws SET canonical = $1 WHERE replay_id = $2 AND seq = $3";
 const char* const kReplayBody = "SELECT body FROM replays WHERE id = $1";
+const char* const kUnjudged =
+    "SELECT DISTINCT replay_id, received FROM throws WHERE fingerprint IS NULL AND hidden IS NULL ORDER BY received, replay_id";
+const char* const kFitThrow =
+    "UPDATE throws SET fingerprint = $3, slow = CASE WHEN slow = 1 OR $4 = 1 THEN 1 ELSE 0 END "
+    "WHERE replay_id = $1 AND seq = $2";
+const char* const kHideThrow = "UPDATE throws SET hidden = $3 WHERE replay_id = $1 AND seq = $2";
 const char* const kReplayCount = "SELECT COUNT(*) FROM replays";
 const char* const kThrowCount = "SELECT COUNT(*) FROM throws";
 
@@ -262,6 +268,36 @@ std::vector<BoardThrow> Store::namedThrows(const std::string& utf8Name, int limi
 
 std::vector<BoardThrow> Store::bestPerName(int limit) { return listThrows(kBestPerName, limit); }
 std::vector<BoardThrow> Store::topThrows(int limit) { return listThrows(kTopThrows, limit); }
+
+std::vector<std::string> Store::replaysToJudgeAgain() {
+    std::vector<std::string> ids;
+    for (const SqlRow& r : database_->begin()->rows(kUnjudged, {})) ids.push_back(r.at(0));
+    return ids;
+}
+
+void Store::judgeAgain(const std::string& id, const Verdict& verdict) {
+    auto t = database_->begin();
+    if (!verdict.accepted()) {
+        t->run(kSetHidden, {id, "refused by the board's rules: " + verdict.reason()});
+    } else {
+        for (std::size_t seq = 0; seq < verdict.throws.size(); ++seq) {
+            const VerifiedThrow& w = verdict.throws[seq];
+            const std::vector<SqlRow> held = t->rows(kThrowOfFingerprint, {w.fingerprint});
+            if (!held.empty() && !(held[0].at(2) == id && held[0].at(3) == std::to_string(seq))) {
+                t->run(kHideThrow, {id, static_cast<long long>(seq),
+                                    "a copy of " + held[0].at(0) + "'s throw of " + held[0].at(1).substr(0, 10)});
+                continue;
+            }
+            t->run(kFitThrow, {id, static_cast<long long>(seq), w.fingerprint, static_cast<long long>(w.slow ? 1 : 0)});
+        }
+    }
+    for (const SqlRow& name : t->rows(kNamesOf, {id})) {
+        t->run(kForgetBest, {name.at(0)});
+        t->run(kBestOfName, {name.at(0)});
+    }
+    t->run(kNextVersion, {});
+    t->commit();
+}
 
 std::optional<std::string> Store::replay(const std::string& id) {
     const std::vector<SqlRow> found = database_->begin()->rows(kReplayBody, {id});

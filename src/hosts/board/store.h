@@ -106,6 +106,12 @@ public:
     // the longest first; with its line's place among the records (0: no line).
     std::vector<BoardThrow> namedThrows(const std::string& utf8Name, int limit, int& nameRank);
     std::optional<std::string> replay(const std::string& id);
+    // The stored replays some throw of which has no fingerprint yet (stored before throws had one).
+    std::vector<std::string> replaysToJudgeAgain();
+    // Such a replay's throws judged by today's rules: refused, its throws are hidden with the reason;
+    // else each throw gets its fingerprint and its slow flag, and one the board holds already elsewhere
+    // (the earlier holder keeps it) is hidden as a copy. The names' lines are made again.
+    void judgeAgain(const std::string& id, const Verdict& verdict);
     // A copy of the board in file (SQLite's online backup), consistent while it serves.
     void backup(const std::string& file) { database_->backupTo(file); }
     long long replayCount();

@@ -9,7 +9,14 @@ JsonAnswer answerSubmission(Store& store, const std::string& body, const Verdict
                              const std::string& received) {
     if (!verdict.accepted()) return {422, refusalJson(*verdict.refusal)};
     const std::string id = contentId(body);
-    const Submission s = store.add(id, body, verdict.throws, received);
+    Submission s;
+    try {
+        s = store.add(id, body, verdict.throws, received);
+    } catch (const std::exception&) {
+        // Another board on the same database stored the same replay or throw in the same moment (its key or
+        // the fingerprint's unique index stopped this one): judged again, it is now what that one stored.
+        s = store.add(id, body, verdict.throws, received);
+    }
     const int status = s.stored() == 0 ? 422 : s.fresh ? 201 : 200;
     return {status, submissionJson(id, s)};
 }
@@ -23,6 +30,17 @@ JsonAnswer answerRecords(Store& store, int limit, const std::optional<std::strin
 
 JsonAnswer refusalAnswer(int status, RefusalCode code, const std::string& detail) {
     return {status, refusalJson(Refusal{code, detail, {}})};
+}
+
+int judgeStoredReplaysAgain(Store& store, const VerifyLimits& limits) {
+    int judged = 0;
+    for (const std::string& id : store.replaysToJudgeAgain()) {
+        const std::optional<std::string> body = store.replay(id);
+        if (!body) continue;
+        store.judgeAgain(id, verifyReplay(*body, limits));
+        ++judged;
+    }
+    return judged;
 }
 
 std::optional<std::string> nameOfQuery(std::string_view encoded) {

@@ -21,6 +21,9 @@ JsonAnswer answerSubmission(Store& store, const std::string& body, const Verdict
 // GET /api/records: the lists, or with a name the name's own throws and its line's place.
 JsonAnswer answerRecords(Store& store, int limit, const std::optional<std::string>& name);
 JsonAnswer refusalAnswer(int status, RefusalCode code, const std::string& detail);
+// The replays stored before throws had fingerprints, played again and judged by today's rules (store.h's
+// judgeAgain), the earliest first: the number judged.
+int judgeStoredReplaysAgain(Store& store, const VerifyLimits& limits);
 // A name as a query's value carries it (percent-encoded, "+" for a blank): the UTF-8 text, or nothing
 // when it is no such text or longer than any name the board asks about (a few hundred bytes).
 std::optional<std::string> nameOfQuery(std::string_view encoded);

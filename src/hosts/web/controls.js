@@ -79,7 +79,7 @@ const vmControls = (() => {
     b.dataset.meaning = k.meaning;
     if (!k.now) b.classList.add("later");
     const shownKey = GLYPHS[k.key] || k.key;
-    b.setAttribute("aria-label", k.label + " (" + k.key + ")");
+    b.setAttribute("aria-label", k.label + " " + k.key);  // the visible words first, as they show
     const label = document.createElement("span");
     label.className = "label";
     label.textContent = k.label;
@@ -137,6 +137,7 @@ const vmControls = (() => {
     }
     if (key === shownLayout) return;
     shownLayout = key;
+    body.dataset.controls = layout.kind;  // the page's layout follows what the controls are for
     fill(padLeft, layout.left, layout.kind);
     fill(padRight, layout.right, layout.kind);
     showNameField(layout.kind === "name" && touch);
@@ -192,12 +193,17 @@ const vmControls = (() => {
   // Nothing under play scrolls, zooms or selects: no long-press menu, no pinch, no double-tap zoom.
   for (const type of ["contextmenu", "selectstart", "dblclick", "gesturestart"])
     document.getElementById("play").addEventListener(type, (e) => e.preventDefault());
-  document.addEventListener("touchmove", (e) => { if (!e.target.closest("#info")) e.preventDefault(); }, { passive: false });
+  // One finger never scrolls the page under play; two may zoom it.
+  document.addEventListener("touchmove", (e) => {
+    if (e.touches.length === 1 && !e.target.closest("#info")) e.preventDefault();
+  }, { passive: false });
 
+  // The panel lies over the page: the picture keeps its place. Closed, the keys go to the game again.
   function showInfo(open) {
     if (body.classList.contains("info-open") === open) return;
     body.classList.toggle("info-open", open);
-    placeAgain();
+    document.getElementById("help").setAttribute("aria-expanded", String(open));
+    if (!open) vmPage.focusGame();
   }
   document.getElementById("help").addEventListener("click", () => showInfo(!body.classList.contains("info-open")));
 
@@ -258,19 +264,37 @@ const vmControls = (() => {
   }
 
   function applyKeys(lines) {
-    const problems = host ? withText(lines, (p) => Module.UTF8ToString(Module._vm_set_keys(host, p))) : "";
+    const problems = host ? vmStatus.keyProblems(withText(lines, (p) => Module.UTF8ToString(Module._vm_set_keys(host, p))))
+                          : "";
     keysProblems.textContent = problems;
     keysProblems.hidden = problems === "";
     return problems;
   }
 
+  // Saved, the keys go to the game at once (SPACE presses no "Tallenna" again); lines with problems keep
+  // the focus in the text to mend them.
   document.getElementById("keys-save").addEventListener("click", () => {
+    let kept = true;
     try {
       localStorage.setItem(KEYS_STORAGE, keysText.value);
     } catch (e) {
-      keysProblems.textContent = "Selain ei säilytä näppäimiä.";
+      kept = false;
     }
-    applyKeys(keysText.value);
+    const problems = applyKeys(keysText.value);
+    if (!kept) {
+      keysProblems.textContent = (problems ? problems + "\n" : "") +
+          "Selain ei säilytä näppäimiä: ne ovat käytössä, kunnes sivu suljetaan.";
+      keysProblems.hidden = false;
+    }
+    if (problems) keysText.focus();
+    else vmPage.focusGame();
+  });
+
+  // The panel opened takes the keys into its text; closed, they go to the game, never to its heading
+  // (where SPACE would close it again).
+  document.getElementById("keys-panel").addEventListener("toggle", (e) => {
+    if (e.target.open) keysText.focus({ preventScroll: false });
+    else vmPage.focusGame();
   });
 
   // --- The host's side ---

@@ -157,6 +157,11 @@ const vmPage = (() => {
   screen.addEventListener("blur", () => screen.classList.remove("ring"));
 
   document.addEventListener("fullscreenchange", focusGame);
+  // A control of the panel clicked with the pointer hands the keys back to the game after it: SPACE and
+  // ENTER are the game's, and never press the control again.
+  document.getElementById("controls").addEventListener("click", (e) => {
+    if (e.detail > 0 && e.target.closest("button")) setTimeout(focusGame);
+  });
   stage.addEventListener("click", focusGame);
   stage.addEventListener("dblclick", toggleFullScreen);
   for (const id of ["fullscreen", "touch-fullscreen"]) {
@@ -276,22 +281,10 @@ const vmPage = (() => {
     location.reload();
   });
 
-  // --- The language: ?lang=en in the address, else the one chosen before, else Finnish ---
+  // --- The language (vmStatus says which): the page's own words, and the chooser that reloads in another ---
 
   const LANGUAGE_STORAGE = "vartemaani-language";
-  const LANGUAGES = ["fi", "en"];
-
-  function language() {
-    const asked = new URLSearchParams(location.search).get("lang");
-    if (LANGUAGES.includes(asked)) return asked;
-    try {
-      const kept = localStorage.getItem(LANGUAGE_STORAGE);
-      if (LANGUAGES.includes(kept)) return kept;
-    } catch (e) {
-      // no storage: Finnish
-    }
-    return "fi";
-  }
+  const language = vmStatus.language;
 
   // The page's own words in the language: each element with data-en says it in English; the Finnish is
   // kept as the element's own text.
@@ -413,7 +406,8 @@ const vmPage = (() => {
     const updating = Boolean(navigator.serviceWorker.controller);
     navigator.serviceWorker.addEventListener("controllerchange", () => {
       logEvent({ event: "worker", updated: updating });
-      if (updating) showNotice("Pelistä on uusi versio: se tulee käyttöön, kun sivu ladataan uudelleen.");
+      if (updating) showNotice(vmStatus.say("Pelistä on uusi versio: se tulee käyttöön, kun sivu ladataan uudelleen.",
+                                            "There is a new version of the game: it is used once the page is loaded again."));
     });
     navigator.serviceWorker.register("service_worker.js").catch((e) => console.error("vartemaani: " + e.message));
   }

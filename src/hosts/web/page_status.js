@@ -1,21 +1,46 @@
 // The page's status line over the picture's place and the explanations under the picture: "Ladataan…"
 // with the WebAssembly's progress until the first picture, each way the page can fail to start named in
-// Finnish, and the record file's trouble in Finnish and English. The page calls it as vmStatus.
+// the page's language, and the record file's trouble in Finnish and English. It also says which language
+// the page speaks (?lang=en, or the one chosen before, else Finnish), for every script of the page. The
+// page calls it as vmStatus.
 "use strict";
 
 const vmStatus = (() => {
   const line = document.getElementById("status");
   const RECORD = "vm.enk";
   const RESET = "\u201cPalauta ennätys\u201d";
+  const LANGUAGE_STORAGE = "vartemaani-language";
+  const LANGUAGES = ["fi", "en"];
+
+  // The page's language: ?lang=en in the address, else the one chosen before, else Finnish.
+  function language() {
+    const asked = new URLSearchParams(location.search).get("lang");
+    if (LANGUAGES.includes(asked)) return asked;
+    try {
+      const kept = localStorage.getItem(LANGUAGE_STORAGE);
+      if (LANGUAGES.includes(kept)) return kept;
+    } catch (e) {
+      // no storage: Finnish
+    }
+    return "fi";
+  }
+  const english = language() === "en";
+  // The text in the page's language.
+  function say(finnish, inEnglish) { return english ? inEnglish : finnish; }
 
   // What stopped the page from starting, by its name on the line's data-failure.
   const FAILURES = {
-    noWebAssembly: () => "Tämä selain ei osaa WebAssemblyä, jota peli tarvitsee. Avaa sivu uudemmalla selaimella.",
-    fileAddress: () => "Sivu on avattu suoraan tiedostona (file:), eikä selain anna sen ladata peliä. " +
-                       "Avaa sivu verkkopalvelimelta, esimerkiksi komennolla scripts/web osoitteesta " +
-                       "http://127.0.0.1:8080/.",
-    aborted: (what) => "Peli pysähtyi virheeseen (" + what + "). Lataa sivu uudelleen.",
-    pageError: (what) => "Sivulla tapahtui virhe (" + what + "). Lataa sivu uudelleen.",
+    noWebAssembly: () => say("Tämä selain ei osaa WebAssemblyä, jota peli tarvitsee. Avaa sivu uudemmalla selaimella.",
+                             "This browser has no WebAssembly, which the game needs. Open the page in a newer browser."),
+    fileAddress: () => say("Sivu on avattu suoraan tiedostona (file:), eikä selain anna sen ladata peliä. " +
+                           "Avaa sivu verkkopalvelimelta, esimerkiksi komennolla scripts/web osoitteesta " +
+                           "http://127.0.0.1:8080/.",
+                           "The page was opened as a file (file:), and the browser does not let it load the " +
+                           "game. Open it from a web server, for example scripts/web's http://127.0.0.1:8080/."),
+    aborted: (what) => say("Peli pysähtyi virheeseen (" + what + "). Lataa sivu uudelleen.",
+                           "The game stopped at an error (" + what + "). Load the page again."),
+    pageError: (what) => say("Sivulla tapahtui virhe (" + what + "). Lataa sivu uudelleen.",
+                             "The page met an error (" + what + "). Load the page again."),
   };
 
   let failed = false, loaded = false;
@@ -37,8 +62,9 @@ const vmStatus = (() => {
 
   function loading(received, total) {
     if (failed || loaded || line.dataset.failure) return;
-    show(total > 0 ? "Ladataan… " + Math.floor(100 * received / total) + " %"
-                   : "Ladataan… " + Math.round(received / 1024) + " kt");
+    const loadingWord = say("Ladataan… ", "Loading… ");
+    show(total > 0 ? loadingWord + Math.floor(100 * received / total) + " %"
+                   : loadingWord + Math.round(received / 1024) + say(" kt", " KB"));
   }
 
   // The first picture is on the canvas.
@@ -46,6 +72,7 @@ const vmStatus = (() => {
   function becameLoaded() {
     if (loaded) return;  // once: even an unchanged attribute set anew makes the browser look at the page again
     loaded = true;
+    document.body.classList.add("loaded");  // the title and logo of the loading screen go
     if (!failed && !line.dataset.failure) line.hidden = true;
     for (const listener of whenLoaded.splice(0)) setTimeout(listener);
   }
@@ -116,5 +143,28 @@ const vmStatus = (() => {
             "puts the record delivered with the game back and starts the game again.");
   }
 
-  return { fail, loading, loaded: becameLoaded, hasLoaded: () => loaded, onLoaded, canStart, explainTamperedRecord, explainRecordError };
+  // --- The keys panel's problems, in the page's words ---
+
+  // The game's key lines name each problem in fixed English words ("line 6: not KEY = TARGET"); the page
+  // in Finnish says them in Finnish, by these patterns. A problem of another form is shown as it came.
+  const KEY_PROBLEMS = [
+    [/^line (\d+): not KEY = TARGET$/, (n) => "rivi " + n + ": ei muotoa NÄPPÄIN = KOHDE"],
+    [/^line (\d+): unknown target "(.*)"$/, (n, what) => "rivi " + n + ": tuntematon kohde \u201c" + what + "\u201d"],
+    [/^line (\d+): unknown button "(.*)"$/, (n, what) => "rivi " + n + ": tuntematon ohjaimen painike \u201c" + what + "\u201d"],
+    [/^line (\d+): unknown key "(.*)"$/, (n, what) => "rivi " + n + ": tuntematon näppäin \u201c" + what + "\u201d"],
+  ];
+
+  function keyProblems(text) {
+    if (english) return text.replace(/\n$/, "");
+    return text.split("\n").filter((l) => l !== "").map((problem) => {
+      for (const [form, say] of KEY_PROBLEMS) {
+        const m = form.exec(problem);
+        if (m) return say(...m.slice(1));
+      }
+      return problem;
+    }).join("\n");
+  }
+
+  return { fail, loading, loaded: becameLoaded, keyProblems, hasLoaded: () => loaded, onLoaded, canStart,
+           explainTamperedRecord, explainRecordError, language, say };
 })();

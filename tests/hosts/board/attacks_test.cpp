@@ -3,6 +3,8 @@
 // nothing of it is listed; fair games at a person's pace are listed at the distance the runner gave.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <functional>
 
@@ -67,6 +69,17 @@ TEST(Attacks, FairGamesAtAPersonsPaceAreListedAtTheRunnersDistance) {
         EXPECT_NE(std::find(listed.begin(), listed.end(), "throw Äijä <b> " + std::to_string(game.throws[0].distanceCm)),
                   listed.end());
     }
+    // A run-up across midnight, where the clock comes back to 0: the same fair throw.
+    const PacedThrow planned = bestPacedThrow(10, 0.2, 30);
+    for (const double start : {86396.0, 86397.5, 86398.5}) {
+        SCOPED_TRACE(start);
+        const RecordedGame game = recordGame(pacedGameScript(planned.frames), 1, 1, start);
+        ASSERT_EQ(game.throws.size(), 1u);
+        const Verdict v = verifyReplay(game.bytes);
+        ASSERT_TRUE(v.accepted()) << v.reason();
+        EXPECT_FALSE(v.throws[0].slow) << v.throws[0].bentWhy << " (the game: " << game.throws[0].slow << ")";
+        EXPECT_EQ(v.throws[0].distanceCm, game.throws[0].distanceCm);
+    }
 }
 
 TEST(Attacks, EveryAttackIsRefusedOrFlaggedSlowAndNothingOfItIsListed) {
@@ -92,6 +105,7 @@ TEST(Attacks, EveryAttackIsRefusedOrFlaggedSlowAndNothingOfItIsListed) {
         {"a tick added at the end of every wait", [&] { return bentReplay(fairGame(12, 12).bytes, stretchedWaits(1)); }, false, "slow"},
         {"4 ticks added at the end of every wait", [&] { return bentReplay(fairGame(12, 2).bytes, stretchedWaits(4)); }, false, "slow"},
         {"a tick between two readings with no wait", [&] { return bentReplay(fairGame(12, 3).bytes, jumpsBetweenWaits(1)); }, false, "slow"},
+        {"a tick added at every frame's first reading", [&] { return bentReplay(fairGame(12, 13).bytes, jumpsAtEveryFrame(1)); }, false, "slow"},
         {"the clock moved on at the release", [&] { return bentReplay(fairGame(12, 4).bytes, jumpAtTheRelease(3)); }, false, "slow"},
         {"the clock set back a second", [&] { return bentReplay(fairGame(12, 7).bytes, clockBack(1)); }, false, "clock-back"},
         {"12 steps at successive frames", [&] { return fairGame(10, 8, 0.2, 12).bytes; }, false, "too-fast"},
@@ -110,7 +124,8 @@ TEST(Attacks, EveryAttackIsRefusedOrFlaggedSlowAndNothingOfItIsListed) {
          },
          true, "copy"},
         {"another throw under the holder's name in capitals", [&] { return renamed("ÄIJÄ <B>"); }, true, "name-look-alike"},
-        {"another throw under the holder's name with a no-break space", [&] { return renamedBytes("\x8eij\x84\xff<b>"); }, true, "name-look-alike"},
+        {"another throw under the holder's name with a no-break space", [&] { return renamedBytes("\x8eij\x84\xff<b>"); }, true, "name-blanks"},
+        {"a no-break space before anyone holds the name", [&] { return renamedBytes("Ukko\xffHeittonen"); }, false, "name-blanks"},
         {"a name with a NUL byte", [&] { return renamedBytes(std::string("Ukko\0Heittonen", 14)); }, false, "name-control"},
         {"a name with a trailing blank", [&] { return renamed("Ukko Heittonen "); }, false, "name-blanks"},
         {"an empty name", [&] { return renamed(""); }, false, "name-empty"},
@@ -148,4 +163,62 @@ TEST(Attacks, EveryAttackIsRefusedOrFlaggedSlowAndNothingOfItIsListed) {
             EXPECT_NE(answer["fi"].text.find("2027-01-04"), std::string::npos) << answer["fi"].text;
         }
     }
+}
+
+TEST(Attacks, GamesStoredBeforeTheRulesAreJudgedByThemOnce) {
+    const RecordedGame fair = fairGame(10, 21), fast = fairGame(29.5, 22, 0);
+    ReplayBend thief;
+    thief.name = "Varas";
+    const std::string stolen = bentReplay(fair.bytes, thief);
+    // A board of the schema before fingerprints, holding the three games as the old rules took them.
+    const std::string folder = freshDirectory().string();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
+        std::string sql = firstSchemaStatements();
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        const struct {
+            const char* id;
+            const std::string& bytes;
+            const char* name;
+            int distanceCm;
+            const char* received;
+        } games[] = {
+            {"fair", fair.bytes, "ÃijÃ¤ <b>", fair.throws.at(0).distanceCm, "2026-12-01T10:00:00Z"},
+            {"fast", fast.bytes, "ÃijÃ¤ <b>", fast.throws.at(0).distanceCm, "2026-12-02T10:00:00Z"},
+            {"stolen", stolen, "Varas", fair.throws.at(0).distanceCm, "2026-12-03T10:00:00Z"},
+        };
+        for (const auto& g : games) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "INSERT INTO replays VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+            sqlite3_bind_text(st, 1, g.id, -1, SQLITE_STATIC);
+            sqlite3_bind_blob(st, 2, g.bytes.data(), static_cast<int>(g.bytes.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, g.received, -1, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_finalize(st);
+            sqlite3_prepare_v2(db, "INSERT INTO throws VALUES (?1, 0, ?2, ?3, 0, 1, ?4)", -1, &st, nullptr);
+            sqlite3_bind_text(st, 1, g.id, -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, g.name, -1, SQLITE_STATIC);
+            sqlite3_bind_int(st, 3, g.distanceCm);
+            sqlite3_bind_text(st, 4, g.received, -1, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+    }
+    auto store = openStore(folder, "");
+    EXPECT_EQ(store->replaysToJudgeAgain().size(), 3u);
+    EXPECT_EQ(judgeStoredReplaysAgain(*store, {}), 3);
+    EXPECT_EQ(judgeStoredReplaysAgain(*store, {}), 0);  // once
+    EXPECT_NE(store->hiddenReason("fast"), std::nullopt);
+    EXPECT_NE(store->hiddenReason("stolen"), std::nullopt);
+    EXPECT_EQ(store->hiddenReason("fair"), std::nullopt);
+    const std::vector<BoardThrow> best = store->bestPerName(10);
+    ASSERT_EQ(best.size(), 1u);
+    EXPECT_EQ(best[0].replayId, "fair");
+    EXPECT_EQ(store->topThrows(10).size(), 1u);
+    // The fair throw now has its fingerprint: a new copy of it is refused.
+    const JsonAnswer a = answerSubmission(*store, stolen, verifyReplay(stolen), "2027-01-04T08:00:00Z");
+    EXPECT_EQ(a.status, 422);
+    EXPECT_NE(a.json.find("\"code\":\"copy\""), std::string::npos) << a.json;
 }

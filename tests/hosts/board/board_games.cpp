@@ -2,6 +2,9 @@
 #include "board_games.h"
 
 #include <cmath>
+#include <regex>
+
+#include "hosts/board/store.h"
 
 #include "support/headless_fixture.h"
 #include "support/json_read.h"
@@ -11,13 +14,14 @@ std::string humanGameScript() {
     return readFileText(std::filesystem::path(VM_SOURCE_DIR) / "tests/hosts/board/human_game.script");
 }
 
-RecordedGame recordGame(const std::string& script, double callCostMs, unsigned seed) {
+RecordedGame recordGame(const std::string& script, double callCostMs, unsigned seed, double clockStart) {
     RunnerOptions options;
     options.dir = recordDirectory();
     options.record = options.dir / "game.vmr";
     options.scriptDir = options.dir;  // a script's text and snap files stay in the run's own folder
     options.callCostMs = callCostMs;
     options.seed = seed;
+    if (clockStart >= 0) options.clockStart = clockStart;
     const RunnerResult run = runScript(script, options);
     RecordedGame game{readFileText(options.record), {}};
     game.recordAfter = readFileText(options.dir / "vm.enk");
@@ -30,4 +34,13 @@ RecordedGame recordGame(const std::string& script, double callCostMs, unsigned s
                                static_cast<int>(event["round"].number), event["slow"].boolean});
     }
     return game;
+}
+
+std::string firstSchemaStatements() {
+    std::string sql = "CREATE TABLE board_migrations (version INTEGER PRIMARY KEY);";
+    for (int i = 0; i < 3; ++i) {
+        sql += std::regex_replace(boardMigrations()[i], std::regex(R"(\{binary\})"), "BLOB") + ";";
+        sql += "INSERT INTO board_migrations VALUES (" + std::to_string(i + 1) + ");";
+    }
+    return sql;
 }

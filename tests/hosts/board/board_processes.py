@@ -11,6 +11,7 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
@@ -156,3 +157,138 @@ class Postgres:
     def stop(self):
         self._run("pg_ctl", "-D", str(self.data), "-m", "fast", "-w", "stop")
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def resident_mb(pid):
+    """A process's resident memory in MB."""
+    for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def open_file_limit(wanted):
+    """Raises this process's limit of open files towards wanted (within the hard limit); the limit now."""
+    import resource
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    target = min(hard, max(soft, wanted)) if hard != resource.RLIM_INFINITY else max(soft, wanted)
+    if target > soft:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (target, hard))
+    return resource.getrlimit(resource.RLIMIT_NOFILE)[0]
+
+
+class Strangers:
+    """Connections to a board that stall it if they can: `idle` that send nothing, and `trickling` that send
+    a request's header a byte every `every` seconds. close() ends them."""
+
+    def __init__(self, port, idle, trickling, every=2.0):
+        self.sockets, self.trickling = [], []
+        for _ in range(idle):
+            self.sockets.append(socket.create_connection(("127.0.0.1", port)))
+        for _ in range(trickling):
+            s = socket.create_connection(("127.0.0.1", port))
+            s.setblocking(False)
+            self.trickling.append(s)
+        self.stop = threading.Event()
+        self.cut = 0  # trickling connections the board closed
+        self.thread = threading.Thread(target=self._trickle, args=(port, every))
+        self.thread.start()
+
+    def _trickle(self, port, every):
+        header = b"GET /api/records HTTP/1.1\r\nHost: x\r\nX-Slow: " + b"z" * 4096
+        sent = [0] * len(self.trickling)
+        while not self.stop.wait(every):
+            for i, s in enumerate(self.trickling):
+                try:
+                    try:
+                        if s.recv(1, socket.MSG_PEEK) == b"":
+                            raise ConnectionResetError("closed by the board")
+                    except BlockingIOError:
+                        pass  # open, nothing to read: as it should be
+                    s.send(header[sent[i] % len(header):][:1])
+                    sent[i] += 1
+                except OSError:
+                    # Cut off at its deadline: it comes again, as a stranger would.
+                    self.cut += 1
+                    s.close()
+                    try:
+                        s = socket.create_connection(("127.0.0.1", port))
+                        s.setblocking(False)
+                    except OSError:
+                        continue
+                    self.trickling[i] = s
+                    sent[i] = 0
+
+    def close(self):
+        self.stop.set()
+        self.thread.join()
+        for s in self.sockets + self.trickling:
+            s.close()
+
+
+def read_latencies(url, seconds, pause=0.02):
+    """GET url on a new connection each time for seconds: the latencies in ms and the statuses seen."""
+    latencies, statuses = [], {}
+    end = time.monotonic() + seconds
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    while time.monotonic() < end:
+        start = time.perf_counter()
+        try:
+            with opener.open(url, timeout=10) as answer:
+                answer.read()
+                statuses[answer.status] = statuses.get(answer.status, 0) + 1
+        except (OSError, urllib.error.URLError) as error:
+            statuses[str(error)] = statuses.get(str(error), 0) + 1
+        latencies.append((time.perf_counter() - start) * 1000)
+        time.sleep(pause)
+    return latencies, statuses
+
+
+def endless_chunked(port, limit_bytes, chunk=65536):
+    """A chunked body sent as fast as the board takes it until it answers or limit_bytes are sent: the
+    status line of its answer (or "") and the bytes sent."""
+    s = socket.create_connection(("127.0.0.1", port))
+    s.sendall(b"POST /api/replays HTTP/1.1\r\nHost: x\r\nContent-Type: application/octet-stream\r\n"
+              b"Transfer-Encoding: chunked\r\n\r\n")
+    piece = f"{chunk:x}\r\n".encode() + b"\0" * chunk + b"\r\n"
+    sent = 0
+    s.settimeout(10)
+    try:
+        while sent < limit_bytes:
+            s.sendall(piece)
+            sent += chunk
+    except OSError:
+        pass  # the board closed its end
+    try:
+        answer = s.recv(4096).split(b"\r\n", 1)[0].decode()
+    except OSError:
+        answer = ""
+    s.close()
+    return answer, sent
+
+
+def gzip_bomb():
+    """Some 500 KiB of gzip that inflate to 512 MiB of zeros."""
+    import zlib
+    compressor = zlib.compressobj(9, zlib.DEFLATED, 31)
+    zeros = b"\0" * (1 << 20)
+    out = b"".join(compressor.compress(zeros) for _ in range(512)) + compressor.flush()
+    return out
+
+
+def post_raw(port, headers, body):
+    """A POST of /api/replays with those headers and body on a connection of its own: the status line."""
+    s = socket.create_connection(("127.0.0.1", port))
+    s.settimeout(10)
+    head = "POST /api/replays HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n%s\r\n" % (
+        len(body), "".join(f"{k}: {v}\r\n" for k, v in headers.items()))
+    try:
+        s.sendall(head.encode() + body)
+    except OSError:
+        pass
+    try:
+        answer = s.recv(4096).split(b"\r\n", 1)[0].decode()
+    except OSError:
+        answer = ""
+    s.close()
+    return answer

@@ -18,7 +18,8 @@ import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from board_processes import Board, Postgres, record_games  # noqa: E402
+from board_processes import (Board, Postgres, Strangers, endless_chunked, gzip_bomb, open_file_limit,  # noqa: E402
+                             post_raw, read_latencies, record_games, resident_mb)
 
 failures = []
 
@@ -102,6 +103,7 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
     acknowledged = set()
     pending = list(replays)
     kills_in_flight = 0
+    killed = []
     for _ in range(rounds):
         board = Board(programs["board"], store_args)
         stop, answered = threading.Event(), threading.Semaphore(0)
@@ -126,11 +128,19 @@ def nothing_acknowledged_is_lost(programs, replays, store_args, rounds=3):
             answered.acquire(timeout=30)
         time.sleep(random.uniform(0.0, 0.003))
         kills_in_flight += bool(pending)
+        killed.append(board.process.pid)
         board.kill()
         stop.set()
         thread.join()
+    # A kill in the middle of a replay leaves its private folder, as this one stands for.
+    temporary = pathlib.Path(tempfile.gettempdir())
+    (temporary / f"vartemaani-replay-{killed[0]}-0badf00d").mkdir()
+    (temporary / f"vartemaani-replay-{killed[0]}-0badf00d" / "vm.enk").write_bytes(b"record")
     board = Board(programs["board"], store_args)
     try:
+        # The private folders the killed boards were playing replays in went with the next start.
+        left = [p.name for pid in killed for p in temporary.glob(f"vartemaani-replay-{pid}-*")]
+        check(not left, f"the killed boards' private folders are left: {left}")
         stored = {line["replay"] for line in board.records(100)["throws"]}
         check(acknowledged <= stored, f"acknowledged but lost: {acknowledged - stored}")
         check(len(acknowledged) > 0, "no submission was acknowledged before the kills")
@@ -225,6 +235,31 @@ def the_database_going_away(programs, replays, pg):
     check("the store failed" in board.errors, f"the log does not say why: {board.errors[-2000:]}")
 
 
+def strangers_stall_nobody(programs, work):
+    """A thousand idle connections and a hundred trickling ones open while a reader reads: every read is
+    answered; an endless chunked body is refused 413 long before its end, a gzip bomb 415 unread, and the
+    board's memory stays within tens of MB of what it was."""
+    open_file_limit(2000)
+    board = Board(programs["board"], ["--data", str(work / "strangers")], ["--quiet"])
+    try:
+        port = int(board.url.rsplit(":", 1)[1])
+        before = resident_mb(board.process.pid)
+        strangers = Strangers(port, 1000, 100, every=0.5)
+        try:
+            _, statuses = read_latencies(board.url + "/api/records", 2)
+        finally:
+            strangers.close()
+        check(list(statuses) == [200], f"the reads among strangers: {statuses}")
+        answer, sent = endless_chunked(port, 256 << 20)
+        check(answer.startswith("HTTP/1.1 413") and sent < (64 << 20), f"an endless body: {answer!r} after {sent} bytes")
+        answer = post_raw(port, {"Content-Type": "application/octet-stream", "Content-Encoding": "gzip"}, gzip_bomb())
+        check(answer.startswith("HTTP/1.1 415"), f"a gzip bomb: {answer!r}")
+        grown = resident_mb(board.process.pid) - before
+        check(grown < 60, f"the board grew by {grown:.0f} MB")
+    finally:
+        board.stop()
+
+
 def store_tests_on_postgres(store_tests, pg):
     """The store's own tests, each on a fresh PostgreSQL database."""
     listed = subprocess.run([store_tests, "--gtest_list_tests", "--gtest_filter=Engines/StoreTest.*"],
@@ -254,6 +289,7 @@ def main():
         many = record_games(headless, record_file, work / "many", [("Kalle", 14, 1000 + i) for i in range(80)])
         submitted_and_listed(programs, replays, work)
         the_operators_commands(programs, replays, work)
+        strangers_stall_nobody(programs, work)
         nothing_acknowledged_is_lost(programs, many[:40], ["--data", str(work / "killed")])
         pg = Postgres()
         try:

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <cmath>
+#include <atomic>
 #include <thread>
 
 #include "board_games.h"
@@ -321,4 +322,34 @@ TEST(BoardServer, TheClientBehindTheTrustedProxyIsTheOneItNamesAndAnIpv6NetworkI
     EXPECT_EQ(from("198.51.100.8"), 422);
     EXPECT_EQ(from("2001:db8:1:2::1"), 422);
     EXPECT_EQ(from("2001:db8:1:2::2"), 429);  // the same /64
+}
+
+// Submissions, reads, health checks and counts from many clients at once, the workers storing while the
+// answering threads read (under ThreadSanitizer in the test command): every one answered as it should be.
+TEST(BoardServer, ManyClientsAtOnceAreEachAnsweredAsAlone) {
+    BoardConfig config;
+    config.workers = 3;
+    config.queueLength = 64;
+    config.threads = 3;
+    config.submitBurst = 1000;
+    Board board(config);
+    std::vector<std::string> games;
+    for (unsigned seed = 1; seed <= 6; ++seed) games.push_back(recordGame(humanGameScript(), 1, seed).bytes);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 6; ++c)
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < 4; ++i) {
+                const auto sent = submit(board, games[(c + i) % games.size()]);
+                if (!sent || (sent->status != 201 && sent->status != 200 && sent->status != 422)) ++wrong;
+                const auto read = board.client().Get("/api/records?limit=" + std::to_string(1 + i));
+                if (!read || read->status != 200 || parseJson(read->body)["records"].items.size() > 1u + i) ++wrong;
+                const auto health = board.client().Get(i % 2 ? "/healthz" : "/metrics");
+                if (!health || health->status != 200) ++wrong;
+            }
+        });
+    for (std::thread& t : clients) t.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LE(board.store().replayCount(), static_cast<long long>(games.size()));
+    EXPECT_GE(board.store().replayCount(), 1);
 }

@@ -8,8 +8,8 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
-#include <regex>
 
+#include "board_games.h"
 #include "hosts/board/names.h"
 #include "hosts/board/store.h"
 #include "platform/cp437.h"
@@ -129,7 +129,9 @@ TEST_P(StoreTest, AThrowIsItsFirstSendersAndANameItsFirstHolders) {
         {"the name in capitals", thrown("UKKO HEITTONEN", 100, 1, false), RefusalCode::NameLookAlike},
         {"the name with a small l for the capital I", thrown("Ilkka", 100, 1, false), RefusalCode::Failed},
         {"l for I once Ilkka holds it", thrown("llkka", 100, 2, false), RefusalCode::NameLookAlike},
-        {"a no-break space", thrown("Ukko\u00a0Heittonen", 100, 1, false), RefusalCode::NameLookAlike},
+        {"a no-break space", thrown("Ukko\u00a0Heittonen", 100, 1, false), RefusalCode::NameBlanks},
+        {"a middle dot for the blank", thrown("Ukko\u00b7Heittonen", 100, 1, false), RefusalCode::NameBlanks},
+        {"a zero for the capital O", thrown("Ukk0 Heittonen", 100, 3, false), RefusalCode::Failed},
         {"a NUL byte", thrown(std::string("Ukko\0Heittonen", 14), 100, 1, false), RefusalCode::NameControl},
         {"a trailing blank", thrown("Ukko Heittonen ", 100, 1, false), RefusalCode::NameBlanks},
         {"two blanks", thrown("Ukko  Heittonen", 100, 1, false), RefusalCode::NameBlanks},
@@ -157,10 +159,10 @@ TEST_P(StoreTest, AThrowIsItsFirstSendersAndANameItsFirstHolders) {
         }
     }
     const std::vector<BoardThrow> best = store->bestPerName(10);
-    ASSERT_EQ(best.size(), 4u);
+    ASSERT_EQ(best.size(), 5u);  // Ukko Heittonen, Anna, Ilkka, y x 18, Ukk0 Heittonen
     EXPECT_EQ(best[0].name, "Ukko Heittonen");
     EXPECT_EQ(best[0].distanceCm, 8000);
-    EXPECT_EQ(store->topThrows(10).size(), 5u);
+    EXPECT_EQ(store->topThrows(10).size(), 6u);
 }
 
 TEST_P(StoreTest, TwoEqualThrowsInOneReplayAreOneThrow) {
@@ -186,11 +188,7 @@ TEST(SqliteStore, ABoardOfTheEarlierSchemaGetsItsLinesFromItsThrows) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
-        std::string sql = "CREATE TABLE board_migrations (version INTEGER PRIMARY KEY);";
-        for (int i = 0; i < 3; ++i) {
-            sql += std::regex_replace(boardMigrations()[i], std::regex(R"(\{binary\})"), "BLOB") + ";";
-            sql += "INSERT INTO board_migrations VALUES (" + std::to_string(i + 1) + ");";
-        }
+        std::string sql = firstSchemaStatements();
         sql += "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
                "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
                " ('r1', 1, 'Bertta', 8000, 1, 1, '2026-12-24T10:00:00Z'),"
@@ -245,4 +243,25 @@ TEST_P(StoreTest, EveryChangeCountsTheVersionUpAndHiddenThrowsLeaveTheLists) {
     EXPECT_EQ(best[1].name, "Bertta");
     EXPECT_EQ(store->topThrows(10).size(), 3u);
     EXPECT_EQ(store->setHidden("no-such", std::string("x")), 0);
+}
+
+TEST_P(StoreTest, AReplayJudgedAgainIsHiddenWhenRefusedOrACopyAndFlaggedSlowWhenSlow) {
+    auto store = freshStore(GetParam());
+    store->add("r1", "one", {thrown("Anna", 7000, 1, false, "f1")}, kDay);
+    store->add("r2", "two", {thrown("Bertta", 7000, 1, false, "f2")}, kLaterDay);
+    store->add("r3", "three", {thrown("Cecilia", 6000, 1, false, "f3")}, kLaterDay);
+    Verdict copy;
+    copy.throws = {thrown("Bertta", 7000, 1, false, "f1")};  // today's fingerprint: Anna's throw
+    store->judgeAgain("r2", copy);
+    Verdict slow;
+    slow.throws = {thrown("Cecilia", 6000, 1, true, "f3")};
+    store->judgeAgain("r3", slow);
+    Verdict refused;
+    refused.refusal = Refusal{RefusalCode::TooFast, "its steps come faster than people alternate two keys", {}};
+    store->judgeAgain("r1", refused);
+    EXPECT_NE(store->hiddenReason("r1")->find("faster"), std::string::npos);
+    EXPECT_NE(store->hiddenReason("r2")->find("a copy of Anna"), std::string::npos);
+    EXPECT_EQ(store->hiddenReason("r3"), std::nullopt);
+    EXPECT_TRUE(store->bestPerName(10).empty());  // Cecilia's is slow now
+    EXPECT_TRUE(store->topThrows(10).empty());
 }

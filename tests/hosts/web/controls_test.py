@@ -221,6 +221,53 @@ class ControlsTest(unittest.TestCase):
         pt.wait_until(lambda: pt.events(d, "end"), "Lopetus did not end the game")
         pt.wait_until(lambda: d.find_element("id", "again").is_displayed(), "no play-again control at the end")
 
+    def test_an_english_player_reads_every_button_in_english_and_throws_by_touch_alone(self):
+        d = self.driver
+        emulate_phone(d)
+        d.get(pt.SERVER.url + "?lang=en")
+        pt.wait_until(lambda: pt.game_started(d), "the game did not start")
+        self.assertEqual(d.execute_script("return document.documentElement.lang"), "en")
+        self.assertEqual(d.find_element("id", "touch-fullscreen").text, "Full screen")
+        steps = [
+            # (what the screen shows, the buttons' words then, the key tapped)
+            ("warning", ["Go on"], "SPACE"),
+            ("menu", ["Down", "Choose"], "DOWN"),
+            ("menu", ["Up", "Down", "Choose"], "SPACE"),
+            ("settings", ["Up", "Down", "Fewer", "More"], "LEFT"),
+            ("settings", ["Up", "Down", "Fewer", "More"], "LEFT"),
+            ("settings", ["Up", "Down", "Fewer", "More"], "LEFT"),
+            ("settings", ["Up", "Down", "Fewer", "More"], "DOWN"),
+            ("settings", ["Up", "Down", "Choose"], "DOWN"),
+            ("settings", ["Up", "Down", "Choose"], "SPACE"),
+        ]
+        for what, words, key in steps:
+            pt.wait_until(lambda: shown_labels(d) == words, "%s: the buttons say %s, not %s" % (what, shown_labels(d), words))
+            tap(d, key)
+        pt.wait_until(lambda: shown_labels(d) == ["Done"], "the name entry offers %s" % shown_labels(d))
+        d.execute_cdp_cmd("Input.insertText", {"text": "Ann"})
+        tap(d, "ENTER")
+        pt.wait_until(lambda: shown_labels(d) == ["Computer", "Human"], "the first question offers %s" % shown_labels(d))
+        tap(d, "h")
+        pt.wait_until(lambda: shown_labels(d) == ["Left", "Right"], "the hand question offers %s" % shown_labels(d))
+        tap(d, "l")
+        for key in ("UP", "SPACE"):  # "Back", then "Start the game"
+            pt.wait_until(lambda: control(d, key), "no %s after the questions (%s)" % (key, shown_labels(d)))
+            tap(d, key)
+        pt.wait_until(lambda: "MAIN MENU" in d.find_element("id", "screen-text").get_attribute("textContent") or
+                      d.execute_script("return vmControls.prompt().kind") == "runup", "the screen is not in English")
+        tap(d, "SPACE")
+        # The run-up: the two step buttons say "Run", that they go in turn, and which key each is.
+        pt.wait_until(lambda: shown_labels(d) == ["Angle", "Run", "Throw", "Run"], "the run-up offers %s" % shown_labels(d))
+        hints = d.execute_script("return Array.from(document.querySelectorAll('button.control[data-meaning=step]'), "
+                                 "(b) => b.dataset.hint + ' ' + b.querySelector('.key').textContent)")
+        self.assertEqual(hints, ["in turn a", "in turn s"])
+        run_up_on_two_thumbs(d)
+        (throw,) = pt.wait_until(lambda: pt.events(d, "throw"), "the throw did not end", timeout=20)
+        self.assertEqual((throw["name"], throw["control"]), ("Ann", 1))
+        self.assertGreater(throw["distance"], 0, throw)
+        pt.wait_until(lambda: shown_labels(d) == ["Go on"], "the result offers %s" % shown_labels(d))
+        d.save_screenshot(os.path.join(pt.WORK, "english-result.png"))
+
     def test_the_controls_stand_beside_the_picture_in_landscape_and_under_it_in_portrait(self):
         d = self.driver
         emulate_phone(d)
@@ -325,7 +372,7 @@ class ControlsTest(unittest.TestCase):
         text = d.find_element("id", "keys-text")
         text.send_keys("q = SPACE\nthis is no binding\npad:back = SPACE\n")
         d.find_element("id", "keys-save").click()
-        self.assertEqual(d.find_element("id", "keys-problems").text, "line 2: not KEY = TARGET")
+        self.assertEqual(d.find_element("id", "keys-problems").text, "rivi 2: ei muotoa NÄPPÄIN = KOHDE")
         # Kept in the page's storage: a reload finds them and they apply.
         pt.wait_for_reload(d, d.refresh)
         self.assertIn("q = SPACE", d.find_element("id", "keys-text").get_attribute("value"))

@@ -817,7 +817,7 @@ class PageTest(unittest.TestCase):
         self.assertPlaced(placement(d))
 
         # A click on the panel takes the focus away, a click on the picture brings it back.
-        d.find_element("tag name", "h1").click()
+        d.find_element("css selector", "#info h2").click()
         self.assertNotEqual(d.switch_to.active_element.get_attribute("id"), "screen")
         d.find_element("id", "stage").click()
         self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen")
@@ -838,7 +838,10 @@ class PageTest(unittest.TestCase):
     def assertPlaced(self, p):
         """The picture in 4:3 inside its area, the canvas that rectangle in device pixels (the page blends
         the picture to that size itself, and the browser shows the canvas one to one)."""
-        self.assertEqual(p["cssWidth"] * 3, p["cssHeight"] * 4, p)
+        # In 4:3 as CSS pixels read whole show it (a canvas of an odd number of device pixels at 2 per CSS
+        # pixel is a half pixel more or less).
+        self.assertLessEqual(abs(p["cssWidth"] * 3 - p["cssHeight"] * 4), 4, p)
+        self.assertEqual(p["width"] * 3, p["height"] * 4, p)
         self.assertLessEqual(p["cssWidth"], p["areaWidth"], p)
         self.assertLessEqual(p["cssHeight"], p["areaHeight"], p)
         for canvas, css in ((p["width"], p["cssWidth"]), (p["height"], p["cssHeight"])):
@@ -1156,6 +1159,128 @@ class PageServingTest(unittest.TestCase):
               "at their smallest" % (sent, len(server.sent), len(bodies), whole))
         self.assertEqual(sorted(bodies), sorted(set(bodies)), "a file was sent twice")
         self.assertLessEqual(sent, whole * 1.03)
+
+
+AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tools/browser-audit/node_modules/axe-core/axe.min.js")
+
+# The forms of the page a player meets: (name, CSS width, height, a phone's touch screen).
+FORMS = [("desktop", 1280, 800, False), ("phone portrait", 390, 844, True), ("phone landscape", 844, 390, True)]
+
+
+def as_form(driver, width, height, touch):
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 2 if touch else 1, "mobile": touch})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+
+def axe_violations(driver):
+    """axe-core's violations on the page as it stands: each rule's id and the elements it names."""
+    if not os.path.exists(driver.vm_axe_path):
+        raise unittest.SkipTest("axe-core is not installed: scripts/install-deps --tests --web installs it")
+    with open(driver.vm_axe_path, encoding="utf-8") as f:
+        driver.execute_script(f.read())
+    driver.set_script_timeout(60)
+    result = driver.execute_async_script(
+        "const done = arguments[0];"
+        "axe.run(document, {resultTypes: ['violations']}).then((r) => done(r.violations.map((v) =>"
+        "  [v.id, v.nodes.map((n) => n.target.join(' '))])), (e) => done([['axe failed', [String(e)]]]));")
+    return result
+
+
+class PageFormsTest(unittest.TestCase):
+    """The page as a desktop, a phone held upright and one turned: axe-core finds nothing at the menu, in a
+    run-up and with each panel open; the picture takes the width of an upright phone with the controls right
+    under it, and nothing that opens moves or shrinks the picture."""
+
+    def setUp(self):
+        self.driver = start_browser()
+        self.driver.vm_axe_path = AXE
+        self.addCleanup(self.driver.quit)
+
+    def canvas_rect(self):
+        return self.driver.execute_script(
+            "const b = document.getElementById('screen').getBoundingClientRect(); return [b.x, b.y, b.width, b.height];")
+
+    def assertNoViolation(self, where):
+        violations = axe_violations(self.driver)
+        self.assertEqual(violations, [], "axe-core at " + where)
+
+    def open_panel(self, touch):
+        """Opens the panel under the picture ("?" where it is folded) and its keys."""
+        d = self.driver
+        if touch:
+            d.find_element("id", "help").click()
+        d.find_element("css selector", "#keys-panel summary").click()
+
+    def test_every_form_is_accessible_and_no_panel_moves_the_picture(self):
+        d = self.driver
+        for name, width, height, touch in FORMS:
+            with self.subTest(form=name):
+                as_form(d, width, height, touch)
+                d.get(SERVER.url)
+                wait_until(lambda: game_started(d), "the game did not start")
+                self.assertNoViolation(name + ", the warning screen")
+                press(d, "SPACE")
+                wait_for_step(d, "runMainMenu")
+                time.sleep(0.3)
+                self.assertNoViolation(name + ", the main menu")
+                before = wait_until(lambda: events(d, "placed") and self.canvas_rect(), "the picture was not placed")
+                if touch:
+                    # An upright phone: the picture across the width, the first control right under it.
+                    x, y, w, h = before
+                    if height > width:
+                        self.assertGreaterEqual(w, width - 4, before)
+                        top = d.execute_script(
+                            "return Math.min(...Array.from(document.querySelectorAll('.pad .control'),"
+                            "                  (b) => b.getBoundingClientRect().top))")
+                        self.assertLess(top - (y + h), 24, "the controls are not right under the picture")
+                self.open_panel(touch)
+                time.sleep(0.3)
+                self.assertEqual(d.switch_to.active_element.get_attribute("id"), "keys-text")
+                self.assertNoViolation(name + ", the keys panel open")
+                self.assertEqual(self.canvas_rect(), before, "opening the panel moved the picture")
+                # Closed again, the keys go to the game: SPACE starts the competition.
+                d.find_element("css selector", "#keys-panel summary").click()
+                self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen")
+                if touch:
+                    d.find_element("id", "help").click()
+                press(d, "SPACE")
+                wait_for_step(d, "runUpLoop")
+                time.sleep(0.5)
+                self.assertNoViolation(name + ", a run-up")
+                if touch and height > width:
+                    self.assertTrue(d.find_element("id", "turn-hint").is_displayed(), "no hint to turn the phone")
+                self.assertEqual(self.canvas_rect(), before, "the run-up moved the picture")
+
+    def test_saved_keys_go_to_the_game_and_their_problems_are_finnish(self):
+        d = self.driver
+        open_page(d)
+        press(d, "SPACE")
+        wait_for_step(d, "runMainMenu")
+        d.find_element("css selector", "#keys-panel summary").click()
+        text = d.find_element("id", "keys-text")
+        # (lines, the problems shown, where the focus goes after "Tallenna näppäimet")
+        cases = [
+            ("q = a\nrubbish\nz = NOWHERE\npad:nose = a\nöö = a\n",
+             "rivi 2: ei muotoa NÄPPÄIN = KOHDE\nrivi 3: tuntematon kohde \u201cNOWHERE\u201d\n"
+             "rivi 4: tuntematon ohjaimen painike \u201cnose\u201d\nrivi 5: tuntematon näppäin \u201cöö\u201d",
+             "keys-text"),
+            ("q = a\n", "", "screen"),
+        ]
+        for lines, problems, focus in cases:
+            with self.subTest(lines=lines):
+                text.clear()
+                text.send_keys(lines)
+                d.find_element("id", "keys-save").click()
+                shown = d.find_element("id", "keys-problems")
+                self.assertEqual(shown.get_attribute("textContent"), problems)
+                self.assertEqual(shown.is_displayed(), problems != "")
+                self.assertEqual(d.switch_to.active_element.get_attribute("id"), focus)
+        # The focus on the picture: SPACE is the game's ("Aloita peli"), not "Tallenna" pressed again.
+        saved = d.execute_script("return localStorage.getItem('vartemaani-keys')")
+        press(d, "SPACE")
+        wait_for_step(d, "runUpLoop")
+        self.assertEqual(d.execute_script("return localStorage.getItem('vartemaani-keys')"), saved)
 
 
 class ThrowCpuTest(unittest.TestCase):
