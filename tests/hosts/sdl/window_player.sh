@@ -120,6 +120,23 @@ pid=""
 [[ $status -eq 143 ]] || fail "the game started again after the cut record ended on SIGTERM with status $status"
 echo "a cut record file: the box put the delivered record back, kept both backups and the last game, and the game started again"
 
+# Started from a terminal in the program's own folder (where an update or an uninstall would take a
+# record), the game runs in the data folder instead, and says so.
+rm -f "$folder/vm.enk"
+(cd "$work/good/bin" && HOME=$work/home XDG_DATA_HOME="" XDG_CONFIG_HOME="" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" exec ./vartemaani </dev/null >"$work/game.out" 2>"$work/game.err") &
+pid=$!
+wait_window "Vartemaani - 99"
+cmp -s "$folder/vm.enk" "$delivered" || fail "started in its own folder, the game did not make the data folder"
+[[ ! -e $work/good/bin/vm.enk ]] || fail "the game put a record file beside the program"
+grep -q "the program's own folder: the game runs in the data folder" "$work/game.err" || fail "the game did not say where it runs"
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[[ $status -eq 143 ]] || fail "the game started in its own folder ended on SIGTERM with status $status"
+echo "started in the program's own folder: the game ran in the data folder"
+
 # A box up ends with its game: SIGTERM and SIGINT end the game at once with their status and take the
 # box away; a game killed outright takes its box with it too.
 box_count() { xwininfo -root -tree | grep -c '"vm.enk puuttuu' || true; }
