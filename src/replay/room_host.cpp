@@ -232,7 +232,7 @@ int RoomHost::seatOfPlayer(int player) const {
 void RoomHost::onStep(Step step) {
     listener_.onStep(step);
     if (!live_ || !state_) return;
-    int to = seat_;
+    int to = 0;  // set by every case that goes on
     switch (step) {
         case Step::RunUp: {
             // The throw runs on the thrower's device; a computer athlete's on the lead's.
