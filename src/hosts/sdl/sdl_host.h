@@ -111,6 +111,7 @@ private:
     void tidyTitle();                 // the picture written told, a notice run out taken away
     std::string usualTitle() const;   // the pause's title, and the controller's help while one is connected
     void showTitle();                 // the usual title, or the notice while it lasts
+    void setTitle(const std::string& title);  // the window's title, when it changes
     // Showing the picture
     void redrawWindow();
     void showIfDue();
@@ -145,6 +146,7 @@ private:
         Prompt prompt;
         NameChooser chooser;
         Language language = Language::Finnish;
+        std::string shownTitle = "Vartemaani - 99";  // the title the window shows, as it opened
         Controllers controllers;
     };
     // The screenshots and who is told of each.
