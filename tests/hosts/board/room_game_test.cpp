@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -51,7 +52,10 @@ public:
         seconds_ += 0.001;
     }
     double clockSeconds() override { return seconds_ += 0.001; }
-    void idle(double deadline) override { seconds_ = std::max(seconds_, deadline); }
+    // A clock wait passes at once; a wait for a key (no deadline) lets no time pass.
+    void idle(double deadline) override {
+        if (std::isfinite(deadline)) seconds_ = std::max(seconds_, deadline);
+    }
 
 private:
     mutable std::mutex mutex_;

@@ -28,7 +28,7 @@ cd "$work"
 wait_window() {
     box=""
     for _ in $(seq 200); do
-        box=$(xwininfo -root -tree | awk -v title="\"$1" 'index($0, title) {print $1; exit}')
+        box=$(xwininfo -root -tree | awk -v title="\"$1" 'index($0, title) && !found {print $1; found = 1}')
         [[ -n $box ]] && return 0
         sleep 0.1
     done
@@ -91,7 +91,7 @@ press_key_until Return 'cmp -s "$folder/vm.enk" "$delivered"'
 [[ $(cat "$folder/vm.enk.bak") == $'"Anna",99.5,1,2\r' ]] || fail "the changed record was not kept as vm.enk.bak"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the game did not start again"
-xwininfo -root -tree | grep -q '"vm.enk on muutettu' && fail "the tamper warning's box came again"
+[[ $(xwininfo -root -tree | grep -c '"vm.enk on muutettu' || true) -eq 0 ]] || fail "the tamper warning's box came again"
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
@@ -193,7 +193,19 @@ shot_call() {
     wait_title "Kuva tallennettu: $name"
 }
 
+# A game killed while its box is up leaves nothing that holds the keyboard: under the window manager the
+# next window started is the one with the focus.
+rm -f "$folder/vm.enk"
+start_from_menu "$work/broken/bin"
+wait_window "vm.enk puuttuu / is missing"
+kill -KILL "$pid"
+wait "$pid" || true
+pid=""
 start_game
+focused=no
+for _ in $(seq 100); do [[ $(xdotool getactivewindow 2>/dev/null) == "$wid" ]] && { focused=yes; break; }; sleep 0.1; done
+[[ $focused == yes ]] || fail "after a game killed with its box up the next window has no focus ($(xdotool getactivewindow))"
+echo "a game killed with its box up: the next window has the keyboard"
 # One computer athlete named Kone, one round, the competition started: the computer runs up by itself.
 keys space
 wait_line '"step":"runMainMenu"'
