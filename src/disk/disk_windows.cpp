@@ -1,5 +1,6 @@
 // The disk layer on Windows: the system's own file calls on UTF-16 names.
 #include <windows.h>
+// After windows.h, whose types it uses (kept apart, so that sorting the includes leaves the order).
 #include <shlobj.h>
 
 #include <cstdint>

@@ -32,7 +32,8 @@ std::string bits(float f) {
 bool ThrowWatch::humanThrows() const {
     if (!game_) return false;
     const GameState& s = game_->state;
-    return s.player(static_cast<int>(s.currentPlayer)).control == kHuman;
+    const int k = static_cast<int>(s.currentPlayer);  // 0 before the first turn
+    return k >= 1 && k <= 4 && s.player(k).control == kHuman;
 }
 
 bool ThrowWatch::checked() const {
@@ -59,7 +60,14 @@ void ThrowWatch::endFrame() {
     if (deed != '.' || !actions_.empty()) actions_ += deed;
 }
 
+void ThrowWatch::noteGameSlow() {
+    if (!game_ || !humanThrows() || gameFlagSeen_ || game_->state.slowFlag == 0) return;
+    gameFlagSeen_ = true;  // the flag stays raised to the throw's end: only its raising tells anything
+    current_.gameSlow = pacedAtReading_;  // the game raises it right after a frame's first reading
+}
+
 void ThrowWatch::keyboardRead(KeyQueue& queue, KeyRead kind) {
+    noteGameSlow();
     ForwardingHost::keyboardRead(queue, kind);
     if (step_ != Step::RunUp || kind != KeyRead::Poll || !humanThrows()) return;
     endFrame();
@@ -70,7 +78,9 @@ void ThrowWatch::keyboardRead(KeyQueue& queue, KeyRead kind) {
 }
 
 double ThrowWatch::clockSeconds() {
+    noteGameSlow();
     const double raw = ForwardingHost::clockSeconds();
+    const bool frameStart = step_ == Step::RunUp && (framePolled_ || !throwStarted_);
     if (step_ == Step::RunUp && framePolled_) endFrame();
     bool midnight = false;
     if (readOnce_ && raw < lastRaw_) {
@@ -97,11 +107,15 @@ double ThrowWatch::clockSeconds() {
                               current_.lateInAll * 1000, late * 1000);
                 bend(line);
             }
-        } else if (!idledSinceReading_ && ticksOf(raw) > ticksOf(lastRaw_)) {
+        } else if (paced_ && !idledSinceReading_ && ticksOf(raw) > ticksOf(lastRaw_)) {
             bend("its clock passes a tick between two readings with no wait between them");
         }
     }
     if (waitDeadline_ && tickReading(raw) >= *waitDeadline_) waitDeadline_.reset();
+    // A frame that waits (3 of every 8) brings the frames in step with the ticks: from its wait on, a tick
+    // passes only in a wait. The readings before it, of a run-up's first frames, fall where the tick stands.
+    pacedAtReading_ = paced_;
+    if (frameStart && humanThrows() && game_->state.tickPhase >= 2) paced_ = true;
     idledSinceReading_ = false;
     lastRaw_ = raw;
     readOnce_ = true;
@@ -114,6 +128,7 @@ double ThrowWatch::clockSeconds() {
 }
 
 void ThrowWatch::idle(double clockDeadline) {
+    noteGameSlow();
     ForwardingHost::idle(clockDeadline);
     idledSinceReading_ = true;
     if (std::isfinite(clockDeadline)) waitDeadline_ = clockDeadline;
@@ -123,6 +138,8 @@ void ThrowWatch::onStep(Step step) {
     if (step_ == Step::RunUp && framePolled_) endFrame();
     step_ = step;
     if (step == Step::CompetitionScreen) {
+        paced_ = false;
+        gameFlagSeen_ = false;
         current_ = WatchedThrow{};
         actions_.clear();
         throwStarted_ = false;

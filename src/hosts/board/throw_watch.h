@@ -2,7 +2,8 @@
 // throw from the run-up's first frame to the landing, as a real machine's clock would have to run it.
 //   - The clock never runs backwards (only midnight brings it back to 0).
 //   - In the frame loops of a throw under way (from the first counted step on, as the game's own check),
-//     a tick passes only in a wait, and each wait ends at the tick it asked for: what the waits of a throw
+//     a tick passes only in a wait once a waiting frame has brought the frames in step with the ticks (a
+//     run-up's first frames run wherever the tick stands), and each wait ends at the tick it asked for: what the waits of a throw
 //     end later than kWaitPromptSeconds after their ticks began comes to at most kLateBudgetSeconds in
 //     all. A clock that does otherwise did not keep the game's pace, and the throw is flagged slow as the
 //     game flags a machine that cannot keep it.
@@ -31,6 +32,10 @@ inline constexpr double kLateBudgetSeconds = 0.275;
 // One human throw as the watch saw it.
 struct WatchedThrow {
     ThrowReport report;
+    // The game flagged the throw slow once its frames were in step with the ticks. Its flag raised in the
+    // run-up's first frames, before any wait, tells only where the tick fell as the run-up began (the
+    // drawing of a frame there may straddle a tick on the fastest machine), and is not the board's.
+    bool gameSlow = false;
     bool bentClock = false;          // a reading of its frame loops no real clock at the game's pace gives
     std::string bentWhy;             // the first such reading, in one line
     std::vector<double> stepSeconds; // each counted step's time on the replay's clock, from the throw's start
@@ -63,6 +68,7 @@ private:
     bool checked() const;  // a human throw's frame loop with its speed above 0
     void endFrame();       // what the frame whose key was taken did
     void bend(const std::string& why);
+    void noteGameSlow();  // the game's own slow flag, raised since the last call
 
     const Game* game_ = nullptr;
     Step step_ = Step::StartUp;
@@ -72,6 +78,9 @@ private:
     double days_ = 0;
     double now_ = 0;
     bool idledSinceReading_ = false;
+    bool paced_ = false;           // a frame of this throw has waited: the frames are in step with the ticks
+    bool pacedAtReading_ = false;  // paced_ as the last reading found it
+    bool gameFlagSeen_ = false;
     std::optional<double> waitDeadline_;
     // The throw under way.
     bool framePolled_ = false;

@@ -78,7 +78,7 @@ VerifiedThrow verifiedThrow(const WatchedThrow& w) {
     t.name = toUtf8(r.name);
     t.distanceCm = static_cast<int>(std::lround(static_cast<double>(r.distance) * 100));
     t.round = r.round;
-    t.slow = r.slow || w.bentClock;
+    t.slow = w.gameSlow || w.bentClock;
     t.canonical = toUtf8(canonicalName(r.name));
     t.fingerprint = w.fingerprint;
     t.bentWhy = w.bentWhy;

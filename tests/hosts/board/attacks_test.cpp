@@ -69,6 +69,17 @@ TEST(Attacks, FairGamesAtAPersonsPaceAreListedAtTheRunnersDistance) {
         EXPECT_NE(std::find(listed.begin(), listed.end(), "throw Äijä <b> " + std::to_string(game.throws[0].distanceCm)),
                   listed.end());
     }
+    // A run-up across midnight, where the clock comes back to 0: the same fair throw.
+    const PacedThrow planned = bestPacedThrow(10, 0.2, 30);
+    for (const double start : {86396.0, 86397.5, 86398.5}) {
+        SCOPED_TRACE(start);
+        const RecordedGame game = recordGame(pacedGameScript(planned.frames), 1, 1, start);
+        ASSERT_EQ(game.throws.size(), 1u);
+        const Verdict v = verifyReplay(game.bytes);
+        ASSERT_TRUE(v.accepted()) << v.reason();
+        EXPECT_FALSE(v.throws[0].slow) << v.throws[0].bentWhy << " (the game: " << game.throws[0].slow << ")";
+        EXPECT_EQ(v.throws[0].distanceCm, game.throws[0].distanceCm);
+    }
 }
 
 TEST(Attacks, EveryAttackIsRefusedOrFlaggedSlowAndNothingOfItIsListed) {
@@ -94,6 +105,7 @@ TEST(Attacks, EveryAttackIsRefusedOrFlaggedSlowAndNothingOfItIsListed) {
         {"a tick added at the end of every wait", [&] { return bentReplay(fairGame(12, 12).bytes, stretchedWaits(1)); }, false, "slow"},
         {"4 ticks added at the end of every wait", [&] { return bentReplay(fairGame(12, 2).bytes, stretchedWaits(4)); }, false, "slow"},
         {"a tick between two readings with no wait", [&] { return bentReplay(fairGame(12, 3).bytes, jumpsBetweenWaits(1)); }, false, "slow"},
+        {"a tick added at every frame's first reading", [&] { return bentReplay(fairGame(12, 13).bytes, jumpsAtEveryFrame(1)); }, false, "slow"},
         {"the clock moved on at the release", [&] { return bentReplay(fairGame(12, 4).bytes, jumpAtTheRelease(3)); }, false, "slow"},
         {"the clock set back a second", [&] { return bentReplay(fairGame(12, 7).bytes, clockBack(1)); }, false, "clock-back"},
         {"12 steps at successive frames", [&] { return fairGame(10, 8, 0.2, 12).bytes; }, false, "too-fast"},

@@ -14,13 +14,14 @@ std::string humanGameScript() {
     return readFileText(std::filesystem::path(VM_SOURCE_DIR) / "tests/hosts/board/human_game.script");
 }
 
-RecordedGame recordGame(const std::string& script, double callCostMs, unsigned seed) {
+RecordedGame recordGame(const std::string& script, double callCostMs, unsigned seed, double clockStart) {
     RunnerOptions options;
     options.dir = recordDirectory();
     options.record = options.dir / "game.vmr";
     options.scriptDir = options.dir;  // a script's text and snap files stay in the run's own folder
     options.callCostMs = callCostMs;
     options.seed = seed;
+    if (clockStart >= 0) options.clockStart = clockStart;
     const RunnerResult run = runScript(script, options);
     RecordedGame game{readFileText(options.record), {}};
     game.recordAfter = readFileText(options.dir / "vm.enk");

@@ -17,7 +17,8 @@ struct RecordedGame {
 // The script of one human player's game at a person's pace (tests/hosts/board/human_game.script).
 std::string humanGameScript();
 // The script played and recorded; callCostMs slows the machine (10 ms flags the throw slow).
-RecordedGame recordGame(const std::string& script, double callCostMs = 1, unsigned seed = 1);
+// clockStart: the runner's clock at the start, seconds since midnight.
+RecordedGame recordGame(const std::string& script, double callCostMs = 1, unsigned seed = 1, double clockStart = -1);
 
 // The SQLite statements of the board's first schema (its first three migrations, marked applied), as a
 // board stored before names kept their lines and throws their fingerprints.

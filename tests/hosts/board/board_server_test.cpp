@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "board_games.h"
+#include "human_games.h"
 #include "hosts/board/board_server.h"
 #include "hosts/board/store.h"
 #include "support/json_read.h"
@@ -352,4 +353,29 @@ TEST(BoardServer, ManyClientsAtOnceAreEachAnsweredAsAlone) {
     EXPECT_EQ(wrong, 0);
     EXPECT_LE(board.store().replayCount(), static_cast<long long>(games.size()));
     EXPECT_GE(board.store().replayCount(), 1);
+}
+
+// A name's answer is kept as bytes with its tag until a throw changes the board.
+TEST(BoardServer, ANamesAnswerIsKeptUntilAThrowChangesTheBoard) {
+    Board board;
+    ASSERT_EQ(submit(board, recordGame(humanGameScript(), 1, 1).bytes)->status, 201);
+    const std::string path = "/api/records?name=%C3%84ij%C3%A4%20%3Cb%3E";  // "Äijä <b>"
+    auto first = board.client().Get(path);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200) << first->body;
+    const std::string tag = first->get_header_value("ETag");
+    ASSERT_FALSE(tag.empty());
+    const std::size_t throwsBefore = parseJson(first->body)["throws"].items.size();
+    EXPECT_EQ(throwsBefore, 1u);
+    auto again = board.client().Get(path);
+    EXPECT_EQ(again->body, first->body);
+    EXPECT_EQ(board.client().Get(path, {{"If-None-Match", tag}})->status, 304);
+
+    // Another game of the same name, at a person's pace of its own.
+    ASSERT_EQ(submit(board, recordGame(pacedGameScript(bestPacedThrow(9, 0.2, 3).frames)).bytes)->status, 201);
+    auto after = board.client().Get(path, {{"If-None-Match", tag}});
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+    EXPECT_NE(after->get_header_value("ETag"), tag);
+    EXPECT_EQ(parseJson(after->body)["throws"].items.size(), 2u) << after->body;
 }

@@ -57,5 +57,18 @@ int main() {
         }
         std::printf("| %.0f a second | %d |\n", pace, refused);
     }
+    // Fair games on the runner at clock starts spread over the day (two across midnight): how many the
+    // watch flags slow, and how many the game itself does.
+    int watched = 0, gameSlow = 0, games = 0;
+    for (unsigned i = 0; i < 200; ++i, ++games) {
+        const PacedThrow t = bestPacedThrow(10 + i % 6, 0.2, 2000 + i);
+        const double start = i < 2 ? 86397.0 + i : 400.0 * i + 0.001 * i;
+        const RecordedGame game = recordGame(pacedGameScript(t.frames), 1, 1, start);
+        const Verdict v = verifyReplay(game.bytes);
+        if (!v.accepted() || v.throws[0].slow) ++watched;
+        if (game.throws.at(0).slow) ++gameSlow;
+    }
+    std::printf("\nfair runner games at 10 to 15 a second, clock starts over the day: %d of %d slow by the board, "
+                "%d flagged by the game (at the run-up's first frames)\n", watched, games, gameSlow);
     return 0;
 }

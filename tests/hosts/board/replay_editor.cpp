@@ -1,6 +1,7 @@
 // The replay editor: byte edits of a decoded replay, and a replay played again on a bending host.
 #include "replay_editor.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
 #include "core/game.h"
@@ -59,7 +60,14 @@ public:
     }
 
     double clockSeconds() override {
-        const HostCall call = next(HostCall::Kind::Clock);
+        HostCall call;
+        if (bend_.looseWaits) skipWhile(HostCall::Kind::Idle);
+        if (bend_.looseWaits && !peekIs({HostCall::Kind::Clock})) {
+            call.value = lastReading_;  // the bent game reads where the recorded one did not
+        } else {
+            call = next(HostCall::Kind::Clock);
+            lastReading_ = call.value;
+        }
         ++readingOfFrame_;
         if (bend_.clockShift) offset_ += bend_.clockShift(moment(call.value));
         afterWait_ = false;
@@ -67,8 +75,9 @@ public:
     }
 
     void idle(double) override {
-        next(HostCall::Kind::Idle);
         afterWait_ = true;
+        if (bend_.looseWaits && !peekIs({HostCall::Kind::Idle})) return;  // a wait the recorded game did not make
+        next(HostCall::Kind::Idle);
     }
 
 private:
@@ -77,7 +86,8 @@ private:
         m.step = step_;
         if (game_) {
             const GameState& s = game_->state;
-            m.humanThrows = s.player(static_cast<int>(s.currentPlayer)).control == kHuman;
+            const int k = static_cast<int>(s.currentPlayer);  // 0 before the first turn
+            m.humanThrows = k >= 1 && k <= 4 && s.player(k).control == kHuman;
             m.runSpeed = s.runSpeed;
             m.tickPhase = s.tickPhase;
         }
@@ -88,7 +98,28 @@ private:
         return m;
     }
 
+    bool peekIs(std::initializer_list<HostCall::Kind> kinds) const {
+        ReplayCallReader ahead = reader_;
+        HostCall call;
+        if (!ahead.next(call)) return false;
+        for (const HostCall::Kind k : kinds)
+            if (call.kind == k) return true;
+        return false;
+    }
+
+    void skipWhile(HostCall::Kind kind) {
+        while (peekIs({kind})) {
+            HostCall skipped;
+            reader_.next(skipped);
+        }
+    }
+
     HostCall next(HostCall::Kind kind) {
+        if (bend_.looseWaits && (kind == HostCall::Kind::KeyPoll || kind == HostCall::Kind::KeyLineWait))
+            while (peekIs({HostCall::Kind::Clock, HostCall::Kind::Idle})) {
+                HostCall skipped;
+                reader_.next(skipped);
+            }
         HostCall call;
         if (!reader_.next(call)) throw std::runtime_error("the bent game makes more calls than the recorded one");
         if (call.kind != kind)
@@ -124,6 +155,7 @@ private:
     const Game* game_ = nullptr;
     Step step_ = Step::StartUp;
     double offset_ = 0;
+    double lastReading_ = 0;
     bool afterWait_ = false;
     int readingOfFrame_ = 0;
     bool releasedAt_ = false;
@@ -190,6 +222,13 @@ ReplayBend jumpsBetweenWaits(double ticks) {
                 return humanRunUp(m) && m.readingOfFrame == 2 && m.tickPhase < 2 ? ticksOn(ticks) : 0.0;
             },
             {}, {}, {}};
+}
+
+ReplayBend jumpsAtEveryFrame(double ticks) {
+    ReplayBend b;
+    b.clockShift = [ticks](const EditMoment& m) { return humanRunUp(m) && m.readingOfFrame == 1 ? ticksOn(ticks) : 0.0; };
+    b.looseWaits = true;
+    return b;
 }
 
 ReplayBend jumpAtTheRelease(double ticks) {

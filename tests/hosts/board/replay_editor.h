@@ -32,6 +32,10 @@ struct ReplayBend {
     std::function<std::vector<std::string>(const EditMoment&, const std::vector<std::string>& recorded)> keys;
     // The keys of the first human run-up's first so many reads all handed over at its first read.
     int gatheredReads = 0;
+    // The bent game may read the clock and wait more or less often than the recorded one did: a surplus
+    // recorded reading or wait is passed over, a missing reading repeats the last one, a missing wait is
+    // no wait. The keys are never passed over.
+    bool looseWaits = false;
     // The first name typed in the settings, typed instead (UTF-8; as the game's keys give it).
     std::optional<std::string> name;
     // Bytes typed as the name, each its own key string (for bytes no key of a keyboard types, NUL too).
@@ -52,6 +56,9 @@ std::string withRecordFile(const std::string& bytes, const std::optional<std::st
 ReplayBend stretchedWaits(double ticks, int waits = 1 << 30);
 // A tick added between two readings of a run-up frame with no wait between them.
 ReplayBend jumpsBetweenWaits(double ticks);
+// A tick added at the first reading of every run-up frame: the frames' drawing straddles a tick each time
+// and no wait need wait.
+ReplayBend jumpsAtEveryFrame(double ticks);
 // The clock moved on at the last frame before the release.
 ReplayBend jumpAtTheRelease(double ticks);
 // The first reading of the run-up's 20th frame set back by seconds (the readings after it as recorded).
