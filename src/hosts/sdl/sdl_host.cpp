@@ -210,7 +210,7 @@ void SdlHost::waitWhilePaused() {
 
 // A reason to pause begins or ends; the title says whether the game is paused.
 void SdlHost::setPause(WindowPause::Reason reason, bool on) {
-    if (!pausable_) return;
+    if (!clock_.pausable) return;
     const bool wasPaused = clock_.pause.paused();
     clock_.pause.set(reason, on, monotonicNanos());
     if (clock_.pause.paused() != wasPaused) showTitle();

@@ -71,7 +71,7 @@ public:
     // The language window.conf names, if it names one.
     std::optional<Language> settingsLanguage() const { return window_.settings().language; }
     // The game never pauses in this window (an online room's: its other devices would wait for this one).
-    void neverPause() { pausable_ = false; }
+    void neverPause() { clock_.pausable = false; }
     // The game controllers connected now.
     int controllersConnected() const { return input_.controllers.connected(); }
 
@@ -130,6 +130,7 @@ private:
     struct Clock {
         RealTimeOfDay timeOfDay;
         WindowPause pause;
+        bool pausable = true;  // false: the game never pauses (neverPause)
     };
     // The mouse cursor, hidden after a while without a move.
     struct Cursor {
@@ -172,7 +173,6 @@ private:
     Screenshots screenshots_;
     Run run_;
     Clock clock_;
-    bool pausable_ = true;
     TitleNotice notice_;
     Cursor cursor_;
     Input input_;  // after the video session: its controllers are closed before SDL quits
