@@ -3,6 +3,7 @@
 #include "competition/run_up.h"
 
 #include <cmath>
+#include <optional>
 
 #include "competition/competition_screen.h"
 #include "competition/computer.h"
@@ -57,6 +58,17 @@ void printSlowNotice(Game& g) {
     d.endLine();
 }
 
+// Which of the run-up's keys count now: a step key unless it counted last, the angle key until the angle
+// rises.
+void followFlags(const GameState& s, Prompt& p) {
+    for (PromptKey& k : p.keys) {
+        if (k.meaning == KeyMeaning::Angle) k.now = s.angleRising == 0;
+        if (k.meaning != KeyMeaning::Step) continue;
+        const bool first = keyAction(k.key, s.currentHand) == KeyAction::StepA;
+        k.now = (first ? s.stepKeyA : s.stepKeyB) == 0;
+    }
+}
+
 // The thrower's keys as keyAction reads them, the step keys in the order the instructions name them; a
 // step key counts now unless it counted last, the angle key until the angle rises. A computer athlete's
 // run-up takes no key.
@@ -91,6 +103,10 @@ Prompt runUpPrompt(const Game& g, bool computer) {
 Step runUpLoop(Game& g) {
     GameState& s = g.state;
     Display& d = g.display;
+    // The prompt is made when the thrower comes; in the frames after it only its keys' "now" follow the
+    // step flags and the angle, in place.
+    Prompt prompt;
+    std::optional<float> promptFor;  // the thrower it was made for
     for (;;) {
         // A machine that missed the pace is told so in every keyboard-driven frame after it happened.
         if (s.slowFlag == 1 && s.computerTurn == 0) printSlowNotice(g);
@@ -112,7 +128,13 @@ Step runUpLoop(Game& g) {
 
         s.computerTurn = 0;
         const bool computer = s.player(static_cast<int>(s.currentPlayer)).control == kComputer;
-        announce(g, runUpPrompt(g, computer));
+        if (promptFor != s.currentPlayer) {
+            promptFor = s.currentPlayer;
+            prompt = runUpPrompt(g, computer);
+        } else {
+            followFlags(s, prompt);
+        }
+        announce(g, prompt);
         if (computer) {
             if (computerStep(g)) return Step::Flight;  // it went through releaseJavelin
         } else {

@@ -3,9 +3,9 @@
 
 #include <utility>
 
-void announce(Game& g, Prompt prompt) {
+void announce(Game& g, const Prompt& prompt) {
     if (prompt == g.announced) return;
-    g.announced = std::move(prompt);
+    g.announced = prompt;  // assigned, not built: a run-up's prompt of the same keys takes no new memory
     g.events.onPrompt(g.announced);
 }
 

@@ -44,7 +44,7 @@ struct Game {
 };
 
 // Tells the listener what the game now waits for, unless it said just that last.
-void announce(Game& g, Prompt prompt);
+void announce(Game& g, const Prompt& prompt);
 // A key of a prompt, its label in the game's language.
 PromptKey promptKey(const Game& g, std::string key, KeyMeaning meaning, Word label, bool now = true);
 // A screen left with the given keys (SPACE, on the warning ESC too); player is the one whose turn it is.

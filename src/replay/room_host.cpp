@@ -115,7 +115,7 @@ bool RoomInbox::heardBinary(std::string_view message) {
     for (int i = 0; i < 8; ++i) from |= uint64_t{static_cast<unsigned char>(message[1 + i])} << (8 * i);
     if (from != calls_.size()) return false;  // the stream is heard in order, every call once
     std::string problem;
-    const auto calls = ReplayCalls::fromBytes(std::string(message.substr(9)), kReplayCallLimit, problem);
+    const auto calls = ReplayCalls::fromBytes(std::string(message.substr(9)), kRoomCallLimit - calls_.size(), problem);
     if (!calls) return false;
     ReplayCallReader reader(*calls);
     HostCall call;
@@ -232,7 +232,7 @@ int RoomHost::seatOfPlayer(int player) const {
 void RoomHost::onStep(Step step) {
     listener_.onStep(step);
     if (!live_ || !state_) return;
-    int to = seat_;
+    int to = 0;  // set by every case that goes on
     switch (step) {
         case Step::RunUp: {
             // The throw runs on the thrower's device; a computer athlete's on the lead's.
@@ -262,7 +262,13 @@ std::optional<HostCall> RoomHost::follow(HostCall::Kind kind) {
         live_ = false;
     }
     while (!live_) {
-        const RoomInbox::Next n = inbox_.next(made_, seat_, 0.02);
+        // What the room has now; when it has nothing yet, the device is told at once that it waits (the
+        // window shows its picture then), and then waits a moment.
+        RoomInbox::Next n = inbox_.next(made_, seat_, 0);
+        if (n.what == RoomInbox::Next::What::Nothing) {
+            if (whileWaiting_) whileWaiting_();
+            n = inbox_.next(made_, seat_, whileWaiting_ ? 0.002 : 0.02);
+        }
         switch (n.what) {
             case RoomInbox::Next::What::Call:
                 if (n.call.kind != kind)
@@ -278,9 +284,7 @@ std::optional<HostCall> RoomHost::follow(HostCall::Kind kind) {
                 break;
             }
             case RoomInbox::Next::What::Closed: throw RoomLost{inbox_.why()};
-            case RoomInbox::Next::What::Nothing:
-                if (whileWaiting_) whileWaiting_();
-                break;
+            case RoomInbox::Next::What::Nothing: break;
         }
     }
     return std::nullopt;
@@ -288,6 +292,7 @@ std::optional<HostCall> RoomHost::follow(HostCall::Kind kind) {
 
 void RoomHost::record(const HostCall& call, bool here) {
     calls_.append(call);
+    if (answered_) answered_(made_, here);
     ++made_;
     if (call.kind == HostCall::Kind::Clock) lastReading_ = call.value;
     if (!here) {
@@ -341,6 +346,7 @@ double RoomHost::clockSeconds() {
 }
 
 double RoomHost::toLocal(double roomSeconds) const {
+    if (!std::isfinite(roomSeconds)) return roomSeconds;  // a wait for a key, with no moment to it
     return std::fmod(anchorLocal_ + (roomSeconds - anchorRoom_) + kSecondsPerDay, kSecondsPerDay);
 }
 

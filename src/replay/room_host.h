@@ -25,6 +25,10 @@
 #include "platform/host.h"
 
 inline constexpr int kRoomSeatCount = 4;
+// The most calls a room's stream holds (the room refuses more, a device takes no more): every device
+// keeps each call, and a game at a window's pace is some 20 to 40 calls a second, so this is more than a
+// day of one.
+inline constexpr uint64_t kRoomCallLimit = uint64_t{1} << 22;
 
 // What the room has said so far, read by the game's side; the connection's side hears each message.
 // Thread-safe: the connection's thread hears while the game's thread waits.
@@ -106,11 +110,14 @@ struct RoomLost {
 class RoomHost : public Host, public Events {
 public:
     // local answers while this device runs the game; seat is this device's (-1 watching); listener hears
-    // the game's events. whileWaiting, when given, is called about every 20 ms while the room's next call
-    // is awaited (the window shows its picture and keeps its events flowing there).
+    // the game's events. whileWaiting, when given, is called whenever the room's next call is awaited and
+    // not there yet, and the wait then lasts 2 ms at most before it is called again (the window shows its
+    // picture and keeps its events flowing there, and waits a moment itself).
     RoomHost(Host& local, RoomInbox& inbox, RoomSender& sender, int seat, Events& listener,
              std::function<void()> whileWaiting = {});
 
+    // Called with the number of each call as it is answered, and whether it was answered here (live).
+    void observe(std::function<void(uint64_t call, bool here)> answered) { answered_ = std::move(answered); }
     // The game's state, which decides whose turn comes next.
     void watch(const GameState& state) { state_ = &state; }
 
@@ -152,6 +159,7 @@ private:
     int seat_;
     Events& listener_;
     std::function<void()> whileWaiting_;
+    std::function<void(uint64_t, bool)> answered_;
     const GameState* state_ = nullptr;
 
     std::atomic<bool> live_{false};

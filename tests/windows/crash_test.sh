@@ -40,12 +40,19 @@ fail() {
     exit 1
 }
 
+# A helper's failure inside $(...): said on standard error, and the substitution fails, which stops the
+# test (every use is an assignment of its own under set -e).
+helper_failed() {
+    echo "$*" >&2
+    exit 1
+}
+
 # A Windows path of a file here, checked: winepath's output is a drive letter's path, or the test stops
 # (an error text of Wine's must never become an argument).
 windows_path() {
     local path
-    path=$(winepath -w "$1" 2>/dev/null) || fail "winepath failed for $1"
-    [[ $path =~ ^[A-Za-z]:\\ ]] || fail "winepath gave no Windows path for $1: $path"
+    path=$(winepath -w "$1" 2>/dev/null) || helper_failed "winepath failed for $1"
+    [[ $path =~ ^[A-Za-z]:\\ ]] || helper_failed "winepath gave no Windows path for $1: $path"
     printf '%s' "$path"
 }
 mkdir "$work/dir"
@@ -75,7 +82,8 @@ windows_runner_starts() {
 # A whole run: how long it takes, and that it sets records.
 cp "$work/start" "$work/dir/vm.enk"
 began=$(now_ms)
-wine "$windows" --dir "$dir" --seed 1 --trace "$(windows_path "$work/trace")" "$script" >/dev/null
+trace=$(windows_path "$work/trace")
+wine "$windows" --dir "$dir" --seed 1 --trace "$trace" "$script" >/dev/null
 duration=$(($(now_ms) - began + 1))
 records=$(grep -c '"event":"record"' "$work/trace" || true)
 ((records >= 10)) || fail "the run set only $records records"

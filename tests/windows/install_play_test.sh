@@ -24,6 +24,30 @@ fail() {
     exit 1
 }
 
+# A helper's failure inside $(...): said on standard error, and the substitution fails, which stops the
+# test (every use is an assignment of its own under set -e).
+helper_failed() {
+    echo "$*" >&2
+    exit 1
+}
+
+# Wine's helpers' answers, checked, so that an error text of Wine's never becomes a path: a Windows path
+# of a file here, and the folder a Windows variable names as a path here.
+windows_path() {
+    local path
+    path=$(winepath -w "$1" 2>/dev/null) || helper_failed "winepath failed for $1"
+    [[ $path =~ ^[A-Za-z]:\\ ]] || helper_failed "winepath gave no Windows path for $1: $path"
+    printf '%s' "$path"
+}
+folder_of() {
+    local value path
+    value=$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r') || helper_failed "cmd did not say %$1%"
+    [[ $value =~ ^[A-Za-z]:\\ ]] || helper_failed "%$1% is no Windows path: $value"
+    path=$(winepath -u "$value" 2>/dev/null) || helper_failed "winepath failed for $value"
+    [[ $path == /* && -d $path ]] || helper_failed "%$1% is no folder here: $path"
+    printf '%s' "$path"
+}
+
 # Waits (at most 20 s) until the window's log names the step.
 wait_step() {
     for _ in $(seq 400); do
@@ -95,7 +119,9 @@ print("the window icon: the 32 x 32 image drawn for it, among %s" % sorted(image
 
 play_in_x() {
     # The Start-menu entry's program and argument.
-    WINEDEBUG=-all wine "$programs/vartemaani.exe" --data-folder --measure-log "$(winepath -w "$work/game.log")" \
+    local log
+    log=$(windows_path "$work/game.log")
+    WINEDEBUG=-all wine "$programs/vartemaani.exe" --data-folder --measure-log "$log" \
         >"$work/game.out" 2>"$work/game.err" &
     pid=$!
     wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Vartemaani' | head -n 1) || true
@@ -112,7 +138,9 @@ play_in_x() {
 
 # The unpacked zip, started by a double click: a portable game, its data in the folder data beside it.
 portable_in_x() {
-    (cd "$portable" && WINEDEBUG=-all wine ./vartemaani.exe --measure-log "$(winepath -w "$work/game.log")" \
+    local log
+    log=$(windows_path "$work/game.log")
+    (cd "$portable" && WINEDEBUG=-all wine ./vartemaani.exe --measure-log "$log" \
         >"$work/game.out" 2>"$work/game.err") &
     pid=$!
     wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Vartemaani' | head -n 1) || true
@@ -138,7 +166,9 @@ no_folder_in_x() {
 # (a window of its own, whose title names the file) says what happened; its "Palauta ennätys" (Return)
 # puts the delivered record back, keeping the cut file as vm.enk.bak, and the game starts again.
 error_in_x() {
-    WINEDEBUG=-all wine "$programs/vartemaani.exe" --data-folder --measure-log "$(winepath -w "$work/game.log")" \
+    local log
+    log=$(windows_path "$work/game.log")
+    WINEDEBUG=-all wine "$programs/vartemaani.exe" --data-folder --measure-log "$log" \
         >"$work/game.out" 2>"$work/game.err" &
     pid=$!
     wait_window 'vm.enk on vajaa'
@@ -180,8 +210,8 @@ wineboot --init >/dev/null 2>&1
 
 wine "$installer" /S
 wineserver -w  # the installer's own processes are done
-appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
-programs=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')")/Programs/Vartemaani99
+appdata=$(folder_of APPDATA)
+programs=$(folder_of LOCALAPPDATA)/Programs/Vartemaani99
 startMenu="$appdata/Microsoft/Windows/Start Menu/Programs"
 data=$appdata/vartemaani
 for f in vartemaani.exe vartemaani-headless.exe SDL2.dll vm.enk uninstall.exe licences/SDL2.txt; do
@@ -206,7 +236,8 @@ entry_value() { wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v 
 size=$(($(entry_value EstimatedSize)))  # reg prints a DWORD in hexadecimal
 kib=$(du -sk --apparent-size "$programs" | cut -f1)
 (( size > kib / 2 && size < kib * 2 )) || fail "the uninstall entry's EstimatedSize $size KiB is not the $kib KiB installed"
-[[ ! -e "$(winepath -u "$(wine cmd /c echo %USERPROFILE% | tr -d '\r')")/Desktop/Vartemaani - 99.lnk" ]] ||
+profile=$(folder_of USERPROFILE)
+[[ ! -e "$profile/Desktop/Vartemaani - 99.lnk" ]] ||
     fail "a silent install made a desktop shortcut no one chose"
 echo "the uninstall entry: Publisher, URLInfoAbout, EstimatedSize $size KiB ($kib KiB installed); no desktop shortcut unasked"
 

@@ -47,3 +47,25 @@ bool BoardAnswers::renew(Store& store, bool force) {
     generation_.store(++lastGeneration, std::memory_order_release);
     return true;
 }
+
+std::optional<NamedAnswer> BoardAnswers::named(const std::string& name, int limit, long long version) const {
+    std::lock_guard lock(namedMutex_);
+    if (version != namedVersion_) return std::nullopt;
+    const auto found = named_.find({name, limit});
+    if (found == named_.end()) return std::nullopt;
+    return found->second;
+}
+
+NamedAnswer BoardAnswers::keepNamed(const std::string& name, int limit, long long version, std::string body) {
+    NamedAnswer a;
+    a.etag = "\"" + contentId(body).substr(0, 32) + "\"";
+    a.body = std::make_shared<const std::string>(std::move(body));
+    std::lock_guard lock(namedMutex_);
+    if (version != namedVersion_ || namedBytes_ + a.body->size() + name.size() > kNamedBytes) {
+        named_.clear();
+        namedBytes_ = 0;
+        namedVersion_ = version;
+    }
+    if (named_.emplace(std::make_pair(name, limit), a).second) namedBytes_ += a.body->size() + name.size();
+    return a;
+}

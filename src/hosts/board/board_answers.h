@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <optional>
+#include <utility>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -19,8 +22,20 @@ struct BoardSnapshot {
     std::array<std::string, kMaxListed + 1> etags;                         // quoted, as sent
 };
 
+// A name's own answer kept as its bytes, with its tag.
+struct NamedAnswer {
+    std::shared_ptr<const std::string> body;
+    std::string etag;
+};
+
 class BoardAnswers {
 public:
+    // A name's answer kept for that limit from the store's version, or nothing.
+    std::optional<NamedAnswer> named(const std::string& name, int limit, long long version) const;
+    // Keeps a name's answer made from the store's version; what was kept for another version goes, and
+    // so does everything kept once it holds more than kNamedBytes.
+    NamedAnswer keepNamed(const std::string& name, int limit, long long version, std::string body);
+
     // The answers now; never null once renew() has run. Each thread keeps the answers it last took and
     // takes the lock only when they were renewed since: a read costs one atomic load.
     std::shared_ptr<const BoardSnapshot> now() const;
@@ -29,6 +44,11 @@ public:
     bool renew(Store& store, bool force = false);
 
 private:
+    static constexpr std::size_t kNamedBytes = 16 << 20;
+    mutable std::mutex namedMutex_;
+    long long namedVersion_ = -1;
+    std::size_t namedBytes_ = 0;
+    std::map<std::pair<std::string, int>, NamedAnswer> named_;
     std::mutex renewing_;  // one renewal at a time
     mutable std::mutex current_mutex_;
     std::shared_ptr<const BoardSnapshot> current_;

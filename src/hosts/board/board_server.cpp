@@ -207,11 +207,26 @@ void BoardServer::Impl::records(const HttpRequest& req, HttpReply reply) {
     if (req.queryValue("name", encodedName)) {
         const std::optional<std::string> name = nameOfQuery(encodedName);
         if (!name) return reply(refusal(400, RefusalCode::BadRequest, "name takes a name in UTF-8, percent-encoded"));
-        // A name's own throws are read from the store, off the connections' threads.
-        const bool queued = reads.trySubmit([this, name = *name, limit = *n, reply] {
-            HttpAnswer a = jsonAnswer(answerRecords(store, limit, name));
-            a.headers.emplace_back("Cache-Control", "no-cache");
+        // A name's answer is kept as bytes once made, until a throw changes the store; it is made from the
+        // store off the connections' threads.
+        const long long version = answers.now()->version;
+        const auto send = [reply, ifNoneMatch = std::string(req.header("If-None-Match"))](const NamedAnswer& kept) {
+            HttpAnswer a;
+            a.headers = {{"Content-Type", kJson}, {"Cache-Control", "no-cache"}, {"ETag", kept.etag}};
+            if (matches(ifNoneMatch, kept.etag)) a.status = 304;
+            else a.body = kept.body;
             reply(std::move(a));
+        };
+        if (const auto kept = answers.named(*name, *n, version)) return send(*kept);
+        const bool queued = reads.trySubmit([this, name = *name, limit = *n, version, reply, send] {
+            JsonAnswer made;
+            try {
+                made = answerRecords(store, limit, name);
+            } catch (const std::exception& e) {
+                return storeFailed(e, reply);
+            }
+            if (made.status != 200) return reply(jsonAnswer(made));
+            send(answers.keepNamed(name, limit, version, std::move(made.json)));
         });
         if (!queued) reply(refusal(503, RefusalCode::Busy, "the board is busy: try again shortly"));
         return;

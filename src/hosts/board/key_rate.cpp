@@ -3,15 +3,24 @@
 
 #include <cstdio>
 
+// The busiest span in one pass: a span from step i to step j goes beyond the rule by
+// (j - rate t[j]) - (i - rate t[i]) + 1 - burst, so for each j the best i is the one of the least
+// i - rate t[i] so far. However many steps a replay's throw holds, the count costs one pass over them.
 StepSpan busiestStepSpan(const std::vector<double>& t) {
     StepSpan worst;
-    for (std::size_t i = 0; i < t.size(); ++i)
-        for (std::size_t j = i; j < t.size(); ++j) {
-            const int steps = static_cast<int>(j - i + 1);
-            const double seconds = t[j] - t[i];
-            const double beyond = steps - kStepBurst - kStepsPerSecond * seconds;
-            if (beyond > worst.beyond) worst = {steps, seconds, beyond};
+    std::size_t first = 0;
+    double least = 0;
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        const double here = static_cast<double>(j) - kStepsPerSecond * t[j];
+        if (j == 0 || here < least) {
+            least = here;
+            first = j;
         }
+        const int steps = static_cast<int>(j - first + 1);
+        const double seconds = t[j] - t[first];
+        const double beyond = steps - kStepBurst - kStepsPerSecond * seconds;
+        if (beyond > worst.beyond) worst = {steps, seconds, beyond};
+    }
     return worst;
 }
 

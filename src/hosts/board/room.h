@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "hosts/board/rate_limit.h"
+#include "replay/room_host.h"
 
 struct RoomLimits {
     std::size_t rooms = 2000;          // rooms open at once in one process
@@ -36,7 +37,9 @@ struct RoomLimits {
     std::size_t binaryMessage = 64u << 10;
     std::size_t recordFile = 4096;     // the record file a room starts on
     std::size_t streamBytes = 16u << 20;  // as long as the longest replay file the board reads
-    uint64_t streamCalls = uint64_t{1} << 28;
+    // Calls of one room's stream: every device keeps each, and a window makes some 20 to 40 a second, so
+    // 2^22 are more than a day of a game; many more compress into a few bytes and would fill devices.
+    uint64_t streamCalls = kRoomCallLimit;
     double messagesPerSecond = 100;    // of one connection, after a first burst
     double messageBurst = 400;
     double lookupsPerMinute = 30;      // room names of one address that name no room

@@ -113,6 +113,13 @@ bool enterDataFolder(const char* argv0, WindowCommand& options) {
     return false;
 }
 
+// The current folder is the program's own, and no portable copy's: no place for a record.
+bool inProgramFolder(const char* argv0) {
+    const fs::path program = programFile(argv0);
+    std::error_code ec;
+    return !portableCopy(program) && fs::equivalent(fs::current_path(ec), program.parent_path(), ec);
+}
+
 // --reset-record: the delivered record file put back where the game would run; the program's status.
 int resetRecordFile(const char* argv0, const WindowCommand& options) {
     const fs::path folder = options.dataFolder ? chooseDataFolder(programFile(argv0)) : fs::path(".");
@@ -254,6 +261,11 @@ int main(int argc, char** argv) {
     // Started from the Start menu or by a double click, the game runs in the player's data folder.
     if (!fromConsole) options.dataFolder = true;
 #endif
+    if (!options.dataFolder && inProgramFolder(argv[0])) {
+        // Where the game is installed its record would go with the next uninstall or update.
+        std::fprintf(stderr, "vartemaani: this is the program's own folder: the game runs in the data folder\n");
+        options.dataFolder = true;
+    }
     if (options.dataFolder && !enterDataFolder(argv[0], options)) return kUnusableDataFolder;
 
 #ifdef _WIN32

@@ -210,7 +210,7 @@ void SdlHost::waitWhilePaused() {
 
 // A reason to pause begins or ends; the title says whether the game is paused.
 void SdlHost::setPause(WindowPause::Reason reason, bool on) {
-    if (!pausable_) return;
+    if (!clock_.pausable) return;
     const bool wasPaused = clock_.pause.paused();
     clock_.pause.set(reason, on, monotonicNanos());
     if (clock_.pause.paused() != wasPaused) showTitle();
@@ -312,7 +312,14 @@ std::string SdlHost::usualTitle() const {
     return title;
 }
 
-void SdlHost::showTitle() { window_.setTitle(notice_.title(usualTitle(), monotonicNanos()).c_str()); }
+void SdlHost::showTitle() { setTitle(notice_.title(usualTitle(), monotonicNanos())); }
+
+// A run-up announces each step key that counted; the title is set only when its words change.
+void SdlHost::setTitle(const std::string& title) {
+    if (title == input_.shownTitle) return;
+    input_.shownTitle = title;
+    window_.setTitle(title.c_str());
+}
 
 void SdlHost::stopIfAsked() const {
     if (run_.closed || ::stopSignal()) throw HostStop{HostEnd::WindowClosed};
@@ -346,13 +353,13 @@ void SdlHost::saveScreenshot() {
 void SdlHost::notify(std::string notice) {
     const int64_t now = monotonicNanos();
     notice_.show(std::move(notice), now);
-    window_.setTitle(notice_.title(usualTitle(), now).c_str());
+    setTitle(notice_.title(usualTitle(), now));
 }
 
 void SdlHost::tidyTitle() {
     if (const std::optional<ScreenshotSaver::Written> written = screenshots_.saver.takeWritten())
         notify(pictureSavedNotice(written->file, written->saved));
-    if (notice_.ranOut(monotonicNanos())) window_.setTitle(usualTitle().c_str());
+    if (notice_.ranOut(monotonicNanos())) setTitle(usualTitle());
 }
 
 void SdlHost::tell(const std::string& message) const {

@@ -71,7 +71,7 @@ public:
     // The language window.conf names, if it names one.
     std::optional<Language> settingsLanguage() const { return window_.settings().language; }
     // The game never pauses in this window (an online room's: its other devices would wait for this one).
-    void neverPause() { pausable_ = false; }
+    void neverPause() { clock_.pausable = false; }
     // The game controllers connected now.
     int controllersConnected() const { return input_.controllers.connected(); }
 
@@ -111,6 +111,7 @@ private:
     void tidyTitle();                 // the picture written told, a notice run out taken away
     std::string usualTitle() const;   // the pause's title, and the controller's help while one is connected
     void showTitle();                 // the usual title, or the notice while it lasts
+    void setTitle(const std::string& title);  // the window's title, when it changes
     // Showing the picture
     void redrawWindow();
     void showIfDue();
@@ -129,6 +130,7 @@ private:
     struct Clock {
         RealTimeOfDay timeOfDay;
         WindowPause pause;
+        bool pausable = true;  // false: the game never pauses (neverPause)
     };
     // The mouse cursor, hidden after a while without a move.
     struct Cursor {
@@ -144,6 +146,7 @@ private:
         Prompt prompt;
         NameChooser chooser;
         Language language = Language::Finnish;
+        std::string shownTitle = "Vartemaani - 99";  // the title the window shows, as it opened
         Controllers controllers;
     };
     // The screenshots and who is told of each.
@@ -170,7 +173,6 @@ private:
     Screenshots screenshots_;
     Run run_;
     Clock clock_;
-    bool pausable_ = true;
     TitleNotice notice_;
     Cursor cursor_;
     Input input_;  // after the video session: its controllers are closed before SDL quits

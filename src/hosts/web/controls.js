@@ -66,7 +66,9 @@ const vmControls = (() => {
         return { left: angle.concat(steps.slice(0, 1)), right: thrown.concat(steps.slice(1, 2)), kind: "runup" };
       }
       default:
-        return { left: [], right: [], kind: "none" };
+        // Any other prompt (nothing awaited, the endless warning, or a kind the page does not know yet):
+        // a button for every key it takes, which is none for the first two.
+        return { left: [], right: keys.filter((k) => k.key !== ""), kind: keys.length ? "space" : "none" };
     }
   }
 
@@ -325,5 +327,5 @@ const vmControls = (() => {
     return body.classList.contains("touch") ? document.getElementById("play") : null;
   }
 
-  return { attach, show, fullScreenElement, polling: () => polling, prompt: () => prompt };
+  return { attach, show, fullScreenElement, polling: () => polling, prompt: () => prompt, openInfo: () => showInfo(true) };
 })();

@@ -3,6 +3,8 @@
 // board are served.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <httplib.h>
 
 #include <cmath>
@@ -10,6 +12,8 @@
 #include <thread>
 
 #include "board_games.h"
+#include "human_games.h"
+#include "hosts/board/board_report.h"
 #include "hosts/board/board_server.h"
 #include "hosts/board/store.h"
 #include "support/json_read.h"
@@ -355,4 +359,55 @@ TEST(BoardServer, ManyClientsAtOnceAreEachAnsweredAsAlone) {
     EXPECT_EQ(wrong, 0);
     EXPECT_LE(board.store().replayCount(), static_cast<long long>(games.size()));
     EXPECT_GE(board.store().replayCount(), 1);
+}
+
+// A name's answer is kept as bytes with its tag until a throw changes the board.
+TEST(BoardServer, ANamesAnswerIsKeptUntilAThrowChangesTheBoard) {
+    Board board;
+    ASSERT_EQ(submit(board, recordGame(humanGameScript(), 1, 1).bytes)->status, 201);
+    const std::string path = "/api/records?name=%C3%84ij%C3%A4%20%3Cb%3E";  // "Äijä <b>"
+    auto first = board.client().Get(path);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200) << first->body;
+    const std::string tag = first->get_header_value("ETag");
+    ASSERT_FALSE(tag.empty());
+    const std::size_t throwsBefore = parseJson(first->body)["throws"].items.size();
+    EXPECT_EQ(throwsBefore, 1u);
+    auto again = board.client().Get(path);
+    EXPECT_EQ(again->body, first->body);
+    EXPECT_EQ(board.client().Get(path, {{"If-None-Match", tag}})->status, 304);
+
+    // Another game of the same name, at a person's pace of its own.
+    ASSERT_EQ(submit(board, recordGame(pacedGameScript(bestPacedThrow(9, 0.2, 3).frames)).bytes)->status, 201);
+    auto after = board.client().Get(path, {{"If-None-Match", tag}});
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+    EXPECT_NE(after->get_header_value("ETag"), tag);
+    EXPECT_EQ(parseJson(after->body)["throws"].items.size(), 2u) << after->body;
+}
+
+// A log whose standard error nobody reads (a pipe left full) costs the board neither memory without end
+// nor its exit: what does not fit is dropped, and what was written is whole lines.
+TEST(BoardLog, AStandardErrorNobodyReadsStopsNothing) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::FILE* writing = fdopen(ends[1], "w");
+    ASSERT_NE(writing, nullptr);
+    {
+        BoardLog log(writing);
+        for (int i = 0; i < 20000; ++i) log.access("192.0.2.1", "GET", "/api/records?limit=" + std::string(200, 'x'), 200, 10, 0.1);
+        log.error("the store failed: and the log's reader is gone");
+    }  // ends, though the pipe is full
+    std::fclose(writing);
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    ASSERT_FALSE(got.empty());
+    EXPECT_LT(got.size(), 20000u * 260u);  // not every line fitted
+    EXPECT_EQ(got.back(), '\n');
+    std::size_t at = 0, lines = 0;
+    for (std::size_t end; (end = got.find('\n', at)) != std::string::npos; at = end + 1, ++lines)
+        EXPECT_TRUE(got.compare(at, 7, "access ") == 0 || got.find(" error ", at) < end) << got.substr(at, end - at);
+    EXPECT_GT(lines, 10u);
 }

@@ -2,6 +2,9 @@
 // steady stream beyond the fastest people's alternation, or a burst of more than a few queued keys, does not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <random>
 
 #include "hosts/board/key_rate.h"
@@ -62,4 +65,27 @@ TEST(PaceRule, TheBusiestSpanIsFoundWhereverItLies) {
     const StepSpan worst = busiestStepSpan(t);
     EXPECT_EQ(worst.steps, 8);
     EXPECT_NEAR(worst.seconds, 7 * 0.0125, 1e-9);
+}
+
+// The one-pass count finds what looking at every span finds, on steps of every pace, and counts a
+// million steps as it counts ten (a replay's throw may hold any number).
+TEST(KeyRate, TheBusiestSpanInOnePassIsTheBusiestOfEverySpan) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<double> t;
+        double at = 0;
+        const int n = 1 + static_cast<int>(random() % 60);
+        for (int i = 0; i < n; ++i) t.push_back(at += std::uniform_real_distribution<double>(0, 0.3)(random));
+        double every = StepSpan{}.beyond;  // the worst over every span, counted span by span
+        for (std::size_t i = 0; i < t.size(); ++i)
+            for (std::size_t j = i; j < t.size(); ++j)
+                every = std::max(every, static_cast<double>(j - i + 1) - kStepBurst - kStepsPerSecond * (t[j] - t[i]));
+        const StepSpan worst = busiestStepSpan(t);
+        EXPECT_NEAR(worst.beyond, every, 1e-9) << "round " << round;
+        if (worst.beyond > 0)
+            EXPECT_NEAR(worst.beyond, worst.steps - kStepBurst - kStepsPerSecond * worst.seconds, 1e-9);
+    }
+    std::vector<double> many(1000000);
+    for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<double>(i) * 0.001;  // a step a millisecond
+    EXPECT_EQ(busiestStepSpan(many).steps, 1000000);
 }

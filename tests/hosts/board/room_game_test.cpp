@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "hosts/board/board_server.h"
@@ -51,7 +53,10 @@ public:
         seconds_ += 0.001;
     }
     double clockSeconds() override { return seconds_ += 0.001; }
-    void idle(double deadline) override { seconds_ = std::max(seconds_, deadline); }
+    // A clock wait passes at once; a wait for a key (no deadline) lets no time pass.
+    void idle(double deadline) override {
+        if (std::isfinite(deadline)) seconds_ = std::max(seconds_, deadline);
+    }
 
 private:
     mutable std::mutex mutex_;
@@ -75,6 +80,12 @@ std::vector<std::string> setUp() {
             key("DOWN"), key("DOWN"), key("LEFT"), key("LEFT"), key("LEFT"), key("LEFT"), key("LEFT"),
             key("LEFT"), key("RIGHT"),  // 2 rounds
             key("UP"), key("UP"), key("SPACE")};
+}
+// The same with one round.
+std::vector<std::string> setUpOneRound() {
+    std::vector<std::string> k = setUp();
+    k.erase(k.begin() + 14);  // the RIGHT after the rounds' LEFTs
+    return k;
 }
 // The run-up of one throw, its first `from` to `to` steps of 40.
 std::vector<std::string> runUp(int from = 0, int to = 40) {
@@ -109,9 +120,13 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
+    // The device dies the first time its game enters `step`, everything it played sent before (so that the
+    // room's game goes on from exactly there).
+    void killEntering(Step step) { trace_.killAt = step; trace_.device = this; }
+
     void play() {
         thread_ = std::thread([this] {
-            RoomPlay play{keys_, inbox_, connection_, trace_, {}, {}};
+            RoomPlay play{keys_, inbox_, connection_, trace_, {}, [this](RoomHost& h) { host_ = &h; }};
             result_ = playRoomGame(play, folder_);
             trace_.onEnd(result_.outcome);
         });
@@ -143,11 +158,25 @@ public:
     const Trace& trace() const { return trace_; }
 
 private:
+    struct KillingTrace : Trace {
+        std::optional<Step> killAt;
+        Device* device = nullptr;
+        void onStep(Step step) override {
+            Trace::onStep(step);
+            if (!killAt || step != *killAt) return;
+            killAt.reset();
+            device->host_->flush();
+            std::this_thread::sleep_for(200ms);  // the calls reach the room before the connection is cut
+            device->connection_.abort();
+            throw HostStop{HostEnd::WindowClosed};
+        }
+    };
+    RoomHost* host_ = nullptr;
     RoomInbox inbox_;
     RoomConnection connection_;
     std::filesystem::path folder_;
     DeviceKeys keys_;
-    Trace trace_;
+    KillingTrace trace_;
     RoomInbox::Welcome welcome_;
     RoomGameResult result_;
     std::thread thread_;
@@ -299,6 +328,52 @@ TEST(RoomGame, TheCreatorKilledMidThrowAndComingBack) {
     EXPECT_GT(back.result().liveCalls, 500u);  // the device that came back threw again
     EXPECT_GT(a.result().replay.calls.count(), 500u);  // the killed device had played the menus and half a run-up
     EXPECT_EQ(runnerTrace(b.result().replay), b.trace().lines());
+}
+
+// The thrower's device dies as its throw enters each of its phases (the run-up, the flight, the result),
+// the creator's and a guest's: the lead's device (or the next seat's, when the creator died) takes the
+// throw over from the last call the room has and finishes it, and the game ends as one replay on the
+// devices left, which the runner plays to the same trace.
+TEST(RoomGame, AThrowersDeviceKilledInEachPhase) {
+    struct Case {
+        int killed;  // the seat whose device dies in its own throw
+        Step phase;
+    };
+    for (const Case k : {Case{0, Step::RunUp}, Case{0, Step::Flight}, Case{0, Step::ThrowResult},
+                         Case{1, Step::RunUp}, Case{1, Step::Flight}, Case{1, Step::ThrowResult}}) {
+        SCOPED_TRACE(std::string("seat ") + std::to_string(k.killed) + " killed entering " + stepName(k.phase));
+        RoomServerThread server;
+        Device a(server.port(), "create");
+        Device b(server.port(), "seat " + a.welcome().room), c(server.port(), "seat " + a.welcome().room);
+        a.connection().send("bind 0 1 2", true);
+        ASSERT_TRUE(a.waitFor([&] { return a.inbox().bind().size() == 3 && a.inbox().seats()[2] == "here"; }));
+        const auto throwKeys = runUp() + release();
+        if (k.killed == 0) {
+            a.keys().keys(setUpOneRound() + throwKeys);
+            b.keys().keys(throwKeys + throwKeys + closing());  // the creator's throw taken over, its own
+            a.killEntering(k.phase);
+        } else {
+            a.keys().keys(setUpOneRound() + throwKeys + throwKeys + closing());  // its own, the guest's
+            b.keys().keys(throwKeys);
+            b.killEntering(k.phase);
+        }
+        c.keys().keys(throwKeys);
+        for (Device* d : {&a, &b, &c}) d->play();
+        for (Device* d : {&a, &b, &c}) d->finish();
+
+        Device& dead = k.killed == 0 ? a : b;
+        Device& lead = k.killed == 0 ? b : a;
+        EXPECT_TRUE(dead.result().outcome.endedWith(HostEnd::WindowClosed));
+        const std::string bytes = encodeReplay(lead.result().replay);
+        for (Device* d : {&lead, &c}) {
+            EXPECT_EQ(d->result().lost, "");
+            EXPECT_TRUE(d->result().outcome.endedWith(GameEnd::Quit));
+            EXPECT_EQ(encodeReplay(d->result().replay), bytes);
+            EXPECT_EQ(d->trace().lines(), lead.trace().lines());
+        }
+        EXPECT_EQ(throwsIn(lead.trace()), 3);
+        EXPECT_EQ(runnerTrace(lead.result().replay), lead.trace().lines());
+    }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ cd "$work"
 wait_window() {
     box=""
     for _ in $(seq 200); do
-        box=$(xwininfo -root -tree | awk -v title="\"$1" 'index($0, title) {print $1; exit}')
+        box=$(xwininfo -root -tree | awk -v title="\"$1" 'index($0, title) && !found {print $1; found = 1}')
         [[ -n $box ]] && return 0
         sleep 0.1
     done
@@ -91,7 +91,7 @@ press_key_until Return 'cmp -s "$folder/vm.enk" "$delivered"'
 [[ $(cat "$folder/vm.enk.bak") == $'"Anna",99.5,1,2\r' ]] || fail "the changed record was not kept as vm.enk.bak"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the game did not start again"
-xwininfo -root -tree | grep -q '"vm.enk on muutettu' && fail "the tamper warning's box came again"
+[[ $(xwininfo -root -tree | grep -c '"vm.enk on muutettu' || true) -eq 0 ]] || fail "the tamper warning's box came again"
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
@@ -119,6 +119,23 @@ wait "$pid" || status=$?
 pid=""
 [[ $status -eq 143 ]] || fail "the game started again after the cut record ended on SIGTERM with status $status"
 echo "a cut record file: the box put the delivered record back, kept both backups and the last game, and the game started again"
+
+# Started from a terminal in the program's own folder (where an update or an uninstall would take a
+# record), the game runs in the data folder instead, and says so.
+rm -f "$folder/vm.enk"
+(cd "$work/good/bin" && HOME=$work/home XDG_DATA_HOME="" XDG_CONFIG_HOME="" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" exec ./vartemaani </dev/null >"$work/game.out" 2>"$work/game.err") &
+pid=$!
+wait_window "Vartemaani - 99"
+cmp -s "$folder/vm.enk" "$delivered" || fail "started in its own folder, the game did not make the data folder"
+[[ ! -e $work/good/bin/vm.enk ]] || fail "the game put a record file beside the program"
+grep -q "the program's own folder: the game runs in the data folder" "$work/game.err" || fail "the game did not say where it runs"
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[[ $status -eq 143 ]] || fail "the game started in its own folder ended on SIGTERM with status $status"
+echo "started in the program's own folder: the game ran in the data folder"
 
 # A box up ends with its game: SIGTERM and SIGINT end the game at once with their status and take the
 # box away; a game killed outright takes its box with it too.
@@ -176,7 +193,19 @@ shot_call() {
     wait_title "Kuva tallennettu: $name"
 }
 
+# A game killed while its box is up leaves nothing that holds the keyboard: under the window manager the
+# next window started is the one with the focus.
+rm -f "$folder/vm.enk"
+start_from_menu "$work/broken/bin"
+wait_window "vm.enk puuttuu / is missing"
+kill -KILL "$pid"
+wait "$pid" || true
+pid=""
 start_game
+focused=no
+for _ in $(seq 100); do [[ $(xdotool getactivewindow 2>/dev/null) == "$wid" ]] && { focused=yes; break; }; sleep 0.1; done
+[[ $focused == yes ]] || fail "after a game killed with its box up the next window has no focus ($(xdotool getactivewindow))"
+echo "a game killed with its box up: the next window has the keyboard"
 # One computer athlete named Kone, one round, the competition started: the computer runs up by itself.
 keys space
 wait_line '"step":"runMainMenu"'
