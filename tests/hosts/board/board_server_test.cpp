@@ -3,6 +3,8 @@
 // board are served.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <httplib.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "board_games.h"
 #include "human_games.h"
+#include "hosts/board/board_report.h"
 #include "hosts/board/board_server.h"
 #include "hosts/board/store.h"
 #include "support/json_read.h"
@@ -102,14 +105,15 @@ TEST(BoardServer, WhatIsRefusedStoresNothingAndSaysWhy) {
         std::string body;
         int status;
         const char* reason;
+        const char* code;  // the refusal's stable code, with Finnish words beside it
         const char* type = "application/octet-stream";
     } cases[] = {
-        {"cut short", human.substr(0, human.size() - 9), 422, "cut short"},
-        {"a key at every poll", recordGame(tour).bytes, 422, "faster than people"},
-        {"larger than any game", std::string(65 << 10, 'x'), 413, "larger than any game"},
-        {"empty", "", 400, "no replay"},
+        {"cut short", human.substr(0, human.size() - 9), 422, "cut short", "unreadable"},
+        {"a key at every poll", recordGame(tour).bytes, 422, "faster than people", "too-fast"},
+        {"larger than any game", std::string(65 << 10, 'x'), 413, "larger than any game", "too-large"},
+        {"empty", "", 400, "no replay", "no-body"},
         // A form's body is read only to 8 KiB by the HTTP library: a game sent so is asked for again.
-        {"a form of more than 8 KiB", std::string(9000, 'x'), 415, "application/octet-stream",
+        {"a form of more than 8 KiB", std::string(9000, 'x'), 415, "application/octet-stream", "not-octet-stream",
          "application/x-www-form-urlencoded"},
     };
     for (const auto& c : cases) {
@@ -118,6 +122,8 @@ TEST(BoardServer, WhatIsRefusedStoresNothingAndSaysWhy) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status);
         EXPECT_NE(parseJson(res->body)["refused"].text.find(c.reason), std::string::npos) << res->body;
+        EXPECT_EQ(parseJson(res->body)["code"].text, c.code) << res->body;
+        EXPECT_FALSE(parseJson(res->body)["fi"].text.empty()) << res->body;
     }
     EXPECT_EQ(board.store().replayCount(), 0);
     EXPECT_EQ(board.store().throwCount(), 0);
@@ -378,4 +384,30 @@ TEST(BoardServer, ANamesAnswerIsKeptUntilAThrowChangesTheBoard) {
     EXPECT_EQ(after->status, 200);
     EXPECT_NE(after->get_header_value("ETag"), tag);
     EXPECT_EQ(parseJson(after->body)["throws"].items.size(), 2u) << after->body;
+}
+
+// A log whose standard error nobody reads (a pipe left full) costs the board neither memory without end
+// nor its exit: what does not fit is dropped, and what was written is whole lines.
+TEST(BoardLog, AStandardErrorNobodyReadsStopsNothing) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::FILE* writing = fdopen(ends[1], "w");
+    ASSERT_NE(writing, nullptr);
+    {
+        BoardLog log(writing);
+        for (int i = 0; i < 20000; ++i) log.access("192.0.2.1", "GET", "/api/records?limit=" + std::string(200, 'x'), 200, 10, 0.1);
+        log.error("the store failed: and the log's reader is gone");
+    }  // ends, though the pipe is full
+    std::fclose(writing);
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    ASSERT_FALSE(got.empty());
+    EXPECT_LT(got.size(), 20000u * 260u);  // not every line fitted
+    EXPECT_EQ(got.back(), '\n');
+    std::size_t at = 0, lines = 0;
+    for (std::size_t end; (end = got.find('\n', at)) != std::string::npos; at = end + 1, ++lines)
+        EXPECT_TRUE(got.compare(at, 7, "access ") == 0 || got.find(" error ", at) < end) << got.substr(at, end - at);
+    EXPECT_GT(lines, 10u);
 }
