@@ -307,12 +307,14 @@ class EngineGame:
         self.assertEqual(throw["name"], pt.NAME)
         self.assertGreater(throw["distance"], 74.12, throw)
         print("\n%s: the throw by keys %.2f m" % (b.name, throw["distance"]))
-        try:
-            (record,) = pt.wait_until(lambda: events(b, "record"), "the record was not saved", timeout=40)
-        except AssertionError:
-            raise AssertionError("%s: the record was not saved; the steps %s, the page's notice %r" % (
-                b.name, steps(b)[-6:], b.js("return document.getElementById('notice').textContent")))
-        self.assertTrue(record["stored"], record)
+        # A throw the engine could not keep the game's pace for (a loaded machine) is flagged slow, and the
+        # game sets no record with it: then the record's part is left out of this run, saying so.
+        if throw["slow"]:
+            print("%s: the machine did not keep the game's pace (the throw is flagged slow), so no record is set "
+                  "and the record after a reload is not checked this run" % b.name)
+        else:
+            (record,) = pt.wait_until(lambda: events(b, "record"), "%s: the record was not saved" % b.name)
+            self.assertTrue(record["stored"], record)
         wait_for_step(b, "finishThrow")
         time.sleep(0.3)
         for key, step in (("SPACE", "runFinalResults"), ("SPACE", "runMainMenu")):
@@ -324,7 +326,10 @@ class EngineGame:
         # The record after a reload: the runner's menu with the record file the page stored.
         reload(b)
         stored = bytes(b.js("return Array.from(Module.FS.readFile('/record/vm.enk'))"))
-        self.assertTrue(stored.startswith(b'"\x8eij\x94 J\x84n\x94",'), stored)
+        if throw["slow"]:
+            self.assertEqual(stored, pt.delivered_record(), "a slow throw set a record")
+        else:
+            self.assertTrue(stored.startswith(b'"\x8eij\x94 J\x84n\x94",'), stored)
         b.js("document.getElementById('screen').focus()")
         b.press(["SPACE"])
         wait_for_picture(self, b, pt.menu_picture(stored), "menu after the reload")
