@@ -1,6 +1,9 @@
 // The board's log lines and its counts.
 #include "hosts/board/board_report.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
 
@@ -33,7 +36,7 @@ std::string printableLine(std::string_view text) {
 }
 
 BoardLog::BoardLog(std::FILE* out, bool access) : out_(out), accessOn_(access) {
-    if (accessOn_) flusher_ = std::thread([this] { keepFlushing(); });
+    flusher_ = std::thread([this] { keepFlushing(); });
 }
 
 BoardLog::~BoardLog() {
@@ -42,8 +45,7 @@ BoardLog::~BoardLog() {
         stopping_ = true;
     }
     wake_.notify_all();
-    if (flusher_.joinable()) flusher_.join();
-    flush();
+    flusher_.join();
 }
 
 void BoardLog::access(const std::string& peer, const std::string& method, const std::string& target, int status,
@@ -66,10 +68,36 @@ void BoardLog::access(const std::string& peer, const std::string& method, const 
 void BoardLog::error(const std::string& what) {
     const std::string line = utcStamp() + " error " + printableLine(what) + "\n";
     std::lock_guard lock(mutex_);
-    std::fwrite(pending_.data(), 1, pending_.size(), out_);  // the access lines before it keep their order
-    pending_.clear();
-    std::fwrite(line.data(), 1, line.size(), out_);
+    if (pending_.size() + line.size() > 2 * kMaxPending) {
+        ++dropped_;
+        return;
+    }
+    pending_ += line;
+    wake_.notify_one();  // an error is written at once
+}
+
+// Writes the lines a page at a time, each once the file takes it without waiting; a file that takes
+// nothing for a second (a journal or a pipe that is not read) loses the rest, counted. So no thread ever
+// waits on standard error but this one, and this one not for long.
+void BoardLog::write(const std::string& lines) {
     std::fflush(out_);
+    const int fd = fileno(out_);
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 1000) <= 0 || !(p.revents & POLLOUT)) break;
+        // Up to a page, ending at a line's end where one is in it, so what is kept is whole lines.
+        std::size_t n = std::min<std::size_t>(4096, lines.size() - at);
+        const std::size_t end = lines.rfind('\n', at + n - 1);
+        if (end != std::string::npos && end >= at) n = end - at + 1;
+        const ssize_t written = ::write(fd, lines.data() + at, n);
+        if (written <= 0) break;
+        at += static_cast<std::size_t>(written);
+    }
+    if (at < lines.size()) {
+        std::lock_guard lock(mutex_);
+        dropped_ += static_cast<unsigned long long>(std::count(lines.begin() + static_cast<long>(at), lines.end(), '\n'));
+    }
 }
 
 void BoardLog::flush() {
@@ -79,22 +107,22 @@ void BoardLog::flush() {
         lines.swap(pending_);
         if (dropped_) {
             lines += utcStamp() + " error " + std::to_string(dropped_) +
-                     " access lines dropped: standard error is not read as fast as requests come\n";
+                     " lines of the log dropped: standard error is not read as fast as they come\n";
             dropped_ = 0;
         }
     }
-    if (lines.empty()) return;
-    std::fwrite(lines.data(), 1, lines.size(), out_);
-    std::fflush(out_);
+    if (!lines.empty()) write(lines);
 }
 
 void BoardLog::keepFlushing() {
     std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        wake_.wait_for(lock, std::chrono::milliseconds(200));
+    for (;;) {
+        const bool stop = stopping_;
         lock.unlock();
         flush();
         lock.lock();
+        if (stop) return;
+        wake_.wait_for(lock, std::chrono::milliseconds(200));
     }
 }
 

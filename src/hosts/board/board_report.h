@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-// Lines to standard error (or another file): the access lines gathered and written a few times a second,
-// so a busy board makes few writes; errors written at once.
+// Lines to standard error (or another file), written by a thread of their own: the access lines gathered
+// and written a few times a second, so a busy board makes few writes; errors at once.
 class BoardLog {
 public:
     explicit BoardLog(std::FILE* out = stderr, bool access = true);
@@ -30,6 +30,7 @@ public:
     void flush();
 
 private:
+    void write(const std::string& lines);
     void keepFlushing();
 
     std::FILE* out_;

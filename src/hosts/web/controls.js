@@ -327,5 +327,5 @@ const vmControls = (() => {
     return body.classList.contains("touch") ? document.getElementById("play") : null;
   }
 
-  return { attach, show, fullScreenElement, polling: () => polling, prompt: () => prompt };
+  return { attach, show, fullScreenElement, polling: () => polling, prompt: () => prompt, openInfo: () => showInfo(true) };
 })();

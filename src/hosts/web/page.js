@@ -32,10 +32,25 @@ const vmPage = (() => {
     listeners.push(listener);
   }
 
-  function showNotice(text) {
+  // The page's notices under the picture, in Finnish and English; what a browser lacks is said here, and
+  // the page goes on without it. On a phone the folded panel opens to show one.
+  const NOTICES = {
+    noStorage: ["Selain ei säilytä ennätystä: se katoaa, kun sivu suljetaan.",
+                "The browser keeps no record: it is lost when the page is closed."],
+    notStored: ["Ennätystä ei saatu tallennettua selaimeen.", "The record could not be stored in the browser."],
+    newVersion: ["Pelistä on uusi versio: se tulee käyttöön, kun sivu ladataan uudelleen.",
+                 "There is a new version of the game: it is used once the page is loaded again."],
+    noFullScreen: ["Tämä selain ei näytä peliä koko näytöllä. Puhelimessa peli täyttää näytön, kun sen lisää " +
+                   "kotivalikkoon.", "This browser does not show the game in full screen. On a phone the game " +
+                   "fills the screen once it is added to the home screen."],
+  };
+
+  function showNotice(kind) {
     const notice = document.getElementById("notice");
-    notice.textContent = text;
+    notice.textContent = NOTICES[kind][language() === "en" ? 1 : 0];
+    notice.dataset.kind = kind;
     notice.hidden = false;
+    if (document.body.classList.contains("touch") && typeof vmControls === "object") vmControls.openInfo();
   }
 
   // --- The picture ---
@@ -142,6 +157,7 @@ const vmPage = (() => {
     const target = vmControls.fullScreenElement() || stage;  // with the touch controls, when they show
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else if (target.requestFullscreen) target.requestFullscreen().catch(() => {});
+    else showNotice("noFullScreen");
   }
 
   function focusGame() {
@@ -202,7 +218,11 @@ const vmPage = (() => {
 
   // Writes the file system's changes into the browser's storage: one IndexedDB transaction, which a
   // closed tab either finishes or leaves undone, so the stored record is the old one or the new one.
+  // A browser without IndexedDB (or one that refuses it to the page) keeps the record folder in memory
+  // only: the game plays, and the page says that the record goes with the page.
+  let storageKept = true;
   function syncToStorage() {
+    if (!storageKept) return Promise.resolve(false);
     return new Promise((resolve) => fileSystem().syncfs(false, (error) => resolve(!error)));
   }
 
@@ -210,10 +230,12 @@ const vmPage = (() => {
   function mountRecordStorage() {
     const FS = fileSystem();
     FS.mkdir(RECORD_DIR);
-    FS.mount(FS.filesystems.IDBFS, {}, RECORD_DIR);
+    storageKept = typeof indexedDB === "object" && indexedDB !== null;
+    if (storageKept) FS.mount(FS.filesystems.IDBFS, {}, RECORD_DIR);
     Module.addRunDependency("record");
-    FS.syncfs(true, async (error) => {
-      if (error) showNotice("Selain ei säilytä ennätystä: se katoaa, kun sivu suljetaan.");
+    const fill = storageKept ? (done) => FS.syncfs(true, done) : (done) => done(new Error("no IndexedDB"));
+    fill(async (error) => {
+      if (error) showNotice("noStorage");
       if (!exists(RECORD_FILE)) {
         try {
           FS.writeFile(RECORD_FILE, await deliveredRecord());
@@ -240,7 +262,7 @@ const vmPage = (() => {
   async function storeRecord(holder, distance) {
     const stored = await syncToStorage();
     logEvent({ event: "record", holder, distance, stored });
-    if (!stored) showNotice("Ennätystä ei saatu tallennettua selaimeen.");
+    if (!stored) showNotice("notStored");
     else askToKeepStorage();
   }
 
@@ -406,8 +428,7 @@ const vmPage = (() => {
     const updating = Boolean(navigator.serviceWorker.controller);
     navigator.serviceWorker.addEventListener("controllerchange", () => {
       logEvent({ event: "worker", updated: updating });
-      if (updating) showNotice(vmStatus.say("Pelistä on uusi versio: se tulee käyttöön, kun sivu ladataan uudelleen.",
-                                            "There is a new version of the game: it is used once the page is loaded again."));
+      if (updating) showNotice("newVersion");
     });
     navigator.serviceWorker.register("service_worker.js").catch((e) => console.error("vartemaani: " + e.message));
   }

@@ -3,6 +3,8 @@
 // board are served.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <httplib.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "board_games.h"
 #include "human_games.h"
+#include "hosts/board/board_report.h"
 #include "hosts/board/board_server.h"
 #include "hosts/board/store.h"
 #include "support/json_read.h"
@@ -378,4 +381,30 @@ TEST(BoardServer, ANamesAnswerIsKeptUntilAThrowChangesTheBoard) {
     EXPECT_EQ(after->status, 200);
     EXPECT_NE(after->get_header_value("ETag"), tag);
     EXPECT_EQ(parseJson(after->body)["throws"].items.size(), 2u) << after->body;
+}
+
+// A log whose standard error nobody reads (a pipe left full) costs the board neither memory without end
+// nor its exit: what does not fit is dropped, and what was written is whole lines.
+TEST(BoardLog, AStandardErrorNobodyReadsStopsNothing) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::FILE* writing = fdopen(ends[1], "w");
+    ASSERT_NE(writing, nullptr);
+    {
+        BoardLog log(writing);
+        for (int i = 0; i < 20000; ++i) log.access("192.0.2.1", "GET", "/api/records?limit=" + std::string(200, 'x'), 200, 10, 0.1);
+        log.error("the store failed: and the log's reader is gone");
+    }  // ends, though the pipe is full
+    std::fclose(writing);
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    ASSERT_FALSE(got.empty());
+    EXPECT_LT(got.size(), 20000u * 260u);  // not every line fitted
+    EXPECT_EQ(got.back(), '\n');
+    std::size_t at = 0, lines = 0;
+    for (std::size_t end; (end = got.find('\n', at)) != std::string::npos; at = end + 1, ++lines)
+        EXPECT_TRUE(got.compare(at, 7, "access ") == 0 || got.find(" error ", at) < end) << got.substr(at, end - at);
+    EXPECT_GT(lines, 10u);
 }

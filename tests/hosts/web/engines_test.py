@@ -307,7 +307,11 @@ class EngineGame:
         self.assertEqual(throw["name"], pt.NAME)
         self.assertGreater(throw["distance"], 74.12, throw)
         print("\n%s: the throw by keys %.2f m" % (b.name, throw["distance"]))
-        (record,) = pt.wait_until(lambda: events(b, "record"), "%s: the record was not saved" % b.name, timeout=40)
+        try:
+            (record,) = pt.wait_until(lambda: events(b, "record"), "the record was not saved", timeout=40)
+        except AssertionError:
+            raise AssertionError("%s: the record was not saved; the steps %s, the page's notice %r" % (
+                b.name, steps(b)[-6:], b.js("return document.getElementById('notice').textContent")))
         self.assertTrue(record["stored"], record)
         wait_for_step(b, "finishThrow")
         time.sleep(0.3)

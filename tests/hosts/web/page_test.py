@@ -968,6 +968,38 @@ class PageAppTest(unittest.TestCase):
                 self.assertIn(word, text)
                 self.assertIn("sivu", text.lower())  # what to do: the page to reload, or to open elsewhere
 
+    # What a browser may lack, taken away before the page's scripts run: the page plays on, and says what
+    # the player misses where it misses something (the notice's kind, or None where nothing is missed).
+    LACKS = [
+        ("no Gamepad API", "delete Navigator.prototype.getGamepads;", None),
+        ("no storage manager", "delete Navigator.prototype.storage;", None),
+        ("no service workers", "delete Navigator.prototype.serviceWorker;", None),
+        ("no IndexedDB", "Object.defineProperty(window, 'indexedDB', {value: undefined});", "noStorage"),
+        ("no local storage", "Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('no', 'SecurityError'); }});",
+         None),
+        ("no Fullscreen API", "delete Element.prototype.requestFullscreen;", "noFullScreen"),
+    ]
+
+    def test_what_a_browser_lacks_leaves_the_game_playing_and_is_said(self):
+        for what, browser_script, notice in self.LACKS:
+            with self.subTest(what):
+                d = start_browser()
+                self.addCleanup(d.quit)
+                d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": browser_script})
+                d.get(SERVER.url)
+                wait_until(lambda: game_started(d), "the game did not start")
+                press(d, "SPACE")
+                wait_for_step(d, "runMainMenu")
+                d.find_element("id", "fullscreen").click()
+                self.assertEqual(status_line(d)[:2], [False, ""])
+                shown = d.execute_script("const n = document.getElementById('notice');"
+                                         "return n.hidden ? null : [n.dataset.kind, n.textContent];")
+                self.assertEqual(shown and shown[0], notice, shown)
+                if notice:
+                    self.assertIn("selain", shown[1].lower())
+                if notice is None and d.execute_script("return !!document.fullscreenElement"):
+                    d.execute_script("document.exitFullscreen()")
+
     def test_a_slow_load_shows_its_progress_until_the_first_picture(self):
         server = served(self, ARGS.page, slow_wasm=True)
         d = start_browser()
@@ -1235,13 +1267,15 @@ class PageFormsTest(unittest.TestCase):
                             "                  (b) => b.getBoundingClientRect().top))")
                         self.assertLess(top - (y + h), 24, "the controls are not right under the picture")
                 self.open_panel(touch)
-                time.sleep(0.3)
-                self.assertEqual(d.switch_to.active_element.get_attribute("id"), "keys-text")
+                wait_until(lambda: d.switch_to.active_element.get_attribute("id") == "keys-text",
+                           "the keys panel opened without the focus in its text", timeout=3)
                 self.assertNoViolation(name + ", the keys panel open")
                 self.assertEqual(self.canvas_rect(), before, "opening the panel moved the picture")
                 # Closed again, the keys go to the game: SPACE starts the competition.
                 d.find_element("css selector", "#keys-panel summary").click()
-                self.assertEqual(d.switch_to.active_element.get_attribute("id"), "screen")
+                wait_until(lambda: d.switch_to.active_element.get_attribute("id") == "screen",
+                           "closing the keys panel left the focus on %r" % d.switch_to.active_element.get_attribute("id"),
+                           timeout=3)
                 if touch:
                     d.find_element("id", "help").click()
                 press(d, "SPACE")
