@@ -195,7 +195,9 @@ private:
     };
     void die() {
         host_->flush();
-        std::this_thread::sleep_for(200ms);  // the calls reach the room before the connection is cut
+        // The calls reach the room before the connection is cut: written, then read by the room.
+        EXPECT_TRUE(connection_.waitSent(10));
+        std::this_thread::sleep_for(300ms);
         connection_.abort();
         throw HostStop{HostEnd::WindowClosed};
     }
