@@ -66,6 +66,7 @@ public:
     Next next(uint64_t index, int seat, double timeoutSeconds);
 
     std::string why() const;
+    bool closed() const;
     int holder() const;
     uint64_t received() const;
     std::array<std::string, kRoomSeatCount> seats() const;  // "free", "here", "away", "back"
