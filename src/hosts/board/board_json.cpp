@@ -20,11 +20,6 @@ std::string jsonList(const std::vector<T>& items, F each) {
 
 std::string place(int rank) { return rank > 0 ? std::to_string(rank) : "null"; }
 
-// The refusal's fields, without the braces.
-std::string refusalFields(const Refusal& r) {
-    return "\"refused\":" + jsonString(r.detail) + ",\"code\":" + jsonString(refusalCodeName(r.code)) +
-           ",\"fi\":" + jsonString(refusalFinnish(r)) + ",\"en\":" + jsonString(refusalEnglish(r));
-}
 
 std::string outcomeJson(const ThrowOutcome& o) {
     const VerifiedThrow& t = o.verified;
@@ -60,5 +55,3 @@ std::string submissionJson(const std::string& id, const Submission& s) {
             if (o.refusal) return out + "," + refusalFields(*o.refusal) + "}";
     return out + "}";
 }
-
-std::string refusalJson(const Refusal& refusal) { return "{" + refusalFields(refusal) + "}"; }

@@ -21,5 +21,4 @@ std::string namedJson(const std::string& name, int nameRank, const std::vector<B
 // refusal's "code", "refused", "fi" and "en"]}; with the first refusal's fields beside when nothing of it
 // was stored.
 std::string submissionJson(const std::string& id, const Submission& submission);
-// {"refused": the English line, "code": ..., "fi": ..., "en": ...}.
-std::string refusalJson(const Refusal& refusal);
+// A refusal's JSON is refusal.h's refusalJson.

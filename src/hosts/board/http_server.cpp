@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "hosts/board/http_upgrade.h"
+#include "hosts/board/refusal.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -199,7 +200,8 @@ private:
         std::string allowed;
         const Route* route = server_.find(head_ ? "GET" : request_.method, request_.path, allowed);
         if (!route && !allowed.empty()) {
-            HttpAnswer a = HttpAnswer::text(405, "{\"refused\":\"that method is not served here\"}", "application/json");
+            HttpAnswer a = HttpAnswer::text(
+                405, refusalJson(Refusal{RefusalCode::BadRequest, "that method is not served here", {}}), "application/json");
             a.headers.emplace_back("Allow", allowed);
             return send(std::move(a), parser_->is_done() ? keepAlive_ : false);
         }
@@ -252,7 +254,7 @@ private:
 
     // A refusal before any handler: the connection is closed after it unless the request was read whole.
     void refuse(int status, const std::string& reason, bool readWhole = false) {
-        send(HttpAnswer::text(status, "{\"refused\":\"" + reason + "\"}", "application/json"),
+        send(HttpAnswer::text(status, refusalJson(Refusal{refusalOfStatus(status), reason, {}}), "application/json"),
              readWhole && keepAlive_);
     }
 
@@ -414,7 +416,8 @@ void onWebSocket(HttpServer& server, const std::string& path, WebSocketHandler h
     server.impl()->webSockets.emplace_back(path, std::move(handler));
     // A plain request to the path is told to upgrade.
     server.route("GET", path, "websocket", [](const HttpRequest&, HttpReply reply) {
-        HttpAnswer a = HttpAnswer::text(426, "{\"refused\":\"this address speaks WebSocket\"}", "application/json");
+        HttpAnswer a = HttpAnswer::text(
+            426, refusalJson(Refusal{RefusalCode::BadRequest, "this address speaks WebSocket", {}}), "application/json");
         a.headers.emplace_back("Upgrade", "websocket");
         reply(std::move(a));
     });

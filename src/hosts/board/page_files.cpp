@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hosts/board/content_id.h"
+#include "hosts/board/refusal.h"
 
 namespace fs = std::filesystem;
 
@@ -200,7 +201,8 @@ HttpAnswer PageFiles::answer(const HttpRequest& request) const {
     const std::optional<std::string> key = keyOf(request.path);
     auto found = key ? files_.find(*key) : files_.end();
     if (found == files_.end() && key && !key->ends_with("/index.html")) found = files_.find(*key + "/index.html");
-    if (found == files_.end()) return HttpAnswer::text(404, "{\"refused\":\"no such address\"}", "application/json");
+    if (found == files_.end())
+        return HttpAnswer::text(404, refusalJson(Refusal{RefusalCode::NoSuchAddress, "no such address", {}}), "application/json");
     const File& f = found->second;
     HttpAnswer a;
     a.headers.emplace_back("Content-Type", f.type);

@@ -1,6 +1,8 @@
 // The refusals' codes and the player's words for each, in Finnish and in English.
 #include "hosts/board/refusal.h"
 
+#include "json/json.h"
+
 namespace {
 
 struct Words {
@@ -77,3 +79,19 @@ std::string filled(const char* text, const std::vector<std::string>& words) {
 const char* refusalCodeName(RefusalCode code) { return wordsOf(code).name; }
 std::string refusalFinnish(const Refusal& refusal) { return filled(wordsOf(refusal.code).finnish, refusal.words); }
 std::string refusalEnglish(const Refusal& refusal) { return filled(wordsOf(refusal.code).english, refusal.words); }
+
+RefusalCode refusalOfStatus(int status) {
+    switch (status) {
+        case 404: return RefusalCode::NoSuchAddress;
+        case 413: return RefusalCode::TooLarge;
+        case 415: return RefusalCode::NotOctetStream;
+        default: return RefusalCode::BadRequest;
+    }
+}
+
+std::string refusalFields(const Refusal& r) {
+    return "\"refused\":" + jsonString(r.detail) + ",\"code\":" + jsonString(refusalCodeName(r.code)) +
+           ",\"fi\":" + jsonString(refusalFinnish(r)) + ",\"en\":" + jsonString(refusalEnglish(r));
+}
+
+std::string refusalJson(const Refusal& refusal) { return "{" + refusalFields(refusal) + "}"; }

@@ -36,8 +36,14 @@ struct Refusal {
     std::vector<std::string> words;  // what the player's texts name (UTF-8): a holder and a day, a name...
 };
 
+// The code of a refusal the HTTP server gives by itself, by its status: 404 no-such-address, 413
+// too-large, 415 not-octet-stream, any other bad-request.
+RefusalCode refusalOfStatus(int status);
 // The code as the API gives it: "unreadable", "too-fast", "copy", "name-look-alike", ...
 const char* refusalCodeName(RefusalCode code);
+// {"refused": the English line, "code": ..., "fi": ..., "en": ...}, and its fields without the braces.
+std::string refusalJson(const Refusal& refusal);
+std::string refusalFields(const Refusal& refusal);
 // The player's words for the refusal (UTF-8): in Finnish, and in English.
 std::string refusalFinnish(const Refusal& refusal);
 std::string refusalEnglish(const Refusal& refusal);

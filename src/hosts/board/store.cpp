@@ -43,7 +43,7 @@ const char* const kForgetBest = "DELETE FROM best_throws WHERE name = $1";
 const char* const kBestOfName =
     "INSERT INTO best_throws (name, distance_cm, received, replay_id, seq) "
     "SELECT name, distance_cm, received, replay_id, seq FROM throws "
-    "WHERE name = $1 AND slow = 0 AND hidden IS NULL "
+    "WHERE name = $1 AND slow = 0 AND hidden IS NULL AND canonical IS NOT NULL "
     "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT 1";
 const char* const kHiddenOf = "SELECT COUNT(*), MAX(hidden) FROM throws WHERE replay_id = $1 AND hidden IS NOT NULL";
 const char* const kNameHolder = "SELECT name FROM names WHERE canonical = $1";
@@ -168,14 +168,23 @@ void Store::fillCanonicalNames() {
     auto t = database_->begin();
     const std::vector<SqlRow> unnamed = t->rows(kUnnamedThrows, {});
     if (unnamed.empty()) return;
+    std::vector<std::string> offTheList;
     for (const SqlRow& r : unnamed) {
         const std::string name = cp437(r.at(2));
-        if (nameRefusal(name)) continue;
         const std::string canonical = toUtf8(canonicalName(name));
-        t->run(kInsertName, {canonical, r.at(2), r.at(3)});
-        if (t->rows(kNameHolder, {canonical}).at(0).at(0) != r.at(2)) continue;
+        if (!nameRefusal(name)) t->run(kInsertName, {canonical, r.at(2), r.at(3)});
+        if (nameRefusal(name) || t->rows(kNameHolder, {canonical}).at(0).at(0) != r.at(2)) {
+            offTheList.push_back(r.at(2));
+            continue;
+        }
         t->run(kNameThrow, {canonical, r.at(0), number(r.at(1))});
     }
+    // The lines kept for names that now stand on no list are made again from what of them is listed.
+    for (const std::string& name : offTheList) {
+        t->run(kForgetBest, {name});
+        t->run(kBestOfName, {name});
+    }
+    t->run(kNextVersion, {});
     t->commit();
 }
 

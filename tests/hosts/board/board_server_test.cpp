@@ -105,14 +105,15 @@ TEST(BoardServer, WhatIsRefusedStoresNothingAndSaysWhy) {
         std::string body;
         int status;
         const char* reason;
+        const char* code;  // the refusal's stable code, with Finnish words beside it
         const char* type = "application/octet-stream";
     } cases[] = {
-        {"cut short", human.substr(0, human.size() - 9), 422, "cut short"},
-        {"a key at every poll", recordGame(tour).bytes, 422, "faster than people"},
-        {"larger than any game", std::string(65 << 10, 'x'), 413, "larger than any game"},
-        {"empty", "", 400, "no replay"},
+        {"cut short", human.substr(0, human.size() - 9), 422, "cut short", "unreadable"},
+        {"a key at every poll", recordGame(tour).bytes, 422, "faster than people", "too-fast"},
+        {"larger than any game", std::string(65 << 10, 'x'), 413, "larger than any game", "too-large"},
+        {"empty", "", 400, "no replay", "no-body"},
         // A form's body is read only to 8 KiB by the HTTP library: a game sent so is asked for again.
-        {"a form of more than 8 KiB", std::string(9000, 'x'), 415, "application/octet-stream",
+        {"a form of more than 8 KiB", std::string(9000, 'x'), 415, "application/octet-stream", "not-octet-stream",
          "application/x-www-form-urlencoded"},
     };
     for (const auto& c : cases) {
@@ -121,6 +122,8 @@ TEST(BoardServer, WhatIsRefusedStoresNothingAndSaysWhy) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status);
         EXPECT_NE(parseJson(res->body)["refused"].text.find(c.reason), std::string::npos) << res->body;
+        EXPECT_EQ(parseJson(res->body)["code"].text, c.code) << res->body;
+        EXPECT_FALSE(parseJson(res->body)["fi"].text.empty()) << res->body;
     }
     EXPECT_EQ(board.store().replayCount(), 0);
     EXPECT_EQ(board.store().throwCount(), 0);

@@ -265,3 +265,27 @@ TEST_P(StoreTest, AReplayJudgedAgainIsHiddenWhenRefusedOrACopyAndFlaggedSlowWhen
     EXPECT_TRUE(store->bestPerName(10).empty());  // Cecilia's is slow now
     EXPECT_TRUE(store->topThrows(10).empty());
 }
+
+// A board stored before names were compared: a later look-alike of a name, and a name the rules refuse,
+// leave the lists when it opens; the first holder keeps the line.
+TEST(SqliteStore, NamesOfTheEarlierSchemaAreJudgedWhenItOpens) {
+    const std::string folder = freshDirectory().string();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
+        std::string sql = firstSchemaStatements();
+        sql += "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
+               "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
+               " ('r2', 0, 'ANNA', 7000, 0, 1, '2026-12-25T10:00:00Z'),"
+               " ('r2', 1, 'Bad' || char(1), 8000, 0, 1, '2026-12-25T10:00:00Z');";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    auto store = openStore(folder, "");
+    const std::vector<BoardThrow> best = store->bestPerName(10);
+    ASSERT_EQ(best.size(), 1u);
+    EXPECT_EQ(best[0].name, "Anna");
+    EXPECT_EQ(best[0].distanceCm, 6000);
+    ASSERT_EQ(store->topThrows(10).size(), 1u);
+    EXPECT_EQ(openStore(folder, "")->bestPerName(10).size(), 1u);  // opened again: the same
+}

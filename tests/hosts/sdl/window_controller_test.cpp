@@ -220,6 +220,11 @@ TEST(WindowController, AThrowPlayedWithControllersPluggedInWhileTheGameRuns) {
     ASSERT_TRUE(played.pads[0].plugged() && played.pads[1].plugged()) << SDL_GetError();
     auto game = std::make_unique<Game>(played, played);
     const RunOutcome outcome = runGame(*game);
+    // The connected pad's buttons are named in the title for the screen shown: the throw's result.
+    std::string title;
+    for (Uint32 id = 1; id < 8 && title.empty(); ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) title = SDL_GetWindowTitle(w);
+    EXPECT_EQ(title, "Vartemaani - 99 \u2014 Ohjain: A Jatka");
     window.shutdown();
 
     EXPECT_TRUE(outcome.endedWith(HostEnd::ScriptUsedUp));
