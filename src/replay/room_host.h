@@ -95,6 +95,8 @@ class RoomSender {
 public:
     virtual ~RoomSender() = default;
     virtual void send(std::string message, bool text) = 0;
+    // Waits until what was sent has left this device (up to `seconds`); false when it has not.
+    virtual bool drain(double /*seconds*/) { return true; }
 };
 
 // The room's message that adds calls to the stream, from call number `from`.

@@ -26,6 +26,7 @@ public:
     void send(std::string message, bool text) override;
     // Waits until every message sent so far has been written to the connection; false after `seconds`.
     bool waitSent(double seconds);
+    bool drain(double seconds) override { return waitSent(seconds); }
     // Cuts the connection without a closing word, as a device that was killed or lost its network.
     void abort();
 

@@ -113,7 +113,8 @@ std::vector<std::string> closing() {
 class Device {
 public:
     // A device that opens the room with `hello` (create, seat ROOM, back ROOM SEAT SECRET, watch ROOM).
-    Device(int port, const std::string& hello) : connection_(inbox_), folder_(recordDirectory()) {
+    Device(int port, const std::string& hello)
+        : connection_(inbox_), folder_(recordDirectory()), creator_(hello == "create") {
         std::string problem;
         RoomAddress at{"127.0.0.1", std::to_string(port), "/api/room"};
         if (!connection_.open(at, problem)) throw std::runtime_error(problem);
@@ -150,6 +151,7 @@ public:
                 std::this_thread::sleep_for(1ms);
             };
             RoomPlay play{keys_, inbox_, connection_, trace_, waiting, [this](RoomHost& h) { host_ = &h; }};
+            play.creator = creator_;
             result_ = playRoomGame(play, folder_);
             connection_.abort();  // a device whose game has ended leaves the room
             trace_.onEnd(result_.outcome);
@@ -205,6 +207,7 @@ private:
     RoomInbox inbox_;
     RoomConnection connection_;
     std::filesystem::path folder_;
+    bool creator_;
     DeviceKeys keys_;
     KillingTrace trace_;
     RoomInbox::Welcome welcome_;
@@ -395,7 +398,12 @@ TEST(RoomGame, AThrowersDeviceKilledInEachPhase) {
         EXPECT_TRUE(dead.result().outcome.endedWith(HostEnd::WindowClosed));
         const std::string bytes = encodeReplay(lead.result().replay);
         for (Device* d : {&lead, &c}) {
-            SCOPED_TRACE("seat " + std::to_string(d->welcome().seat) + " ended with " + endReasonName(d->result().outcome));
+            const auto seats = d->inbox().seats();
+            SCOPED_TRACE("seat " + std::to_string(d->welcome().seat) + " ended with " + endReasonName(d->result().outcome) +
+                         " after " + std::to_string(d->result().replay.calls.count()) + " calls (" +
+                         std::to_string(d->result().liveCalls) + " live), the room's turn " +
+                         std::to_string(d->inbox().holder()) + " of " + std::to_string(d->inbox().received()) +
+                         " calls, seats " + seats[0] + " " + seats[1] + " " + seats[2]);
             EXPECT_EQ(d->result().lost, "");
             EXPECT_TRUE(d->result().outcome.endedWith(GameEnd::Quit));
             EXPECT_EQ(encodeReplay(d->result().replay), bytes);
