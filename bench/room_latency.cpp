@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
                                   else timeline.follow[i][call] = now;
                               });
                           }};
+            play.creator = i == 0;
             d.result = playRoomGame(play, folder);
             d.connection.abort();  // the device is gone: the room gives the turn to another
             if (!d.result.lost.empty()) std::fprintf(stderr, "seat %d: %s\n", d.welcome.seat, d.result.lost.c_str());

@@ -11,7 +11,7 @@ RoomGameResult playRoomGame(const RoomPlay& play, const std::filesystem::path& d
         return result;
     }
     std::optional<std::string> record;
-    if (welcome->seat == 0 && play.inbox.received() == 0 && !play.inbox.record(record, 0)) {
+    if (play.creator) {
         // The room's creator: the game starts on this device's record file, which every device gets.
         record = recordFileAtStart(directory);
         play.inbox.setRecord(record);
@@ -37,6 +37,9 @@ RoomGameResult playRoomGame(const RoomPlay& play, const std::filesystem::path& d
         result.lost = lost.why;
     }
     host.shutdown();  // while the game's display is there: the window shows it last
+    // The game's last calls, played here, reach the room before this device may leave it: a device that
+    // left with them unsent would leave the others a game that had not ended.
+    play.sender.drain(10);
     result.replay.calls = host.calls();
     result.replay.end = {result.outcome.end, result.outcome.error};
     result.liveCalls = host.liveCalls();

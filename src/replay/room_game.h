@@ -25,9 +25,10 @@ struct RoomPlay {
     Events& listener;                     // hears the game
     std::function<void()> whileWaiting;   // called while the room's next call is awaited
     std::function<void(RoomHost&)> started;  // called once the room's host exists (to look at it)
+    bool creator = false;                 // this device opened the room: its record file starts the game
 };
 
 // Plays the room's game on this device (the local host is shut down at its end, while the game's display
-// is still there); the seat is the inbox's welcome's. The creator's device (seat 0
-// of a room whose record is not set yet) sends the record file found in `directory` first.
+// is still there); the seat is the inbox's welcome's. The creator's device sends the record file found in
+// `directory` first; every other device (the creator's coming back too) waits for the room's.
 RoomGameResult playRoomGame(const RoomPlay& play, const std::filesystem::path& directory);

@@ -186,6 +186,10 @@ std::string RoomInbox::why() const {
     std::lock_guard lock(mutex_);
     return why_;
 }
+bool RoomInbox::closed() const {
+    std::lock_guard lock(mutex_);
+    return closed_;
+}
 int RoomInbox::holder() const {
     std::lock_guard lock(mutex_);
     return holder_;
@@ -254,6 +258,10 @@ void RoomHost::onStep(Step step) {
 }
 
 std::optional<HostCall> RoomHost::follow(HostCall::Kind kind) {
+    // A device that runs the game and has lost the room (its connection cut, or closed by the room for
+    // its silence) stops here: the room has given the game to another device, and what this one plays
+    // reaches nobody.
+    if (live_ && inbox_.closed()) throw RoomLost{inbox_.why()};
     if (passTo_) {
         flush();
         inbox_.passed(*passTo_, made_);

@@ -66,6 +66,7 @@ public:
     Next next(uint64_t index, int seat, double timeoutSeconds);
 
     std::string why() const;
+    bool closed() const;
     int holder() const;
     uint64_t received() const;
     std::array<std::string, kRoomSeatCount> seats() const;  // "free", "here", "away", "back"
@@ -94,6 +95,8 @@ class RoomSender {
 public:
     virtual ~RoomSender() = default;
     virtual void send(std::string message, bool text) = 0;
+    // Waits until what was sent has left this device (up to `seconds`); false when it has not.
+    virtual bool drain(double /*seconds*/) { return true; }
 };
 
 // The room's message that adds calls to the stream, from call number `from`.

@@ -7,6 +7,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <thread>
 
@@ -56,6 +58,7 @@ struct RoomConnection::Impl {
         ws.async_write(net::buffer(out.front().first), [this](beast::error_code ec, std::size_t) {
             if (ec) return;
             out.pop_front();
+            --unsent;
             if (!out.empty()) write();
         });
     }
@@ -65,6 +68,7 @@ struct RoomConnection::Impl {
     websocket::stream<tcp::socket> ws;
     beast::flat_buffer in;
     std::deque<std::pair<std::string, bool>> out;
+    std::atomic<long> unsent{0};  // messages sent and not yet written
     std::thread thread;
     std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
 };
@@ -97,10 +101,20 @@ bool RoomConnection::open(const RoomAddress& address, std::string& problem) {
 
 void RoomConnection::send(std::string message, bool text) {
     Impl& i = *impl_;
+    ++i.unsent;
     net::post(i.io, [&i, message = std::move(message), text]() mutable {
         i.out.emplace_back(std::move(message), text);
         if (i.out.size() == 1) i.write();
     });
+}
+
+bool RoomConnection::waitSent(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (impl_->unsent > 0) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void RoomConnection::abort() {

@@ -24,6 +24,9 @@ public:
     // Connects and starts hearing; false, with problem set, when the room cannot be reached.
     bool open(const RoomAddress& address, std::string& problem);
     void send(std::string message, bool text) override;
+    // Waits until every message sent so far has been written to the connection; false after `seconds`.
+    bool waitSent(double seconds);
+    bool drain(double seconds) override { return waitSent(seconds); }
     // Cuts the connection without a closing word, as a device that was killed or lost its network.
     void abort();
 

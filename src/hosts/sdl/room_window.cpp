@@ -86,6 +86,7 @@ int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, 
         }
     });
     RoomPlay play{host, inbox, connection, events, waiting, {}};
+    play.creator = link.room.empty();
     const RoomGameResult result = playRoomGame(play, ".");
     over = true;
     teller.join();

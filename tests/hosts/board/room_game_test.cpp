@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -44,8 +45,15 @@ public:
         std::lock_guard lock(mutex_);
         return keys_.size();
     }
+    // Called, instead of waiting, at a keyboard read that finds no key left.
+    std::function<void()> whenEmpty;
+
     void keyboardRead(KeyQueue& queue, KeyRead) override {
         std::unique_lock lock(mutex_);
+        if (keys_.empty() && whenEmpty) {
+            lock.unlock();
+            whenEmpty();
+        }
         if (!changed_.wait_for(lock, 30s, [&] { return !keys_.empty() || ended_; }) || ended_)
             throw HostStop{HostEnd::ScriptUsedUp};
         if (!keys_.front().empty()) queue.push(keys_.front());
@@ -105,7 +113,8 @@ std::vector<std::string> closing() {
 class Device {
 public:
     // A device that opens the room with `hello` (create, seat ROOM, back ROOM SEAT SECRET, watch ROOM).
-    Device(int port, const std::string& hello) : connection_(inbox_), folder_(recordDirectory()) {
+    Device(int port, const std::string& hello)
+        : connection_(inbox_), folder_(recordDirectory()), creator_(hello == "create") {
         std::string problem;
         RoomAddress at{"127.0.0.1", std::to_string(port), "/api/room"};
         if (!connection_.open(at, problem)) throw std::runtime_error(problem);
@@ -120,14 +129,31 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    // The device dies the first time its game enters `step`, everything it played sent before (so that the
+    // The device dies the nth time its game enters `step`, everything it played sent before (so that the
     // room's game goes on from exactly there).
-    void killEntering(Step step) { trace_.killAt = step; trace_.device = this; }
+    void killEntering(Step step, int nth = 1) {
+        trace_.killAt = step;
+        trace_.nth = nth;
+        trace_.device = this;
+    }
+    // The device dies at the first keyboard read that finds its player's keys used up, everything it
+    // played sent before.
+    void killWhenKeysRunOut() {
+        keys_.whenEmpty = [this] { die(); };
+    }
 
     void play() {
         thread_ = std::thread([this] {
-            RoomPlay play{keys_, inbox_, connection_, trace_, {}, [this](RoomHost& h) { host_ = &h; }};
+            // No game of a test waits for the room for a minute: it fails instead of hanging.
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
+            const auto waiting = [deadline] {
+                if (std::chrono::steady_clock::now() > deadline) throw HostStop{HostEnd::TimeLimit};
+                std::this_thread::sleep_for(1ms);
+            };
+            RoomPlay play{keys_, inbox_, connection_, trace_, waiting, [this](RoomHost& h) { host_ = &h; }};
+            play.creator = creator_;
             result_ = playRoomGame(play, folder_);
+            connection_.abort();  // a device whose game has ended leaves the room
             trace_.onEnd(result_.outcome);
         });
     }
@@ -160,21 +186,28 @@ public:
 private:
     struct KillingTrace : Trace {
         std::optional<Step> killAt;
+        int nth = 1;
         Device* device = nullptr;
         void onStep(Step step) override {
             Trace::onStep(step);
-            if (!killAt || step != *killAt) return;
+            if (!killAt || step != *killAt || --nth > 0) return;
             killAt.reset();
-            device->host_->flush();
-            std::this_thread::sleep_for(200ms);  // the calls reach the room before the connection is cut
-            device->connection_.abort();
-            throw HostStop{HostEnd::WindowClosed};
+            device->die();
         }
     };
+    void die() {
+        host_->flush();
+        // The calls reach the room before the connection is cut: written, then read by the room.
+        EXPECT_TRUE(connection_.waitSent(10));
+        std::this_thread::sleep_for(300ms);
+        connection_.abort();
+        throw HostStop{HostEnd::WindowClosed};
+    }
     RoomHost* host_ = nullptr;
     RoomInbox inbox_;
     RoomConnection connection_;
     std::filesystem::path folder_;
+    bool creator_;
     DeviceKeys keys_;
     KillingTrace trace_;
     RoomInbox::Welcome welcome_;
@@ -285,7 +318,7 @@ TEST(RoomGame, ThreeDevicesPlayOneGame) {
 }
 
 // The creator's device is killed halfway through its own run-up: the next seat's device takes the game
-// over from the last call the room has and finishes that throw; the creator's device comes back by its
+// over from the last call the room has (the creator's last step) and finishes that throw; the creator's device comes back by its
 // seat's secret, plays the stream to where the room is, and throws again in the second round.
 TEST(RoomGame, TheCreatorKilledMidThrowAndComingBack) {
     RoomServerThread server;
@@ -295,13 +328,12 @@ TEST(RoomGame, TheCreatorKilledMidThrowAndComingBack) {
     a.connection().send("bind 0 1 2", true);
     ASSERT_TRUE(a.waitFor([&] { return a.inbox().bind().size() == 3 && a.inbox().seats()[2] == "here"; }));
     a.keys().keys(setUp() + runUp(0, 20));
-    b.keys().keys(runUp(0, 20) + release() + runUp() + release() + runUp() + release());
+    a.killWhenKeysRunOut();  // halfway through its run-up
+    b.keys().keys(runUp(20, 40) + release() + runUp() + release() + runUp() + release());
     for (Device* d : {&a, &b, &c}) d->play();
 
-    ASSERT_TRUE(a.waitFor([&] { return a.keys().left() == 0; }));  // halfway, waiting for the next step
-    std::this_thread::sleep_for(50ms);
-    a.kill();
-    EXPECT_TRUE(a.result().outcome.endedWith(HostEnd::ScriptUsedUp));
+    a.finish();
+    EXPECT_TRUE(a.result().outcome.endedWith(HostEnd::WindowClosed));
     // The next seat's device takes over, finishes the creator's throw, throws its own, and the turn comes to
     // the third seat's, which waits for its player's keys.
     ASSERT_TRUE(b.waitFor([&] { return c.inbox().holder() == 2; })) << "no device took the game over";
@@ -355,7 +387,7 @@ TEST(RoomGame, AThrowersDeviceKilledInEachPhase) {
         } else {
             a.keys().keys(setUpOneRound() + throwKeys + throwKeys + closing());  // its own, the guest's
             b.keys().keys(throwKeys);
-            b.killEntering(k.phase);
+            b.killEntering(k.phase, 2);  // in its own throw, the second (it followed the first)
         }
         c.keys().keys(throwKeys);
         for (Device* d : {&a, &b, &c}) d->play();
@@ -366,6 +398,12 @@ TEST(RoomGame, AThrowersDeviceKilledInEachPhase) {
         EXPECT_TRUE(dead.result().outcome.endedWith(HostEnd::WindowClosed));
         const std::string bytes = encodeReplay(lead.result().replay);
         for (Device* d : {&lead, &c}) {
+            const auto seats = d->inbox().seats();
+            SCOPED_TRACE("seat " + std::to_string(d->welcome().seat) + " ended with " + endReasonName(d->result().outcome) +
+                         " after " + std::to_string(d->result().replay.calls.count()) + " calls (" +
+                         std::to_string(d->result().liveCalls) + " live), the room's turn " +
+                         std::to_string(d->inbox().holder()) + " of " + std::to_string(d->inbox().received()) +
+                         " calls, seats " + seats[0] + " " + seats[1] + " " + seats[2]);
             EXPECT_EQ(d->result().lost, "");
             EXPECT_TRUE(d->result().outcome.endedWith(GameEnd::Quit));
             EXPECT_EQ(encodeReplay(d->result().replay), bytes);
