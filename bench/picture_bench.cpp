@@ -74,7 +74,8 @@ void BM_WindowRunUpFrame(benchmark::State& state, Scaling scaling, bool drawnRow
         stride = !stride;
         display.fillBox(300, 330, 302, 336, stride ? 15 : 2);
         const std::vector<uint8_t>& indices = pictureIndices(display, text);
-        const ChangedAreas areas = drawnRowsOnly ? shown.update(display, indices) : shown.update(display.mode(), size, indices);
+        const ChangedAreas areas =
+            drawnRowsOnly ? shown.update(display, indices) : shown.update(display.mode(), size, indices);
         for (const Area& changed : areas) {
             const Area area = scaler.outputArea(size, layout, changed);
             scaler.scale(indices, size, layout, palette, area,
@@ -99,8 +100,8 @@ BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_sharp, ScreenMode::Field640x48
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WindowPicture, text_80x25_sharp, ScreenMode::Text, Scaling::Sharp, kWindowWidth, kWindowHeight)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_blocks, ScreenMode::Field640x480, Scaling::WholeBlocks,
-                  kWindowWidth, kWindowHeight)
+BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_blocks, ScreenMode::Field640x480, Scaling::WholeBlocks, kWindowWidth,
+                  kWindowHeight)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WindowPicture, field_640x480_nearest, ScreenMode::Field640x480, Scaling::Nearest, kWindowWidth,
                   kWindowHeight)

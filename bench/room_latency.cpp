@@ -66,8 +66,9 @@ public:
         sample();
         // As the window does: a wait for a key until the next key may come, a clock wait until the tick
         // that brings the clock to the deadline (at most the next tick).
-        const double wait = std::isfinite(deadline) ? clockWake(clock_.secondsSinceMidnight(), deadline).seconds
-                                                    : 0.062 - std::chrono::duration<double>(Steady::now() - last_).count();
+        const double wait = std::isfinite(deadline)
+                                ? clockWake(clock_.secondsSinceMidnight(), deadline).seconds
+                                : 0.062 - std::chrono::duration<double>(Steady::now() - last_).count();
         std::this_thread::sleep_for(std::chrono::duration<double>(std::clamp(wait, 0.0005, 0.062)));
     }
     const std::vector<double>& keyToPicture() const { return samples_; }
@@ -153,10 +154,10 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     fs::copy_file(argv[2], folder / "vm.enk", fs::copy_options::overwrite_existing);
 
-    const std::vector<std::string> setUp = {key("SPACE"), key("DOWN"), key("SPACE"), key("LEFT"), key("DOWN"),
-                                            key("SPACE"), key("DOWN"), key("DOWN"), key("LEFT"), key("LEFT"),
-                                            key("LEFT"), key("LEFT"), key("LEFT"), key("RIGHT"), key("UP"),
-                                            key("UP"), key("SPACE")};  // three players, two rounds
+    const std::vector<std::string> setUp = {key("SPACE"), key("DOWN"), key("SPACE"), key("LEFT"),  key("DOWN"),
+                                            key("SPACE"), key("DOWN"), key("DOWN"),  key("LEFT"),  key("LEFT"),
+                                            key("LEFT"),  key("LEFT"), key("LEFT"),  key("RIGHT"), key("UP"),
+                                            key("UP"),    key("SPACE")};  // three players, two rounds
     std::vector<std::unique_ptr<Device>> devices;
     for (int i = 0; i < 4; ++i) {
         auto d = std::make_unique<Device>();
@@ -172,11 +173,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         d->welcome = *w;
-        d->keys = std::make_unique<PacedKeys>(i == 0 ? setUp + aThrow() : (i < 3 ? aThrow() : std::vector<std::string>{}));
+        d->keys =
+            std::make_unique<PacedKeys>(i == 0 ? setUp + aThrow() : (i < 3 ? aThrow() : std::vector<std::string>{}));
         devices.push_back(std::move(d));
     }
     devices[0]->connection.send("bind 0 1 2", true);
-    for (int i = 0; i < 200 && devices[0]->inbox.bind().size() != 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && devices[0]->inbox.bind().size() != 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     Timeline timeline;
     timeline.follow.resize(devices.size());
@@ -184,7 +187,12 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < devices.size(); ++i) {
         threads.emplace_back([&, i] {
             Device& d = *devices[i];
-            RoomPlay play{*d.keys, d.inbox, d.connection, d.steps, [&d] { d.keys->sample(); }, [&](RoomHost& host) {
+            RoomPlay play{*d.keys,
+                          d.inbox,
+                          d.connection,
+                          d.steps,
+                          [&d] { d.keys->sample(); },
+                          [&](RoomHost& host) {
                               host.observe([&, i](uint64_t call, bool here) {
                                   const double now = secondsOf(Steady::now());
                                   std::lock_guard lock(timeline.mutex);
@@ -242,6 +250,7 @@ int main(int argc, char** argv) {
                 keyToPicture.size());
     std::printf("other devices behind the thrower: p50 %.1f ms, p95 %.1f ms, max %.1f ms over %zu calls\n",
                 percentile(behind, 0.5), percentile(behind, 0.95), percentile(behind, 1), behind.size());
-    std::printf("throws: %s (%zu)\n", status == 0 ? "the same three on all four devices" : "NOT the same", throws.size());
+    std::printf("throws: %s (%zu)\n", status == 0 ? "the same three on all four devices" : "NOT the same",
+                throws.size());
     return status;
 }

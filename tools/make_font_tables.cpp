@@ -38,7 +38,8 @@ bool openFace(FT_Library lib, const char* path, int cellHeight, Face& out) {
     out.cellHeight = cellHeight;
     // The ascender in font units scaled to the pixel size; the PC fonts use whole pixels.
     const FT_Face f = out.face;
-    out.ascender = static_cast<int>((static_cast<long>(f->ascender) * cellHeight + f->units_per_EM / 2) / f->units_per_EM);
+    out.ascender =
+        static_cast<int>((static_cast<long>(f->ascender) * cellHeight + f->units_per_EM / 2) / f->units_per_EM);
     return true;
 }
 

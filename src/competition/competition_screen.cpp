@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-
 namespace {
 
 // The field: throwing-line mark, ground line, sky, the red scale under the speed bar, distance labels.

@@ -20,8 +20,8 @@ Step finishThrow(Game& g) {
     updateRecord(g);
 
     const PlayerSlot& p = s.player(player);
-    g.events.onThrow(ThrowReport{player, round, s.currentName, p.control, s.distance, s.releaseAngle,
-                                 s.runSpeed, s.slowFlag != 0, g.throwCounts.overrun, g.throwCounts.runFrames,
+    g.events.onThrow(ThrowReport{player, round, s.currentName, p.control, s.distance, s.releaseAngle, s.runSpeed,
+                                 s.slowFlag != 0, g.throwCounts.overrun, g.throwCounts.runFrames,
                                  g.throwCounts.flightFrames});
 
     // Keys typed during the throw are read here and dropped, ESC too; SPACE starts the next turn.
@@ -52,6 +52,6 @@ void updateRecord(Game& g) {
     if (p.control == kHuman && s.distance > s.recordDistance && s.slowFlag == 0) {
         s.recordDistance = s.distance;
         s.recordHolder = recordHolderName(s.currentName);  // a double quote cannot stand in the file
-        saveRecord(g);  // at once, so the record survives an ESC later on
+        saveRecord(g);                                     // at once, so the record survives an ESC later on
     }
 }

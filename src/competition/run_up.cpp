@@ -144,9 +144,7 @@ Step runUpLoop(Game& g) {
                 case KeyAction::StepB: secondStepKey(s); break;
                 case KeyAction::Angle: s.angleRising = 1; break;
                 case KeyAction::Throw: return releaseJavelin(g);  // before this frame's angle step
-                case KeyAction::Esc:
-                    g.end = GameEnd::Esc;
-                    return Step::End;
+                case KeyAction::Esc: g.end = GameEnd::Esc; return Step::End;
                 case KeyAction::None: break;
             }
         }

@@ -51,7 +51,7 @@ enum class KeyMeaning {
 
 // One key the game takes at a prompt: its key string, what it does, and that in the game's language.
 struct PromptKey {
-    std::string key;    // the key string (keyboard.h); "" for Type, which takes every character
+    std::string key;  // the key string (keyboard.h); "" for Type, which takes every character
     KeyMeaning meaning = KeyMeaning::GoOn;
     std::string label;  // code page 437, in the game's language: "Jatka", "Kone", "Vauhti", ...
     bool now = true;    // false for a step key that counts only after the other one
@@ -76,13 +76,13 @@ struct Prompt {
     Prompt(PromptKind kind_, Step step_, int player_ = 0) : kind(kind_), step(step_), player(player_) {}
 
     PromptKind kind = PromptKind::Nothing;
-    Step step = Step::StartUp;  // the step that reads the keys
-    int player = 0;             // whose input it is: the thrower, or the player being set; 0 anyone
-    bool computer = false;      // a computer athlete throws (the run-up reads no key)
-    int hand = 0;               // a run-up's key layout: 1 "V", 2 "O"
-    int length = 0;             // a name entry: the most characters the line takes
-    int field = 0;              // a name entry: the columns of the name's field on the screen
-    std::string text;           // the question or the prompt's line on the screen, code page 437
+    Step step = Step::StartUp;    // the step that reads the keys
+    int player = 0;               // whose input it is: the thrower, or the player being set; 0 anyone
+    bool computer = false;        // a computer athlete throws (the run-up reads no key)
+    int hand = 0;                 // a run-up's key layout: 1 "V", 2 "O"
+    int length = 0;               // a name entry: the most characters the line takes
+    int field = 0;                // a name entry: the columns of the name's field on the screen
+    std::string text;             // the question or the prompt's line on the screen, code page 437
     std::vector<PromptKey> keys;  // every key it takes, in the order the screen lists them
     bool operator==(const Prompt&) const = default;
 };

@@ -35,7 +35,7 @@ struct Game {
 
     std::filesystem::path directory{"."};  // the current directory of the run: where the record file lives
     ThrowCounts throwCounts;
-    GameEnd end = GameEnd::Quit;  // set by the step that returns Step::End
+    GameEnd end = GameEnd::Quit;            // set by the step that returns Step::End
     Language language = Language::Finnish;  // the language of every text the screens show
     Prompt announced;                       // what the game last said it waits for
 

@@ -15,13 +15,13 @@ inline constexpr float kLayoutO = 2;
 
 struct PlayerSlot {
     std::string name;
-    float control = 0;     // kHuman, kComputer, or kNeverConfigured (0)
-    float hand = 0;        // kLayoutV or kLayoutO
-    float difficulty = 0;  // 1 to 3 for a computer athlete, 0 never chosen
+    float control = 0;               // kHuman, kComputer, or kNeverConfigured (0)
+    float hand = 0;                  // kLayoutV or kLayoutO
+    float difficulty = 0;            // 1 to 3 for a computer athlete, 0 never chosen
     std::array<float, 6> results{};  // rounds 1 to 6: results[round - 1]
-    float bestRound = 0;   // 0 or the round whose result beats the other five
-    float boardBest = 0;   // best as shown on the competition scoreboard
-    float finalBest = 0;   // best as ranked by the final ceremony
+    float bestRound = 0;             // 0 or the round whose result beats the other five
+    float boardBest = 0;             // best as shown on the competition scoreboard
+    float finalBest = 0;             // best as ranked by the final ceremony
 
     float& result(int round) { return results[round - 1]; }
     float result(int round) const { return results[round - 1]; }
@@ -137,12 +137,8 @@ struct SlotField {
     std::variant<float PlayerSlot::*, std::string PlayerSlot::*, std::array<float, 6> PlayerSlot::*> field;
 };
 inline const SlotField kSlotFields[] = {
-    {"name", &PlayerSlot::name},
-    {"control", &PlayerSlot::control},
-    {"hand", &PlayerSlot::hand},
-    {"difficulty", &PlayerSlot::difficulty},
-    {"results", &PlayerSlot::results},
-    {"bestRound", &PlayerSlot::bestRound},
-    {"boardBest", &PlayerSlot::boardBest},
-    {"finalBest", &PlayerSlot::finalBest},
+    {"name", &PlayerSlot::name},           {"control", &PlayerSlot::control},
+    {"hand", &PlayerSlot::hand},           {"difficulty", &PlayerSlot::difficulty},
+    {"results", &PlayerSlot::results},     {"bestRound", &PlayerSlot::bestRound},
+    {"boardBest", &PlayerSlot::boardBest}, {"finalBest", &PlayerSlot::finalBest},
 };

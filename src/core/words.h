@@ -21,48 +21,106 @@ std::optional<Language> languageOfCode(std::string_view code);
 
 enum class Word {
     // The title panel and its record line.
-    Programming,     // "       OHJELMOINTI:", placed so that it stands centred above the name below
-    RecordPrefix,    // "ME:  " before the record's holder and distance
+    Programming,   // "       OHJELMOINTI:", placed so that it stands centred above the name below
+    RecordPrefix,  // "ME:  " before the record's holder and distance
     // The warning screen: the heading, its underline, the four lines of the warning, the last line, the key.
-    WarningHeading, WarningUnderline, WarningLine1, WarningLine2, WarningLine3, WarningLine4, WarningOwnRisk,
+    WarningHeading,
+    WarningUnderline,
+    WarningLine1,
+    WarningLine2,
+    WarningLine3,
+    WarningLine4,
+    WarningOwnRisk,
     WarningKey,
     // The main menu.
-    MenuHeader, MenuStart, MenuPlayers, MenuRounds, MenuInstructions, MenuQuit, CurrentPlayers, RoundsLine,
+    MenuHeader,
+    MenuStart,
+    MenuPlayers,
+    MenuRounds,
+    MenuInstructions,
+    MenuQuit,
+    CurrentPlayers,
+    RoundsLine,
     // The settings and their questions.
-    SettingsHeader, PlayerCountItem, Back, PlayerCountLine,
-    HandMarkV, HandMarkO, ComputerMark,          // the marks after a player's name: "V", "O", "K" and its level
-    ControlQuestion, ControlAnswers,             // "Kone vai ihmispelaaja?" and "K/I" beside the name
-    HandQuestion, HandAnswers,                   // "Valitse kätisyytesi." padded over the question before
-    LevelQuestion, LevelAnswers,
-    ComputerKey, HumanKey, HandVKey, HandOKey,   // the keys that answer: one lower-case letter each
+    SettingsHeader,
+    PlayerCountItem,
+    Back,
+    PlayerCountLine,
+    HandMarkV,
+    HandMarkO,
+    ComputerMark,  // the marks after a player's name: "V", "O", "K" and its level
+    ControlQuestion,
+    ControlAnswers,  // "Kone vai ihmispelaaja?" and "K/I" beside the name
+    HandQuestion,
+    HandAnswers,  // "Valitse kätisyytesi." padded over the question before
+    LevelQuestion,
+    LevelAnswers,
+    ComputerKey,
+    HumanKey,
+    HandVKey,
+    HandOKey,  // the keys that answer: one lower-case letter each
     // The instructions: the header and eleven lines, three headings with their two layouts' lines.
     InstructionsHeader,
-    RunUpHeading, RunUpV1, RunUpV2, RunUpO1, RunUpO2,
-    AngleHeading, AngleV, AngleO,
-    ThrowHeading, ThrowV, ThrowO,
+    RunUpHeading,
+    RunUpV1,
+    RunUpV2,
+    RunUpO1,
+    RunUpO2,
+    AngleHeading,
+    AngleV,
+    AngleO,
+    ThrowHeading,
+    ThrowV,
+    ThrowO,
     // The competition.
-    RoundLabel,      // "Kierros:" before the round's number
-    AngleLabel,      // "Keihään kulma:" before the degrees
-    FieldRecord,     // "ME: " before the record on the field
-    MetresUnit,      // "m." after a record's distance
-    Metres,          // "Metrit:" before a throw's distance
-    SlowLine1, SlowLine2,
+    RoundLabel,   // "Kierros:" before the round's number
+    AngleLabel,   // "Keihään kulma:" before the degrees
+    FieldRecord,  // "ME: " before the record on the field
+    MetresUnit,   // "m." after a record's distance
+    Metres,       // "Metrit:" before a throw's distance
+    SlowLine1,
+    SlowLine2,
     // The ceremony.
-    ResultsHeader, ResultsWait, ResultsPress,
+    ResultsHeader,
+    ResultsWait,
+    ResultsPress,
     // The record file that does not fit its integrity values.
     TamperWarning,
     // The names the players start with.
-    DefaultName1, DefaultName2, DefaultName3, DefaultName4,
+    DefaultName1,
+    DefaultName2,
+    DefaultName3,
+    DefaultName4,
     // What the keys do, as the controls say it.
-    SayPrevious, SayNext, SayLess, SayMore, SayChoose, SayGoOn, SayComputer, SayHuman, SayHandV, SayHandO,
-    SayLevel1, SayLevel2, SayLevel3, SayType, SayErase, SayClear, SayDone, SayStep, SayAngle, SayThrow,
+    SayPrevious,
+    SayNext,
+    SayLess,
+    SayMore,
+    SayChoose,
+    SayGoOn,
+    SayComputer,
+    SayHuman,
+    SayHandV,
+    SayHandO,
+    SayLevel1,
+    SayLevel2,
+    SayLevel3,
+    SayType,
+    SayErase,
+    SayClear,
+    SayDone,
+    SayStep,
+    SayAngle,
+    SayThrow,
     SayLeave,
-    SayInTurn,       // "vuorotellen": the two step keys alternate
-    SayBlank, SayLetter, SayController,  // the controller's letter chooser and help
+    SayInTurn,  // "vuorotellen": the two step keys alternate
+    SayBlank,
+    SayLetter,
+    SayController,  // the controller's letter chooser and help
     // The prompts' own lines where the screen has none of its own.
-    PromptName,      // a name entry: "Kirjoita nimi"
-    PromptRunUp,     // a run-up
-    PromptGoOn,      // a screen left with SPACE
+    PromptName,   // a name entry: "Kirjoita nimi"
+    PromptRunUp,  // a run-up
+    PromptGoOn,   // a screen left with SPACE
     Count
 };
 inline constexpr int kWords = static_cast<int>(Word::Count);

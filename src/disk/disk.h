@@ -36,11 +36,11 @@ enum class Step {
     WriteTemporary,
     FlushTemporary,
     CloseTemporary,
-    PutInPlace,   // naming the temporary file and renaming it over the file
-    FlushFolder,  // the rename reaching the disk with the folder
-    OpenInPlace,  // the in-place fallback: opening the file itself,
-    WriteInPlace, // writing the bytes over it,
-    FlushInPlace, // flushing it
+    PutInPlace,    // naming the temporary file and renaming it over the file
+    FlushFolder,   // the rename reaching the disk with the folder
+    OpenInPlace,   // the in-place fallback: opening the file itself,
+    WriteInPlace,  // writing the bytes over it,
+    FlushInPlace,  // flushing it
 };
 
 // A failed operation: what, where, and the system's own code for its words (describe).

@@ -353,7 +353,8 @@ FileLock lockFile(const fs::path& name) {
         int rc = 0;
         while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (rc != 0 || ::fstat(fd, &held) != 0) {
             ::close(fd);
             return {};

@@ -218,8 +218,8 @@ fs::path applicationData() {
 }
 
 std::string utf8(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
     return out;
@@ -234,8 +234,8 @@ std::string describe(const Failure& failure) {
         static_cast<DWORD>(failure.systemCode), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring words = n ? std::wstring(text, n) : L"system error " + std::to_wstring(failure.systemCode);
     LocalFree(text);
-    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.' ||
-                              words.back() == L' '))
+    while (!words.empty() &&
+           (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.' || words.back() == L' '))
         words.pop_back();
     return utf8(words);
 }

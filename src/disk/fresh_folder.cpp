@@ -39,14 +39,16 @@ std::size_t removeAbandonedFolders(std::string_view prefix) {
         const std::string rest = name.substr(prefix.size());
         const std::size_t dash = rest.find('-');
         if (dash == 0 || dash == std::string::npos || dash > 10 || rest.size() != dash + 9) continue;
-        if (!std::all_of(rest.begin(), rest.begin() + static_cast<long>(dash), [](char c) { return c >= '0' && c <= '9'; }))
+        if (!std::all_of(rest.begin(), rest.begin() + static_cast<long>(dash),
+                         [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         if (!std::all_of(rest.begin() + static_cast<long>(dash) + 1, rest.end(),
                          [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
             continue;
         const long pid = std::stol(rest.substr(0, dash));
         std::error_code isFolder;
-        if (pid == processId() || processStillRuns(pid) || !it->is_directory(isFolder) || it->is_symlink(isFolder)) continue;
+        if (pid == processId() || processStillRuns(pid) || !it->is_directory(isFolder) || it->is_symlink(isFolder))
+            continue;
         std::error_code gone;
         if (std::filesystem::remove_all(it->path(), gone) > 0 && !gone) ++removed;
     }

@@ -27,8 +27,8 @@ std::string describeRunStop(const FatalError& e, const std::filesystem::path& di
     const std::string file = kRecordFileName, folder = folderName(directory);
     const std::string number = " (Error " + std::to_string(e.errorNumber) + ")";
     if (readOnlyFile(e))
-        return "the new record could not be saved: the record file " + file + " in " + folder +
-               " is read-only" + number;
+        return "the new record could not be saved: the record file " + file + " in " + folder + " is read-only" +
+               number;
     if (e.place >= kPlaceCreateTemporary)
         return "the new record could not be saved as " + file + " in " + folder + number;
     if (e.errorNumber == kErrFileNotFound)
@@ -51,7 +51,8 @@ namespace {
 std::string resetHelp(bool finnish) {
     if (finnish)
         return "Painike \u201cPalauta ennätys\u201d palauttaa pelin mukana tulleen ennätyksen; vanha tiedosto jää "
-               "nimelle " + std::string(kRecordFileName) + ".bak.";
+               "nimelle " +
+               std::string(kRecordFileName) + ".bak.";
     return "The button \u201cPut it back\u201d puts the delivered record back; the old file is kept as " +
            std::string(kRecordFileName) + ".bak.";
 }
@@ -85,9 +86,8 @@ PlayerMessage explainRunStop(const FatalError& e, const std::filesystem::path& d
                              "Uutta ennätystä ei voitu tallentaa tiedostoon " + file + " kansioon" +
                                  onItsOwnLine(folder) + "(" + error +
                                  "). Tarkista, että kansioon voi kirjoittaa ja levyllä on tilaa.",
-                             "The new record could not be saved as " + file + " in the folder" +
-                                 onItsOwnLine(folder) + "(" + error +
-                                 "). Check that the folder can be written and the disk has room.",
+                             "The new record could not be saved as " + file + " in the folder" + onItsOwnLine(folder) +
+                                 "(" + error + "). Check that the folder can be written and the disk has room.",
                              false);
     if (e.errorNumber == kErrFileNotFound)
         return bothLanguages(file + " puuttuu / is missing",
@@ -102,8 +102,7 @@ PlayerMessage explainRunStop(const FatalError& e, const std::filesystem::path& d
                              (cutShort ? "loppuu kesken" : "ei ole luettavissa") + " (" + error + "). " +
                              resetHelp(true),
                          "The record file " + file + " in the folder" + onItsOwnLine(folder) +
-                             (cutShort ? "ends too early" : "cannot be read") + " (" + error + "). " +
-                             resetHelp(false),
+                             (cutShort ? "ends too early" : "cannot be read") + " (" + error + "). " + resetHelp(false),
                          true);
 }
 
@@ -112,9 +111,11 @@ PlayerMessage explainTamperedRecord(const std::filesystem::path& directory) {
     return bothLanguages(file + " on muutettu / was changed",
                          "Ennätystiedostoa " + file + " kansiossa" + onItsOwnLine(folder) +
                              "on muutettu käsin: sen tarkisteet eivät täsmää. Peli näyttää vain "
-                             "varoituksensa, kunnes ennätys palautetaan. " + resetHelp(true),
+                             "varoituksensa, kunnes ennätys palautetaan. " +
+                             resetHelp(true),
                          "The record file " + file + " in the folder" + onItsOwnLine(folder) +
                              "was changed by hand: its integrity values do not fit. The game shows only its "
-                             "warning until the record is put back. " + resetHelp(false),
+                             "warning until the record is put back. " +
+                             resetHelp(false),
                          true);
 }

@@ -15,9 +15,7 @@
 #include "screens/settings.h"
 #include "screens/warning_screen.h"
 
-std::filesystem::path recordFilePath(const std::filesystem::path& directory) {
-    return directory / kRecordFileName;
-}
+std::filesystem::path recordFilePath(const std::filesystem::path& directory) { return directory / kRecordFileName; }
 
 std::optional<std::string> recordFileAtStart(const std::filesystem::path& directory) {
     return recordFileBytes(recordFilePath(directory));

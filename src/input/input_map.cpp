@@ -50,11 +50,11 @@ struct NamedTarget {
     int index;
 };
 constexpr NamedTarget kMeaningTargets[] = {
-    {"RUNLEFT", KeyMeaning::Step, 0},     {"RUNRIGHT", KeyMeaning::Step, 1}, {"ANGLE", KeyMeaning::Angle, 0},
-    {"THROW", KeyMeaning::Throw, 0},      {"PREVIOUS", KeyMeaning::Previous, 0}, {"NEXT", KeyMeaning::Next, 0},
-    {"LESS", KeyMeaning::Less, 0},        {"MORE", KeyMeaning::More, 0},     {"CHOOSE", KeyMeaning::Choose, 0},
-    {"GOON", KeyMeaning::GoOn, 0},        {"ANSWER1", KeyMeaning::Answer, 0}, {"ANSWER2", KeyMeaning::Answer, 1},
-    {"ANSWER3", KeyMeaning::Answer, 2},   {"LEAVE", KeyMeaning::Leave, 0},
+    {"RUNLEFT", KeyMeaning::Step, 0},   {"RUNRIGHT", KeyMeaning::Step, 1},     {"ANGLE", KeyMeaning::Angle, 0},
+    {"THROW", KeyMeaning::Throw, 0},    {"PREVIOUS", KeyMeaning::Previous, 0}, {"NEXT", KeyMeaning::Next, 0},
+    {"LESS", KeyMeaning::Less, 0},      {"MORE", KeyMeaning::More, 0},         {"CHOOSE", KeyMeaning::Choose, 0},
+    {"GOON", KeyMeaning::GoOn, 0},      {"ANSWER1", KeyMeaning::Answer, 0},    {"ANSWER2", KeyMeaning::Answer, 1},
+    {"ANSWER3", KeyMeaning::Answer, 2}, {"LEAVE", KeyMeaning::Leave, 0},
 };
 
 constexpr const char* kPadButtonLabels[kPadButtons] = {
@@ -148,7 +148,8 @@ std::string keyNameOf(const std::string& keyString) {
         if (k.code >= 0 ? keyString == std::string(1, static_cast<char>(k.code)) : keyString == keys::scan(k.scan))
             return k.name;
     }
-    if (keyString.size() == 2 && keyString[0] == '\0') return "scan:" + std::to_string(static_cast<uint8_t>(keyString[1]));
+    if (keyString.size() == 2 && keyString[0] == '\0')
+        return "scan:" + std::to_string(static_cast<uint8_t>(keyString[1]));
     const auto code = static_cast<uint8_t>(keyString[0]);
     if (keyString.size() == 1 && (code < 32 || code == 127)) return "code:" + std::to_string(code);
     return toUtf8(keyString);
@@ -279,8 +280,11 @@ std::string padHelp(const InputMap& map, const NameChooser& chooser, const Promp
     std::vector<std::pair<std::string, std::string>> items;  // (buttons, what they do)
     if (prompt.kind == PromptKind::Name) {
         items = {{"Up/Down", say(Word::SayLetter) + " " + toUtf8(std::string(1, chooser.letter()))},
-                 {"A", say(Word::SayType)}, {"B", say(Word::SayErase)}, {"X", say(Word::SayBlank)},
-                 {"Y", say(Word::SayClear)}, {"Start", say(Word::SayDone)}};
+                 {"A", say(Word::SayType)},
+                 {"B", say(Word::SayErase)},
+                 {"X", say(Word::SayBlank)},
+                 {"Y", say(Word::SayClear)},
+                 {"Start", say(Word::SayDone)}};
     } else {
         for (const PromptKey& k : prompt.keys) {
             const std::optional<PadButton> b = map.buttonFor(k, prompt);
@@ -298,7 +302,8 @@ std::string padHelp(const InputMap& map, const NameChooser& chooser, const Promp
     }
     if (items.empty()) return "";
     std::string help = say(Word::SayController) + ":";
-    for (std::size_t i = 0; i < items.size(); ++i) help += (i ? " \u00b7 " : " ") + items[i].first + " " + items[i].second;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        help += (i ? " \u00b7 " : " ") + items[i].first + " " + items[i].second;
     return help;
 }
 

@@ -25,8 +25,23 @@ std::string keyNameOf(const std::string& keyString);
 // standard mapping gives them by these indices; SDL's game controller names them so). The left stick's
 // four directions count as the D-pad's.
 enum class PadButton {
-    A, B, X, Y, LeftShoulder, RightShoulder, LeftTrigger, RightTrigger, Back, Start, LeftStick, RightStick,
-    Up, Down, Left, Right, Guide,
+    A,
+    B,
+    X,
+    Y,
+    LeftShoulder,
+    RightShoulder,
+    LeftTrigger,
+    RightTrigger,
+    Back,
+    Start,
+    LeftStick,
+    RightStick,
+    Up,
+    Down,
+    Left,
+    Right,
+    Guide,
 };
 inline constexpr int kPadButtons = 17;
 // "a", "b", "x", "y", "leftshoulder", ..., "dpup", "dpdown", "dpleft", "dpright", "guide".
@@ -73,7 +88,7 @@ public:
     std::optional<PadButton> buttonFor(const PromptKey& key, const Prompt& prompt) const;
 
 private:
-    std::map<std::string, InputTarget> keys_;  // keys of one's own, by the key string a key types
+    std::map<std::string, InputTarget> keys_;                    // keys of one's own, by the key string a key types
     std::array<std::vector<InputTarget>, kPadButtons> buttons_;  // each button's targets, the first taken wins
 };
 

@@ -72,8 +72,7 @@ bool writePngRows(const std::filesystem::path& file, PictureSize size, PngKind k
 
 bool writePng(const std::filesystem::path& file, const std::vector<uint32_t>& argb, PictureSize size) {
     if (argb.size() != static_cast<size_t>(size.width) * size.height) return false;
-    return writePngRows(file, size, PngKind::Plain,
-                        [&](int y) { return &argb[static_cast<size_t>(y) * size.width]; });
+    return writePngRows(file, size, PngKind::Plain, [&](int y) { return &argb[static_cast<size_t>(y) * size.width]; });
 }
 
 bool writePicture(const Display& display, const std::filesystem::path& file) {

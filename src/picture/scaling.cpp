@@ -28,9 +28,7 @@ void centre(int outputWidth, int outputHeight, ScaleLayout& l) {
 int ceilDiv(int a, int b) { return (a + b - 1) / b; }
 
 // The blocks are the rectangle when it is a whole multiple of the picture on both axes.
-bool wholeMultiple(const ScaleLayout& l, PictureSize p) {
-    return l.width % p.width == 0 && l.height % p.height == 0;
-}
+bool wholeMultiple(const ScaleLayout& l, PictureSize p) { return l.width % p.width == 0 && l.height % p.height == 0; }
 
 ScaleLayout sharpLayout(PictureSize p, int outputWidth, int outputHeight) {
     ScaleLayout l;
@@ -106,9 +104,7 @@ uint32_t blend(uint32_t a, uint32_t b, int weight) {
 
 }  // namespace
 
-Scaling nextScaling(Scaling scaling) {
-    return static_cast<Scaling>((static_cast<int>(scaling) + 1) % kScalingCount);
-}
+Scaling nextScaling(Scaling scaling) { return static_cast<Scaling>((static_cast<int>(scaling) + 1) % kScalingCount); }
 
 std::string_view scalingName(Scaling scaling) {
     switch (scaling) {
@@ -182,12 +178,9 @@ void PictureScaler::prepare(PictureSize picture, const ScaleLayout& layout) {
                     const int i1 = std::min(i0 + 1, blocks - 1);
                     const int s0 = i0 / block, s1 = i1 / block;
                     const int weight = static_cast<int>(std::lround(f * 256));
-                    if (s0 == s1 || weight == 0)
-                        t[o] = {s0, 0, 0};
-                    else if (weight == 256)
-                        t[o] = {s1, 0, 0};
-                    else
-                        t[o] = {s0, s1, weight};
+                    if (s0 == s1 || weight == 0) t[o] = {s0, 0, 0};
+                    else if (weight == 256) t[o] = {s1, 0, 0};
+                    else t[o] = {s0, s1, weight};
                     break;
                 }
             }
@@ -197,10 +190,8 @@ void PictureScaler::prepare(PictureSize picture, const ScaleLayout& layout) {
     columns_.clear();
     int x = 0;
     for (const Tap& tap : taps(picture.width, layout.width, layout.blockWidth)) {
-        if (!columns_.empty() && columns_.back().tap == tap)
-            ++columns_.back().length;
-        else
-            columns_.push_back({tap, x, 1});
+        if (!columns_.empty() && columns_.back().tap == tap) ++columns_.back().length;
+        else columns_.push_back({tap, x, 1});
         ++x;
     }
     evenBlocks_ = layout.filter == ScaleFilter::None && layout.width == picture.width * layout.blockWidth;

@@ -43,7 +43,8 @@ const std::unordered_map<char32_t, uint8_t>& reverseTable() {
     static const auto table = [] {
         std::unordered_map<char32_t, uint8_t> t;
         for (int b = 255; b >= 1; --b) t[kUnicode[b]] = static_cast<uint8_t>(b);
-        for (int b = 0; b < 32; ++b) t[static_cast<char32_t>(b)] = static_cast<uint8_t>(b);  // control codes pass as they are
+        for (int b = 0; b < 32; ++b)
+            t[static_cast<char32_t>(b)] = static_cast<uint8_t>(b);  // control codes pass as they are
         t[U' '] = 32;
         t[U'\u007F'] = 127;
         return t;
@@ -75,8 +76,10 @@ Utf8Character decodeUtf8(std::string_view text, std::size_t at) {
     constexpr Utf8Character kBroken{U'\uFFFD', 1, false};
     const auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80) return {lead, 1, true};
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
     if (length == 0 || at + length > text.size()) return kBroken;
     char32_t code = lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {

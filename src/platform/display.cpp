@@ -141,10 +141,8 @@ void Display::advanceCursor(bool lastOfItem) {
     cursorColumn_ = 1;
     if (cursorRow_ >= g.rows - 1) {
         cursorRow_ = g.rows - 1;
-        if (lastOfItem)
-            scrollPending_ = true;
-        else
-            scrollWindow();
+        if (lastOfItem) scrollPending_ = true;
+        else scrollWindow();
     } else {
         ++cursorRow_;
     }
@@ -189,7 +187,8 @@ void Display::drawCells(int row, int column, std::string_view text, int colour) 
     for (size_t i = 0; i < text.size(); ++i) {
         const TextCell now{static_cast<uint8_t>(text[i]), static_cast<uint8_t>(colour), true};
         TextCell& cell = cells_[first + i];
-        shown = shown && glyphDrawing_[first + i] == rowDrawing && cell.ch == now.ch && cell.colour == now.colour && cell.printed;
+        shown = shown && glyphDrawing_[first + i] == rowDrawing && cell.ch == now.ch && cell.colour == now.colour &&
+                cell.printed;
         cell = now;
     }
     if (mode_ != ScreenMode::Text && !shown) {

@@ -11,9 +11,9 @@
 enum class ScreenMode { Text, Low320x200, Menu640x200, Field640x480 };
 
 struct ModeGeometry {
-    int width, height;      // pixels (text mode: 0 x 0)
-    int columns, rows;      // text grid
-    int cellHeight;         // 8 or 16 pixels (text mode: 16, as the runner renders it)
+    int width, height;  // pixels (text mode: 0 x 0)
+    int columns, rows;  // text grid
+    int cellHeight;     // 8 or 16 pixels (text mode: 16, as the runner renders it)
 };
 inline const ModeGeometry& geometryOf(ScreenMode mode) {
     // In the order of ScreenMode.
@@ -49,8 +49,7 @@ public:
     void drawBox(double x1, double y1, double x2, double y2, int colour = -1);
     void fillBox(double x1, double y1, double x2, double y2, int colour = -1);
     // Without an aspect both semi-axes are round(radius).
-    void drawEllipse(double cx, double cy, double radius, int colour = -1,
-                     std::optional<double> aspect = std::nullopt);
+    void drawEllipse(double cx, double cy, double radius, int colour = -1, std::optional<double> aspect = std::nullopt);
     void floodFill(double x, double y, int paint = -1, int border = -1);
     void restoreStartupMode();
 

@@ -67,7 +67,6 @@ std::string Keyboard::waitKey() {
 
 namespace {
 
-
 // The parsing rule of inputLine: leading blanks, the quoted form and the comma.
 std::string parseInputLine(const std::string& typed) {
     std::size_t i = 0;

@@ -35,9 +35,8 @@ public:
         for (; e > 0; e -= 30) times(uint32_t{1} << (e < 30 ? e : 30));
     }
     void timesPowerOfFive(int k) {
-        static constexpr uint32_t kPowersOfFive[14] = {1,       5,        25,        125,        625,
-                                                       3125,    15625,    78125,     390625,     1953125,
-                                                       9765625, 48828125, 244140625, 1220703125};
+        static constexpr uint32_t kPowersOfFive[14] = {
+            1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625, 48828125, 244140625, 1220703125};
         for (; k > 0; k -= 13) times(kPowersOfFive[k < 13 ? k : 13]);
     }
 

@@ -48,8 +48,8 @@ public:
             const uint64_t same = kOnes * row[x - 1];
             while (x + 32 <= limit + 1 && allOf(row + x, same)) x += 32;
         }
-        while (x + 32 <= limit + 1 && (closedOf(row + x) | closedOf(row + x + 8) | closedOf(row + x + 16) |
-                                       closedOf(row + x + 24)) == 0)
+        while (x + 32 <= limit + 1 &&
+               (closedOf(row + x) | closedOf(row + x + 8) | closedOf(row + x + 16) | closedOf(row + x + 24)) == 0)
             x += 32;
         while (x + 8 <= limit + 1 && closedOf(row + x) == 0) x += 8;
         while (x <= limit && open(row[x])) ++x;
@@ -64,8 +64,8 @@ public:
             const uint64_t same = kOnes * row[x - 1];
             while (x + 32 <= limit + 1 && allOf(row + x, same)) x += 32;
         }
-        while (x + 32 <= limit + 1 && (closedOf(row + x) & closedOf(row + x + 8) & closedOf(row + x + 16) &
-                                       closedOf(row + x + 24)) == kHighs)
+        while (x + 32 <= limit + 1 &&
+               (closedOf(row + x) & closedOf(row + x + 8) & closedOf(row + x + 16) & closedOf(row + x + 24)) == kHighs)
             x += 32;
         while (x + 8 <= limit + 1 && closedOf(row + x) == kHighs) x += 8;
         while (x <= limit && !open(row[x])) ++x;
@@ -97,7 +97,7 @@ private:
     uint64_t closedOf(const uint8_t* q) const {
         uint64_t v;
         std::memcpy(&v, q, sizeof v);
-        const uint64_t diff = v ^ borders_;                           // a zero byte: the border colour
+        const uint64_t diff = v ^ borders_;  // a zero byte: the border colour
         const uint64_t nonZero = (((diff & kLows) + kLows) | diff) & kHighs;
         return (~nonZero & kHighs) | (v & kHighs);
     }
@@ -124,8 +124,7 @@ void Display::drawLine(double x1, double y1, double x2, double y2, int colour) {
         // Every pixel lies between the two ends, so on the screen too: walked by a pointer, unclipped.
         uint8_t* p = &pixels_[static_cast<size_t>(y) * g.width + x];
         if (y == ye) {  // a level line, such as the ground: one run of the row
-            std::memset(&pixels_[static_cast<size_t>(y) * g.width + std::min(x, xe)], c,
-                        static_cast<size_t>(dx + 1));
+            std::memset(&pixels_[static_cast<size_t>(y) * g.width + std::min(x, xe)], c, static_cast<size_t>(dx + 1));
             changed();
             return;
         }
@@ -207,10 +206,8 @@ void Display::drawEllipse(double cx, double cy, double radius, int colour, std::
     const int c = resolveColour(colour);
     long a = roundPixel(radius), b = a;  // horizontal and vertical semi-axes
     if (aspect) {
-        if (*aspect < 1)
-            b = roundPixel(radius * *aspect);
-        else
-            a = roundPixel(radius / *aspect);
+        if (*aspect < 1) b = roundPixel(radius * *aspect);
+        else a = roundPixel(radius / *aspect);
     }
     a = std::labs(a);
     b = std::labs(b);

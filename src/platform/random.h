@@ -12,7 +12,10 @@ public:
 
     // The runner's controls: a fixed seed used in place of the clock, or a list of values to replay.
     void fixSeed(uint64_t seed) { fixedSeed_ = seed; }
-    void replay(std::vector<double> values) { replay_ = std::move(values); replayNext_ = 0; }
+    void replay(std::vector<double> values) {
+        replay_ = std::move(values);
+        replayNext_ = 0;
+    }
 
 private:
     uint64_t next64();

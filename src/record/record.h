@@ -46,14 +46,14 @@ std::string recordHolderName(const std::string& name);
 // The error numbers of the run-stopping error line when the record file fails: one number for each kind
 // of failure, the same on every system.
 enum RecordError : int {
-    kErrOverflow = 6,            // an integrity value beyond single precision
+    kErrOverflow = 6,  // an integrity value beyond single precision
     kErrFileNotFound = 53,
     kErrDeviceIo = 57,           // any failure not named here
     kErrFileAlreadyExists = 58,  // something appeared at the temporary name during the save
     kErrDiskFull = 61,
-    kErrInputPastEnd = 62,       // the file ends before all four fields
+    kErrInputPastEnd = 62,  // the file ends before all four fields
     kErrPermissionDenied = 70,
-    kErrPathFileAccess = 75,     // no plain file, or links that lead on for ever
+    kErrPathFileAccess = 75,  // no plain file, or links that lead on for ever
     kErrPathNotFound = 76,
 };
 

@@ -129,8 +129,8 @@ std::string recordHolderName(const std::string& name) {
 }
 
 std::string recordLine(const GameState& s) {
-    return "\"" + s.recordHolder + "\"," + fileNumber(s.recordDistance) + "," +
-           fileNumber(s.recordCheckA) + "," + fileNumber(s.recordCheckB) + "\r\n";
+    return "\"" + s.recordHolder + "\"," + fileNumber(s.recordDistance) + "," + fileNumber(s.recordCheckA) + "," +
+           fileNumber(s.recordCheckB) + "\r\n";
 }
 
 std::optional<std::string> recordFileBytes(const fs::path& file) {

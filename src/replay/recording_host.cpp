@@ -42,4 +42,3 @@ void RecordingHost::idle(double clockDeadline) {
     c.value = clockDeadline;
     replay_.calls.append(c);
 }
-

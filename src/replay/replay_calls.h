@@ -52,7 +52,7 @@ private:
 
     std::string bytes_;
     uint64_t count_ = 0;
-    std::string last_, beforeLast_;  // the encodings of the last two calls made
+    std::string last_, beforeLast_;              // the encodings of the last two calls made
     std::size_t tentative_ = std::string::npos;  // a call that may begin another round of the last two
     std::size_t repeatAt_ = std::string::npos;   // the repeat the bytes end with, while it can grow
     uint64_t repeats_ = 0;

@@ -112,7 +112,7 @@ void ReplayPacer::takeViewerKeys() {
             throw HostStop{HostEnd::WindowClosed};
         }
         if (key == " ") paused_ = !paused_;
-        const double pace = key == keys::kRight ? std::min(pace_ * 2, kFastestPace)
+        const double pace = key == keys::kRight  ? std::min(pace_ * 2, kFastestPace)
                             : key == keys::kLeft ? std::max(pace_ / 2, 1.0)
                                                  : pace_;
         // The new pace from the last reading handed over (never from a moment past it, which the readings

@@ -43,7 +43,7 @@ private:
     double pace_ = 1;
     bool paused_ = false;
     bool stopped_ = false;
-    bool anchored_ = false;  // false: the next clock reading starts the pace afresh
+    bool anchored_ = false;                     // false: the next clock reading starts the pace afresh
     double recordedStart_ = 0, realStart_ = 0;  // a recorded reading and the real time it was shown at
     double lastReading_ = 0;
 };

@@ -33,8 +33,7 @@ ReplayEnd replayEnd(const RunOutcome& outcome) { return {outcome.end, outcome.er
 
 }  // namespace
 
-ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFront& front,
-                         const ReplayWatch& watch) {
+ReplayVerdict playReplay(const Replay& replay, Events& listener, const ReplayFront& front, const ReplayWatch& watch) {
     ReplayVerdict verdict;
     const PrivateFolder folder;
     if (!folder.holdRecordFile(replay.recordFile)) {

@@ -12,20 +12,20 @@
 #include "replay/room_host.h"
 
 struct RoomGameResult {
-    Replay replay;        // every call of the game, whoever answered it, and its end
-    RunOutcome outcome;   // how the game ended here
-    std::string lost;     // why this device lost the room (its game cannot go on here), empty otherwise
+    Replay replay;       // every call of the game, whoever answered it, and its end
+    RunOutcome outcome;  // how the game ended here
+    std::string lost;    // why this device lost the room (its game cannot go on here), empty otherwise
     uint64_t liveCalls = 0, followedCalls = 0;
 };
 
 struct RoomPlay {
-    Host& local;                          // answers while this device runs the game
-    RoomInbox& inbox;                     // heard from the room
-    RoomSender& sender;                   // to the room
-    Events& listener;                     // hears the game
-    std::function<void()> whileWaiting;   // called while the room's next call is awaited
+    Host& local;                             // answers while this device runs the game
+    RoomInbox& inbox;                        // heard from the room
+    RoomSender& sender;                      // to the room
+    Events& listener;                        // hears the game
+    std::function<void()> whileWaiting;      // called while the room's next call is awaited
     std::function<void(RoomHost&)> started;  // called once the room's host exists (to look at it)
-    bool creator = false;                 // this device opened the room: its record file starts the game
+    bool creator = false;                    // this device opened the room: its record file starts the game
 };
 
 // Plays the room's game on this device (the local host is shut down at its end, while the game's display

@@ -172,7 +172,8 @@ RoomInbox::Next RoomInbox::next(uint64_t index, int seat, double timeoutSeconds)
     Next n;
     const auto ready = [&] {
         if (index < calls_.size()) n.what = Next::What::Call;
-        else if (seat >= 0 && holder_ == seat && holderFrom_ <= index && index == calls_.size()) n.what = Next::What::Live;
+        else if (seat >= 0 && holder_ == seat && holderFrom_ <= index && index == calls_.size())
+            n.what = Next::What::Live;
         else if (closed_) n.what = Next::What::Closed;
         else return false;
         return true;
@@ -209,7 +210,11 @@ std::vector<int> RoomInbox::bind() const {
 
 RoomHost::RoomHost(Host& local, RoomInbox& inbox, RoomSender& sender, int seat, Events& listener,
                    std::function<void()> whileWaiting)
-    : local_(local), inbox_(inbox), sender_(sender), seat_(seat), listener_(listener),
+    : local_(local),
+      inbox_(inbox),
+      sender_(sender),
+      seat_(seat),
+      listener_(listener),
       whileWaiting_(std::move(whileWaiting)) {}
 
 void RoomHost::attachDisplay(const Display& display) {
@@ -248,10 +253,8 @@ void RoomHost::onStep(Step step) {
         }
         case Step::CompetitionScreen:
         case Step::Flight:
-        case Step::ThrowResult:
-            return;  // the throw's device keeps the turn to its result
-        default:
-            to = leadSeat();
+        case Step::ThrowResult: return;  // the throw's device keeps the turn to its result
+        default: to = leadSeat();
     }
     if (to != seat_) passTo_ = to;
     else passTo_.reset();
@@ -342,7 +345,8 @@ double RoomHost::clockSeconds() {
     c.kind = HostCall::Kind::Clock;
     if (const auto call = follow(c.kind)) {
         if (call->stop) throw HostStop{*call->stop};
-        if (!(call->value >= 0 && call->value < kSecondsPerDay)) throw RoomLost{"the room's clock reading is no time of day"};
+        if (!(call->value >= 0 && call->value < kSecondsPerDay))
+            throw RoomLost{"the room's clock reading is no time of day"};
         record(*call, false);
         return call->value;
     }

@@ -20,9 +20,9 @@
 
 #include "core/events.h"
 #include "core/game_state.h"
+#include "platform/host.h"
 #include "replay/replay.h"
 #include "replay/replay_calls.h"
-#include "platform/host.h"
 
 inline constexpr int kRoomSeatCount = 4;
 // The most calls a room's stream holds (the room refuses more, a device takes no more): every device

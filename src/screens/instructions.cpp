@@ -11,10 +11,9 @@ Step runInstructionsScreen(Game& g) {
         Word text;
     };
     static constexpr Line kLines[] = {
-        {9, 4, Word::RunUpHeading}, {10, 15, Word::RunUpV1}, {11, 15, Word::RunUpV2},
-        {12, 15, Word::RunUpO1},    {13, 15, Word::RunUpO2}, {15, 4, Word::AngleHeading},
-        {16, 15, Word::AngleV},     {17, 15, Word::AngleO},  {19, 4, Word::ThrowHeading},
-        {20, 15, Word::ThrowV},     {21, 15, Word::ThrowO},
+        {9, 4, Word::RunUpHeading},  {10, 15, Word::RunUpV1},     {11, 15, Word::RunUpV2}, {12, 15, Word::RunUpO1},
+        {13, 15, Word::RunUpO2},     {15, 4, Word::AngleHeading}, {16, 15, Word::AngleV},  {17, 15, Word::AngleO},
+        {19, 4, Word::ThrowHeading}, {20, 15, Word::ThrowV},      {21, 15, Word::ThrowO},
     };
     Display& d = g.display;
 

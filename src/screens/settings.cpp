@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int kMarkColumn = 25;    // hand letter, computer marker and the answers of the questions
+constexpr int kMarkColumn = 25;  // hand letter, computer marker and the answers of the questions
 constexpr int kQuestionRow = 18;
-constexpr int kNameField = 16;     // the name's field, erased before it is typed
+constexpr int kNameField = 16;  // the name's field, erased before it is typed
 
 int playerRow(int k) { return 12 + k; }
 
@@ -31,7 +31,8 @@ std::size_t readAnswer(Game& g, const Prompt& question) {
 }
 
 // A question after player k's name, and its answers in the order the screen lists them.
-Prompt questionPrompt(const Game& g, int k, Word question, std::initializer_list<std::pair<std::string, Word>> answers) {
+Prompt questionPrompt(const Game& g, int k, Word question,
+                      std::initializer_list<std::pair<std::string, Word>> answers) {
     Prompt p(PromptKind::Question, Step::Settings, k);
     p.text = g.say(question);
     while (!p.text.empty() && p.text.back() == ' ') p.text.pop_back();  // the blanks only cover a longer one
@@ -126,7 +127,7 @@ Step enterName(Game& g, int k) {
     d.moveCursor(playerRow(k), kContentsColumn);
     d.printText(std::string(16, ' '));  // in the white the key loop has set
     d.endLine();
-    d.moveCursor(playerRow(k), 5);      // "? " takes columns 5 and 6
+    d.moveCursor(playerRow(k), 5);  // "? " takes columns 5 and 6
     announce(g, namePrompt(g, k));
     g.state.player(k).name = inputLine(d, g.keyboard);
     g.state.nameEdited = 1;
@@ -145,23 +146,23 @@ Step askQuestions(Game& g) {
     s.nameEdited = 0;
     printLineAt(d, kQuestionRow, kContentsColumn, 15, g.say(Word::ControlQuestion));
     printLineAt(d, row, kMarkColumn, 4, g.say(Word::ControlAnswers));
-    const Prompt control = questionPrompt(g, k, Word::ControlQuestion,
-                                          {{g.say(Word::ComputerKey), Word::SayComputer},
-                                           {g.say(Word::HumanKey), Word::SayHuman}});
+    const Prompt control =
+        questionPrompt(g, k, Word::ControlQuestion,
+                       {{g.say(Word::ComputerKey), Word::SayComputer}, {g.say(Word::HumanKey), Word::SayHuman}});
     if (readAnswer(g, control) == 1) {
         s.player(k).control = kHuman;
         printLineAt(d, kQuestionRow, kContentsColumn, 15, g.say(Word::HandQuestion));
         printLineAt(d, row, kMarkColumn, 4, g.say(Word::HandAnswers));
-        const Prompt hand = questionPrompt(g, k, Word::HandQuestion,
-                                           {{g.say(Word::HandVKey), Word::SayHandV},
-                                            {g.say(Word::HandOKey), Word::SayHandO}});
+        const Prompt hand =
+            questionPrompt(g, k, Word::HandQuestion,
+                           {{g.say(Word::HandVKey), Word::SayHandV}, {g.say(Word::HandOKey), Word::SayHandO}});
         s.player(k).hand = readAnswer(g, hand) == 0 ? kLayoutV : kLayoutO;
     } else {
         s.player(k).control = kComputer;
         printLineAt(d, kQuestionRow, kContentsColumn, 15, g.say(Word::LevelQuestion));
         printLineAt(d, row, kMarkColumn, 4, g.say(Word::LevelAnswers));
-        const Prompt level = questionPrompt(
-            g, k, Word::LevelQuestion, {{"1", Word::SayLevel1}, {"2", Word::SayLevel2}, {"3", Word::SayLevel3}});
+        const Prompt level = questionPrompt(g, k, Word::LevelQuestion,
+                                            {{"1", Word::SayLevel1}, {"2", Word::SayLevel2}, {"3", Word::SayLevel3}});
         s.player(k).difficulty = static_cast<float>(readAnswer(g, level) + 1);
     }
     d.clearScreen();

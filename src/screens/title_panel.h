@@ -21,6 +21,6 @@ void printRecordLine(Game& g);
 
 // The game's two web addresses and its maker's e-mail address, shown on the warning screen and the
 // panel (all plain ASCII, so the same bytes in code page 437). The second address starts with a blank.
-inline const std::string kFirstWebAddress = "www.harmoviha.invalid/";   // 22 characters
-inline const std::string kSecondWebAddress = " harmoviha.example/vm";   // 21 characters with the blank
-inline const std::string kMakerAddress = "mrl@harmoviha.invalid";       // 21 characters
+inline const std::string kFirstWebAddress = "www.harmoviha.invalid/";  // 22 characters
+inline const std::string kSecondWebAddress = " harmoviha.example/vm";  // 21 characters with the blank
+inline const std::string kMakerAddress = "mrl@harmoviha.invalid";      // 21 characters

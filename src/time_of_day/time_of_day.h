@@ -44,6 +44,6 @@ public:
     double secondsSinceMidnight(const PausedTime& paused) const;
 
 private:
-    double startOfDay_;  // local seconds since midnight at construction
-    int64_t startNanos_; // monotonic clock at construction
+    double startOfDay_;   // local seconds since midnight at construction
+    int64_t startNanos_;  // monotonic clock at construction
 };

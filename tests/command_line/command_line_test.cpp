@@ -32,12 +32,12 @@ TEST(CommandLine, ReadsValuesFlagsAndWordsOrRefusesWithTheFirstReason) {
         {{}, ""},
         {{"--dir", "a"}, "--dir=a;"},
         {{"--dir=a"}, "--dir=a;"},
-        {{"--dir=a=b"}, "--dir=a=b;"},              // only the first "=" ends the name
-        {{"--dir", "--seed"}, "--dir=--seed;"},     // the next argument is the value, whatever it looks like
+        {{"--dir=a=b"}, "--dir=a=b;"},           // only the first "=" ends the name
+        {{"--dir", "--seed"}, "--dir=--seed;"},  // the next argument is the value, whatever it looks like
         {{"--dir", "-"}, "--dir=-;"},
-        {{"-", "x.script"}, "[-][x.script]"},       // "-" is a word (standard input), not an option
+        {{"-", "x.script"}, "[-][x.script]"},  // "-" is a word (standard input), not an option
         {{"-h", "--fast"}, "-h;--fast;"},
-        {{"a=b"}, "[a=b]"},                          // a word holding "=" is still a word
+        {{"a=b"}, "[a=b]"},  // a word holding "=" is still a word
         {{"--dir"}, "refused: --dir needs a value"},
         {{"--dir="}, "refused: --dir needs a value, not an empty text"},
         {{"--dir", ""}, "refused: --dir needs a value, not an empty text"},
@@ -62,7 +62,7 @@ TEST(CommandLine, AValueThatMayBeLeftOutIsTheNextWordOrTheAttachedText) {
         {{"--submit", "game.vmr"}, "game.vmr", ""},
         {{"--submit=game.vmr"}, "game.vmr", ""},
         {{"--submit", "--data-folder"}, std::nullopt, ""},  // the next option is not taken as the value
-        {{"--submit", "-"}, "-", ""},                        // "-" is a word
+        {{"--submit", "-"}, "-", ""},                       // "-" is a word
         {{"--submit="}, std::nullopt, "--submit needs a value, not an empty text"},
     };
     for (const auto& c : cases) {

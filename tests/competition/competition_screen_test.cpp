@@ -73,9 +73,8 @@ TEST(CompetitionScreen, ScoreboardBlanksTheSkyForThePlayersTakingPart) {
 TEST(CompetitionScreen, ResetsTheThrowButKeepsTheStepFlagsAndThePacing) {
     Competition comp(2, 3);
     GameState& s = comp.state();
-    s.athleteX = 99, s.javelinY = 1, s.runSpeed = 2, s.javelinTilt = 5, s.slowFlag = 1, s.angle = 3,
-    s.angleRising = 1, s.releaseAngle = 3, s.legSwingUp = 1, s.legSwing = 1, s.distance = 8,
-    s.computerTurn = 1;
+    s.athleteX = 99, s.javelinY = 1, s.runSpeed = 2, s.javelinTilt = 5, s.slowFlag = 1, s.angle = 3, s.angleRising = 1,
+    s.releaseAngle = 3, s.legSwingUp = 1, s.legSwing = 1, s.distance = 8, s.computerTurn = 1;
     s.stepKeyA = 1, s.stepKeyB = 0, s.tickPhase = 2.5, s.nextTick = 777;
     comp.g.throwCounts = {5, 6, true};
     showCompetitionScreen(comp.g);
@@ -96,8 +95,8 @@ TEST(TurnOrder, OnePlayerOneRoundIsOneThrow) {
     comp.type(kQuickThrow);
     comp.type({"x"});  // typed after SPACE: nothing reads it before the ceremony
     EXPECT_EQ(comp.run(), Step::FinalResults);
-    EXPECT_EQ(comp.entered, (std::vector<Step>{Step::CompetitionScreen, Step::RunUp, Step::Flight,
-                                               Step::ThrowResult, Step::CompetitionScreen, Step::RunUp}));
+    EXPECT_EQ(comp.entered, (std::vector<Step>{Step::CompetitionScreen, Step::RunUp, Step::Flight, Step::ThrowResult,
+                                               Step::CompetitionScreen, Step::RunUp}));
     ASSERT_EQ(comp.host.throws.size(), 1u);
     EXPECT_EQ(comp.host.throws[0].round, 1);
     EXPECT_EQ(comp.state().currentRound, 2);
@@ -121,7 +120,8 @@ TEST(TurnOrder, TwoPlayersThreeRoundsThenTheCeremony) {
     comp.type({"", "RIGHT", "SPACE"});
     comp.type({"s", "SPACE"});
     int throwResults = 0;
-    Step next = comp.run(Step::CompetitionScreen, [&](Step s) { return s == Step::ThrowResult && ++throwResults == 5; });
+    Step next =
+        comp.run(Step::CompetitionScreen, [&](Step s) { return s == Step::ThrowResult && ++throwResults == 5; });
     ASSERT_EQ(next, Step::ThrowResult);
     const Display& d = comp.g.display;
     EXPECT_EQ(textRow(d, 23).substr(19, 11), "Kierros: 3 ");
@@ -130,7 +130,7 @@ TEST(TurnOrder, TwoPlayersThreeRoundsThenTheCeremony) {
     EXPECT_EQ(cellColour(d, 22, 61), 15);
     EXPECT_EQ(textRow(d, 23).substr(59, 6), " 74.13");  // round 2, the best, in light grey
     EXPECT_EQ(cellColour(d, 23, 61), 7);
-    EXPECT_EQ(textRow(d, 24).size(), 0u);            // round 3 is being thrown: not shown
+    EXPECT_EQ(textRow(d, 24).size(), 0u);                                 // round 3 is being thrown: not shown
     EXPECT_EQ(textRow(d, 25).substr(19), "ME: Ukko Heittonen 74.13 m.");  // the record of round 2
 
     EXPECT_EQ(comp.run(next), Step::FinalResults);

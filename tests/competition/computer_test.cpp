@@ -36,8 +36,8 @@ TEST(ComputerStep, DrawsThePaceRollFirstAndTheStopBiasSecond) {
     GameState& s = c.g.state;
     c.g.random.replay({0.6, 0.99});
     EXPECT_FALSE(computerStep(c.g));
-    EXPECT_EQ(s.aiPaceRoll, 2);  // floor(2 x 0.6 x 1.7) = floor(2.04)
-    EXPECT_EQ(s.aiStopBias, 3);  // floor(2 x 0.99 x 2) = floor(3.96)
+    EXPECT_EQ(s.aiPaceRoll, 2);    // floor(2 x 0.6 x 1.7) = floor(2.04)
+    EXPECT_EQ(s.aiStopBias, 3);    // floor(2 x 0.99 x 2) = floor(3.96)
     EXPECT_EQ(s.runSpeed, 0.06f);  // the roll equals the difficulty: a step
     EXPECT_EQ(s.computerTurn, 1);
 
@@ -70,12 +70,10 @@ TEST(ComputerStep, AngleStartAndTheTwoReleases) {
         bool rising, released;
     };
     const Case cases[] = {
-        {60.5f, 0, 0.5, false, false},    // bias 3: angle starts beyond 70
-        {70.5f, 0, 0.5, true, false},
-        {40.5f, 0, 0.0, true, false},     // bias 0: beyond 40
-        {138.5f, 1, 0.5, true, true},     // bias 3: position release beyond 138
-        {138, 1, 0.5, true, false},
-        {100, 2, 0.0, true, false},       // 30 x 2 = 60 is not beyond 60
+        {60.5f, 0, 0.5, false, false},                                     // bias 3: angle starts beyond 70
+        {70.5f, 0, 0.5, true, false},       {40.5f, 0, 0.0, true, false},  // bias 0: beyond 40
+        {138.5f, 1, 0.5, true, true},                                      // bias 3: position release beyond 138
+        {138, 1, 0.5, true, false},         {100, 2, 0.0, true, false},    // 30 x 2 = 60 is not beyond 60
         {100, 2.0099986f, 0.0, true, true},
     };
     for (const Case& k : cases) {

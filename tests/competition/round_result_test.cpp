@@ -31,17 +31,16 @@ TEST_P(BestRound, IsTheRoundStrictlyAboveTheOtherFive) {
     for (int slot = 1; slot <= 4; ++slot) EXPECT_EQ(s.player(slot).bestRound, c.expected) << "slot " << slot;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BestRound,
-    testing::Values(BestCase{"TieKeepsTheFirst", {50, 60, 60, 0, 0, 0}, 2, 2},
-                    BestCase{"TieWithTheFirstRound", {60, 50, 60, 0, 0, 0}, 1, 1},
-                    BestCase{"FirstAboveZero", {0, 0, 45, 0, 0, 0}, 0, 3},
-                    BestCase{"AllZeroStaysUnmarked", {0, 0, 0, 0, 0, 0}, 0, 0},
-                    BestCase{"AllZeroKeepsAnEarlierCompetitionsMark", {0, 0, 0, 0, 0, 0}, 5, 5},
-                    BestCase{"TiedAboveZeroKeepsTheOldMark", {30, 30, 0, 0, 0, 0}, 4, 4},
-                    BestCase{"LaterRoundBeatsByAHundredth", {62.1f, 62.11f, 0, 0, 0, 0}, 1, 2},
-                    BestCase{"SixthRound", {1, 2, 3, 4, 5, 5.01f}, 5, 6}),
-    [](const testing::TestParamInfo<BestCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BestRound,
+                         testing::Values(BestCase{"TieKeepsTheFirst", {50, 60, 60, 0, 0, 0}, 2, 2},
+                                         BestCase{"TieWithTheFirstRound", {60, 50, 60, 0, 0, 0}, 1, 1},
+                                         BestCase{"FirstAboveZero", {0, 0, 45, 0, 0, 0}, 0, 3},
+                                         BestCase{"AllZeroStaysUnmarked", {0, 0, 0, 0, 0, 0}, 0, 0},
+                                         BestCase{"AllZeroKeepsAnEarlierCompetitionsMark", {0, 0, 0, 0, 0, 0}, 5, 5},
+                                         BestCase{"TiedAboveZeroKeepsTheOldMark", {30, 30, 0, 0, 0, 0}, 4, 4},
+                                         BestCase{"LaterRoundBeatsByAHundredth", {62.1f, 62.11f, 0, 0, 0, 0}, 1, 2},
+                                         BestCase{"SixthRound", {1, 2, 3, 4, 5, 5.01f}, 5, 6}),
+                         [](const testing::TestParamInfo<BestCase>& info) { return std::string(info.param.name); });
 
 TEST(BestRound, EachSlotOnItsOwnResults) {
     GameState s;

@@ -13,8 +13,12 @@ std::string script(const std::string& snap) {
     std::string keys;
     for (int i = 0; i < 44; ++i) keys += i % 2 == 0 ? 'K' : 'j';
     return "key SPACE\nkey SPACE\n"
-           "type " + keys + "\nkey a\nidle 25\nkey s\n"
-           "snap " + snap + "\n"
+           "type " +
+           keys +
+           "\nkey a\nidle 25\nkey s\n"
+           "snap " +
+           snap +
+           "\n"
            "key SPACE\nidle 3\nkey ESC\n";
 }
 

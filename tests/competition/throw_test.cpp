@@ -23,27 +23,31 @@ void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ThrowCase> throwCases() {
     return {
-        {"V_40Steps_Angle30Frames", 1, alternate("a", "S", 40) + std::vector<std::string>{"LEFT"} + idleFrames(30) +
-                                            std::vector<std::string>{"RIGHT"},
+        {"V_40Steps_Angle30Frames", 1,
+         alternate("a", "S", 40) + std::vector<std::string>{"LEFT"} + idleFrames(30) +
+             std::vector<std::string>{"RIGHT"},
          74.13f, 72, 193, 2.399998664855957f, 0.929999589920044f, false},
-        {"V_RepeatedKeysCountOnce", 1, std::vector<std::string>{"a", "a", "A"} + alternate("s", "a", 29) +
-                                            std::vector<std::string>{"LEFT"} + idleFrames(20) +
-                                            std::vector<std::string>{"RIGHT"},
+        {"V_RepeatedKeysCountOnce", 1,
+         std::vector<std::string>{"a", "a", "A"} + alternate("s", "a", 29) + std::vector<std::string>{"LEFT"} +
+             idleFrames(20) + std::vector<std::string>{"RIGHT"},
          24.59f, 54, 138, 1.7999992370605469f, 0.6299998760223389f, false},
-        {"O_44Steps_Angle25Frames", 2, alternate("K", "j", 44) + std::vector<std::string>{"a"} + idleFrames(25) +
-                                            std::vector<std::string>{"s"},
+        {"O_44Steps_Angle25Frames", 2,
+         alternate("K", "j", 44) + std::vector<std::string>{"a"} + idleFrames(25) + std::vector<std::string>{"s"},
          78.41f, 71, 165, 2.639998435974121f, 0.7799997329711914f, false},
         // k k k j j K: three steps; the arrows mean nothing in this layout.
-        {"O_SameKeyTwiceCountsOnce", 2, std::vector<std::string>{"k", "k", "k", "j", "j", "K", "LEFT", "RIGHT", ""} +
-                                             std::vector<std::string>{"A"} + idleFrames(10) + std::vector<std::string>{"S"},
+        {"O_SameKeyTwiceCountsOnce", 2,
+         std::vector<std::string>{"k", "k", "k", "j", "j", "K", "LEFT", "RIGHT", ""} + std::vector<std::string>{"A"} +
+             idleFrames(10) + std::vector<std::string>{"S"},
          0, 21, 89, 0.17999999225139618f, 0.32999998331069946f, false},
         // 0.6 - 1.23 / 1.25 < 0: the javelin flies back and lands just behind the left edge's test.
-        {"V_Backward", 1, alternate("a", "s", 10) + std::vector<std::string>{"LEFT"} + idleFrames(40) +
-                              std::vector<std::string>{"RIGHT"},
+        {"V_Backward", 1,
+         alternate("a", "s", 10) + std::vector<std::string>{"LEFT"} + idleFrames(40) +
+             std::vector<std::string>{"RIGHT"},
          0, 52, 86, 0.5999999642372131f, 1.229999303817749f, false},
         // The angle key alone: the 151st angle step gives 4.53 and releases; at -3.624 px a frame the
         // javelin passes x = 0 in its second flight frame.
-        {"V_AngleOnly_AutoRelease", 1, std::vector<std::string>{"LEFT"} + idleFrames(150), 0, 151, 2, 0, 4.53000020980835f, false},
+        {"V_AngleOnly_AutoRelease", 1, std::vector<std::string>{"LEFT"} + idleFrames(150), 0, 151, 2, 0,
+         4.53000020980835f, false},
         // Angle 0, speed 0: it sinks from y = 285 and its front end passes 300 in the 47th frame.
         {"V_ThrowAtOnce", 1, std::vector<std::string>{"RIGHT"}, 0, 1, 47, 0, 0, false},
         {"V_StepsOnly_Overrun", 1, alternate("a", "s", 200), 0, 70, 0, 4.1999969482421875f, 0, true},
@@ -84,9 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Throws, HumanThrow, testing::ValuesIn(throwCases()),
 
 // Runs one throw and stops before the competition screen that would follow it.
 void runOneThrow(Competition& comp) {
-    comp.run(Step::CompetitionScreen, [&](Step s) {
-        return s == Step::CompetitionScreen && !comp.entered.empty();
-    });
+    comp.run(Step::CompetitionScreen, [&](Step s) { return s == Step::CompetitionScreen && !comp.entered.empty(); });
 }
 
 TEST(ThrowResult, ShowsTheDistanceAndKeepsThePictureOfTheThrow) {
@@ -102,7 +104,8 @@ TEST(ThrowResult, ShowsTheDistanceAndKeepsThePictureOfTheThrow) {
     const GameState& s = comp.state();
     EXPECT_NEAR(s.javelinTilt, 10, 1e-4);
     EXPECT_GT(s.javelinY + s.javelinTilt, 300);
-    EXPECT_EQ(pixelColour(d, static_cast<int>(std::lround(s.athleteX)), static_cast<int>(std::lround(s.javelinY + 5))), 15);
+    EXPECT_EQ(pixelColour(d, static_cast<int>(std::lround(s.athleteX)), static_cast<int>(std::lround(s.javelinY + 5))),
+              15);
     EXPECT_TRUE(comp.host.keys.empty());  // x and ESC were read and dropped before SPACE
     EXPECT_EQ(comp.g.end, GameEnd::Quit);
 }
@@ -119,10 +122,10 @@ TEST(ThrowResult, AnOverrunShowsZeroAndLeavesTheAthleteWhereItStopped) {
     EXPECT_EQ(s.recordDistance, 50);
     const int x = static_cast<int>(std::lround(s.athleteX));
     EXPECT_GT(s.athleteX - s.legSwing, 150);
-    EXPECT_EQ(pixelColour(d, x, 288), 1);   // body in athleteColour
-    EXPECT_EQ(pixelColour(d, x, 280), 12);  // head
+    EXPECT_EQ(pixelColour(d, x, 288), 1);       // body in athleteColour
+    EXPECT_EQ(pixelColour(d, x, 280), 12);      // head
     EXPECT_EQ(pixelColour(d, x + 8, 285), 15);  // javelin, level
-    EXPECT_EQ(pixelColour(d, 5, 288), 3);   // the start place is wiped out to the sky
+    EXPECT_EQ(pixelColour(d, 5, 288), 3);       // the start place is wiped out to the sky
     // Speed bar: 50 px per unit of 4.2 = 210 px, over the red ticks' row.
     EXPECT_EQ(pixelColour(d, 209, 315), 14);
     EXPECT_EQ(pixelColour(d, 211, 315), 0);
@@ -176,7 +179,8 @@ TEST(RunUp, TheStepFlagsCarryOverToTheNextThrowerInEitherLayout) {
 }
 
 TEST(RunUp, EscEndsTheProgramFromAnyKeyboardFrame) {
-    for (const auto& keys : {std::vector<std::string>{"ESC"}, std::vector<std::string>{"a", "s", "LEFT", "", "ESC", "RIGHT"}}) {
+    for (const auto& keys :
+         {std::vector<std::string>{"ESC"}, std::vector<std::string>{"a", "s", "LEFT", "", "ESC", "RIGHT"}}) {
         Competition comp(1, 1, 1);
         comp.type(keys);
         EXPECT_EQ(comp.run(), Step::End);

@@ -72,8 +72,8 @@ TEST(ReadSmallFile, RefusesWhatIsNoPlainFileAndSaysWhy) {
          disk::Step::NotPlainFile},
         {"a link to a device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
          disk::Fault::NotAccessible, disk::Step::NotPlainFile},
-        {"a link to itself", [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
-         disk::Fault::NotAccessible, disk::Step::Open},
+        {"a link to itself", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, disk::Fault::NotAccessible,
+         disk::Step::Open},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +210,8 @@ TEST(GameFolders, FromTheEnvironment) {
         const char *data, *settings;
     } cases[] = {
         {"/d", "/c", "/home/anna", "/d/vartemaani", "/c/vartemaani"},
-        {std::nullopt, std::nullopt, "/home/anna", "/home/anna/.local/share/vartemaani", "/home/anna/.config/vartemaani"},
+        {std::nullopt, std::nullopt, "/home/anna", "/home/anna/.local/share/vartemaani",
+         "/home/anna/.config/vartemaani"},
         {"d", "", "/home/anna", "/home/anna/.local/share/vartemaani", "/home/anna/.config/vartemaani"},
         {std::nullopt, "/c", "home/anna", "", "/c/vartemaani"},  // a relative home: as if unset
         {std::nullopt, std::nullopt, std::nullopt, "", ""},
@@ -262,13 +263,11 @@ TEST(FreshFolder, OnlyTheFoldersOfProcessesThatNoLongerRunAreRemoved) {
         bool folder;
         bool removed;
     } entries[] = {
-        {"vm-test-" + dead + "-0123abcd", true, true},
-        {"vm-test-" + dead + "-89efABCD", true, true},
+        {"vm-test-" + dead + "-0123abcd", true, true},   {"vm-test-" + dead + "-89efABCD", true, true},
         {"vm-test-" + alive + "-0123abcd", true, false},  // its maker runs
         {"vm-test-" + own + "-0123abcd", true, false},    // this process's own
         {"vm-test-" + dead + "-0123abc", true, false},    // not the name's form
-        {"vm-test-" + dead + "-0123abcz", true, false},
-        {"vm-test--0123abcd", true, false},
+        {"vm-test-" + dead + "-0123abcz", true, false},  {"vm-test--0123abcd", true, false},
         {"vm-other-" + dead + "-0123abcd", true, false},  // another prefix
         {"vm-test-" + dead + "-00000000", false, false},  // a file
     };

@@ -18,7 +18,7 @@ TEST(StartUp, TheWarningScreenLeadsToTheDefaultsAndTheMainMenu) {
     Game g(host, host);
     g.directory = recordDirectory();
     GameState& s = g.state;
-    s.player(2).control = kComputer;  // never touched by the defaults
+    s.player(2).control = kComputer;    // never touched by the defaults
     const RunOutcome out = runGame(g);  // the main menu's first poll finds the keys used up
     EXPECT_TRUE(out.endedWith(HostEnd::ScriptUsedUp));
     EXPECT_EQ(host.steps,
@@ -66,7 +66,6 @@ TEST(Flow, AClosedWindowEndsTheRunInTheStartUpMode) {
     EXPECT_EQ(out.exitStatus(), 0);
     EXPECT_EQ(gc.display.mode(), ScreenMode::Text);
 }
-
 
 // A failure that is none of the run's ends (here the machine running out of memory at a keyboard read)
 // ends the run with the host shut down and the failure named; the game's own ends pass through as runGame's.

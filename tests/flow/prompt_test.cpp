@@ -76,11 +76,11 @@ const Keys kBackToStart = {kDown, kDown, kDown, kDown, kDown, " ", " "};
 struct Case {
     const char* what;
     Language language;
-    Keys keys;        // until the run stops, waiting at the prompt checked
+    Keys keys;  // until the run stops, waiting at the prompt checked
     PromptKind kind;
     Step step;
     int player;
-    std::string keysSaid;  // UTF-8
+    std::string keysSaid;   // UTF-8
     std::string text = "";  // UTF-8, when it is worth checking
 };
 
@@ -107,18 +107,17 @@ TEST_P(Prompts, TheGameSaysWhichKeysItTakesAndWhatTheyDo) {
 }
 
 const Case kCases[] = {
-    {"warning", Language::Finnish, {""}, PromptKind::GoOn, Step::WarningScreen, 0,
-     "SPACE=goon:Jatka ESC=goon:Jatka"},
+    {"warning", Language::Finnish, {""}, PromptKind::GoOn, Step::WarningScreen, 0, "SPACE=goon:Jatka ESC=goon:Jatka"},
     {"menu first item", Language::Finnish, kToMenu + Keys{""}, PromptKind::Menu, Step::MainMenu, 0,
      "DOWN=next:Alas SPACE=choose:Valitse", "Aloita peli"},
     {"menu rounds", Language::Finnish, kToMenu + Keys{kDown, kDown, ""}, PromptKind::Menu, Step::MainMenu, 0,
      "UP=previous:Ylös DOWN=next:Alas LEFT=less:Vähemmän RIGHT=more:Enemmän"},
     {"menu rounds at most", Language::Finnish, kToMenu + Keys{kDown, kDown, kRight, kRight, kRight, ""},
      PromptKind::Menu, Step::MainMenu, 0, "UP=previous:Ylös DOWN=next:Alas LEFT=less:Vähemmän"},
-    {"menu rounds at least", Language::Finnish, kToMenu + Keys{kDown, kDown, kLeft, kLeft, ""},
-     PromptKind::Menu, Step::MainMenu, 0, "UP=previous:Ylös DOWN=next:Alas RIGHT=more:Enemmän"},
-    {"menu last item", Language::Finnish, kToMenu + Keys{kDown, kDown, kDown, kDown, kDown, ""},
-     PromptKind::Menu, Step::MainMenu, 0, "UP=previous:Ylös SPACE=choose:Valitse", "Lopetus"},
+    {"menu rounds at least", Language::Finnish, kToMenu + Keys{kDown, kDown, kLeft, kLeft, ""}, PromptKind::Menu,
+     Step::MainMenu, 0, "UP=previous:Ylös DOWN=next:Alas RIGHT=more:Enemmän"},
+    {"menu last item", Language::Finnish, kToMenu + Keys{kDown, kDown, kDown, kDown, kDown, ""}, PromptKind::Menu,
+     Step::MainMenu, 0, "UP=previous:Ylös SPACE=choose:Valitse", "Lopetus"},
     {"instructions", Language::Finnish, kToMenu + Keys{kDown, kDown, kDown, " ", ""}, PromptKind::GoOn,
      Step::Instructions, 0, "SPACE=goon:Jatka"},
     {"settings count", Language::Finnish, kToSettings + Keys{""}, PromptKind::Menu, Step::Settings, 0,
@@ -137,17 +136,16 @@ const Case kCases[] = {
      "1=answer:Taso 1 2=answer:Taso 2 3=answer:Taso 3", "Koneen vaikeustaso (1-3)"},
     {"control question in English", Language::English, kNamed, PromptKind::Question, Step::Settings, 1,
      "c=answer:Computer h=answer:Human", "Computer or human?"},
-    {"hand question in English", Language::English, kNamed + Keys{"h", ""}, PromptKind::Question,
-     Step::Settings, 1, "l=answer:Left r=answer:Right", "Choose your hand."},
+    {"hand question in English", Language::English, kNamed + Keys{"h", ""}, PromptKind::Question, Step::Settings, 1,
+     "l=answer:Left r=answer:Right", "Choose your hand."},
     {"run-up, layout O", Language::Finnish, kToRunUp + Keys{""}, PromptKind::RunUp, Step::RunUp, 1,
      "j=step:Vauhti k=step:Vauhti a=angle:Kulma s=throw:Heitto ESC=leave:Lopeta"},
     {"run-up after a step", Language::Finnish, kToRunUp + Keys{"k", ""}, PromptKind::RunUp, Step::RunUp, 1,
      "j=step:Vauhti k=step:Vauhti(later) a=angle:Kulma s=throw:Heitto ESC=leave:Lopeta"},
     {"run-up with the angle rising", Language::Finnish, kToRunUp + Keys{"k", "j", "a", ""}, PromptKind::RunUp,
      Step::RunUp, 1, "j=step:Vauhti(later) k=step:Vauhti a=angle:Kulma(later) s=throw:Heitto ESC=leave:Lopeta"},
-    {"run-up, layout V in English", Language::English,
-     kNamed + Keys{"h", "l"} + kBackToStart + Keys{""}, PromptKind::RunUp,
-     Step::RunUp, 1, "a=step:Run s=step:Run LEFT=angle:Angle RIGHT=throw:Throw ESC=leave:Quit"},
+    {"run-up, layout V in English", Language::English, kNamed + Keys{"h", "l"} + kBackToStart + Keys{""},
+     PromptKind::RunUp, Step::RunUp, 1, "a=step:Run s=step:Run LEFT=angle:Angle RIGHT=throw:Throw ESC=leave:Quit"},
     {"throw result", Language::Finnish, kToRunUp + Keys{"s", ""}, PromptKind::GoOn, Step::ThrowResult, 1,
      "SPACE=goon:Jatka"},
     {"next thrower", Language::Finnish, kToRunUp + Keys{"s", " ", ""}, PromptKind::RunUp, Step::RunUp, 2,
@@ -157,13 +155,11 @@ const Case kCases[] = {
      PromptKind::GoOn, Step::FinalResults, 0, "SPACE=goon:Go on"},
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, Prompts, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* c = info.param.what; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryStep, Prompts, testing::ValuesIn(kCases), [](const testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
 
 // A computer athlete's run-up names the thrower and takes no key; the flight after it none either.
 TEST(Prompts, AComputersRunUpTakesNoKey) {
@@ -205,10 +201,14 @@ TEST(Prompts, EachPromptIsSaidOnceUntilItChanges) {
     std::vector<std::pair<PromptKind, Step>> said;
     for (const Prompt& p : host.prompts) said.emplace_back(p.kind, p.step);
     using P = PromptKind;
-    EXPECT_EQ(said, (std::vector<std::pair<PromptKind, Step>>{
-                        {P::Nothing, Step::WarningScreen}, {P::GoOn, Step::WarningScreen},
-                        {P::Nothing, Step::StartUpDefaults}, {P::Nothing, Step::MainMenu}, {P::Menu, Step::MainMenu},
-                        {P::Nothing, Step::CompetitionScreen}, {P::Nothing, Step::RunUp}, {P::RunUp, Step::RunUp}}));
+    EXPECT_EQ(said, (std::vector<std::pair<PromptKind, Step>>{{P::Nothing, Step::WarningScreen},
+                                                              {P::GoOn, Step::WarningScreen},
+                                                              {P::Nothing, Step::StartUpDefaults},
+                                                              {P::Nothing, Step::MainMenu},
+                                                              {P::Menu, Step::MainMenu},
+                                                              {P::Nothing, Step::CompetitionScreen},
+                                                              {P::Nothing, Step::RunUp},
+                                                              {P::RunUp, Step::RunUp}}));
 }
 
 // The tamper warning says that it takes no key, ever.

@@ -16,7 +16,8 @@ TEST(Words, EveryLanguageNamesEveryWordOnceInCodePage437) {
         std::set<int> named;
         for (int i = 0; i < table.count; ++i) {
             const WordText& w = table.words[i];
-            EXPECT_TRUE(named.insert(static_cast<int>(w.word)).second) << "word " << static_cast<int>(w.word) << " twice";
+            EXPECT_TRUE(named.insert(static_cast<int>(w.word)).second)
+                << "word " << static_cast<int>(w.word) << " twice";
             ASSERT_NE(w.text, nullptr);
             EXPECT_FALSE(std::string(w.text).empty()) << "word " << static_cast<int>(w.word);
             // Nothing is lost on the way to the screen: the code page has every character.
@@ -46,7 +47,7 @@ TEST(Words, LanguagesAreFoundByTheirCodes) {
         std::optional<Language> language;
     };
     const Case cases[] = {{"fi", Language::Finnish}, {"en", Language::English}, {"EN", Language::English},
-                          {"Fi", Language::Finnish}, {"sv", std::nullopt},     {"", std::nullopt},
+                          {"Fi", Language::Finnish}, {"sv", std::nullopt},      {"", std::nullopt},
                           {"english", std::nullopt}, {"en ", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(languageOfCode(c.code), c.language) << '"' << c.code << '"';
     for (Language language : kLanguages) EXPECT_EQ(languageOfCode(languageCode(language)), language);

@@ -49,17 +49,17 @@ TEST(InputMap, DefaultButtonsTypeWhatThePromptTakes) {
         std::string expected;
         Language language = Language::Finnish;
     } const cases[] = {
-        {B::A, &kMenu, " "},             // Choose
+        {B::A, &kMenu, " "},  // Choose
         {B::Down, &kMenu, kDown},
-        {B::Up, &kMenu, ""},              // the first item has nothing above it
-        {B::Left, &kMenu, ""},            // nor a number to change
+        {B::Up, &kMenu, ""},    // the first item has nothing above it
+        {B::Left, &kMenu, ""},  // nor a number to change
         {B::Left, &kRounds, kLeft},
         {B::Right, &kRounds, kRight},
-        {B::A, &kRounds, ""},             // SPACE does nothing on the number of rounds
+        {B::A, &kRounds, ""},  // SPACE does nothing on the number of rounds
         {B::Left, &kSettings, kLeft},
-        {B::Up, &kSettings, kUp},         // the settings' cursor wraps round
-        {B::B, &kMenu, ""},               // no ESC where the game drops it
-        {B::Start, &kMenu, ""},           // nor ENTER
+        {B::Up, &kSettings, kUp},  // the settings' cursor wraps round
+        {B::B, &kMenu, ""},        // no ESC where the game drops it
+        {B::Start, &kMenu, ""},    // nor ENTER
         {B::B, &kResult, ""},
         {B::A, &kResult, " "},
         // The questions: A, B and X answer in the order the screen lists them.
@@ -115,7 +115,8 @@ TEST(InputMap, TheControllersHelpSaysWhatEachButtonDoesInTheLanguage) {
         {&kMenu, Language::Finnish, "Ohjain: Down Alas \u00b7 A Valitse"},
         {&kRounds, Language::English, "Controller: Up Up \u00b7 Down Down \u00b7 Left Fewer \u00b7 Right More"},
         {&kControl, Language::English, "Controller: A Computer \u00b7 B Human"},
-        {&kRunUpO, Language::Finnish, "Ohjain: LB/RB Vauhti vuorotellen \u00b7 X Kulma \u00b7 Y Heitto \u00b7 B Lopeta"},
+        {&kRunUpO, Language::Finnish,
+         "Ohjain: LB/RB Vauhti vuorotellen \u00b7 X Kulma \u00b7 Y Heitto \u00b7 B Lopeta"},
         {&kName, Language::English,
          "Controller: Up/Down Letter A \u00b7 A Type \u00b7 B Erase \u00b7 X Space \u00b7 Y Clear \u00b7 Start Done"},
     };
@@ -130,9 +131,17 @@ TEST(NameChooser, TheButtonsChooseTypeEraseAndEndAName) {
         PadButton button;
         std::string typed;
     } const presses[] = {
-        {PadButton::A, "A"},          {PadButton::Down, ""},  {PadButton::Down, ""}, {PadButton::Right, "C"},
-        {PadButton::Up, ""},          {PadButton::A, "B"},    {PadButton::X, " "},   {PadButton::B, keys::kBackspace},
-        {PadButton::Left, keys::kBackspace}, {PadButton::Y, keys::kEsc}, {PadButton::Start, keys::kEnter},
+        {PadButton::A, "A"},
+        {PadButton::Down, ""},
+        {PadButton::Down, ""},
+        {PadButton::Right, "C"},
+        {PadButton::Up, ""},
+        {PadButton::A, "B"},
+        {PadButton::X, " "},
+        {PadButton::B, keys::kBackspace},
+        {PadButton::Left, keys::kBackspace},
+        {PadButton::Y, keys::kEsc},
+        {PadButton::Start, keys::kEnter},
         {PadButton::Guide, ""},
     };
     for (const Press& p : presses) EXPECT_EQ(chooser.press(p.button), p.typed) << padButtonName(p.button);
@@ -173,11 +182,23 @@ TEST(InputMap, KeyNamesGiveTheirKeyStrings) {
         const char* name;
         std::optional<std::string> expected;
     } const cases[] = {
-        {"SPACE", " "},       {"space", " "},          {"ESC", "\x1b"},       {"ENTER", "\r"},
-        {"UP", keys::kUp},    {"Left", keys::kLeft},   {"F11", keys::scan(133)}, {"a", "a"},
-        {"A", "A"},           {"\xc3\xa4", "\x84"},    {"\xc3\x96", "\x99"},   {"code:7", "\x07"},
-        {"scan:59", keys::scan(59)}, {"code:256", std::nullopt}, {"\xe2\x82\xac", std::nullopt},
-        {"SPACEBAR", std::nullopt}, {"", std::nullopt},
+        {"SPACE", " "},
+        {"space", " "},
+        {"ESC", "\x1b"},
+        {"ENTER", "\r"},
+        {"UP", keys::kUp},
+        {"Left", keys::kLeft},
+        {"F11", keys::scan(133)},
+        {"a", "a"},
+        {"A", "A"},
+        {"\xc3\xa4", "\x84"},
+        {"\xc3\x96", "\x99"},
+        {"code:7", "\x07"},
+        {"scan:59", keys::scan(59)},
+        {"code:256", std::nullopt},
+        {"\xe2\x82\xac", std::nullopt},
+        {"SPACEBAR", std::nullopt},
+        {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(keyStringOfName(c.name), c.expected) << c.name;
 }
@@ -204,14 +225,14 @@ TEST(InputMap, KeysOfOnesOwnRemapKeysAndButtons) {
         std::string expected;
     } const cases[] = {
         {"q", &menu, "a"},
-        {"q", &runUpO, "a"},            // a plain key stays the key at every prompt
-        {"w", &runUpV, "s"},            // a run-up's key follows the layout
+        {"q", &runUpO, "a"},  // a plain key stays the key at every prompt
+        {"w", &runUpV, "s"},  // a run-up's key follows the layout
         {"w", &runUpO, "k"},
         {"w", &menu, ""},
         {" ", &menu, keys::kEnter},
-        {"=", &runUpO, keys::kEsc},     // ESC bound to a key is typed everywhere
+        {"=", &runUpO, keys::kEsc},  // ESC bound to a key is typed everywhere
         {"=", &menu, keys::kEsc},
-        {"z", &menu, "z"},              // a key not bound types itself
+        {"z", &menu, "z"},  // a key not bound types itself
         {kUp, &menu, kUp},
         // A name takes every character as it is typed.
         {"q", &name, "q"},
@@ -247,4 +268,3 @@ TEST(InputMap, BadLinesAreReportedWithTheirNumbersAndLeftOut) {
     EXPECT_EQ(map.forKey("q", menu), "a");  // the bad line after it did not undo it
     EXPECT_EQ(map.forKey("w", menu), "s");
 }
-

@@ -17,6 +17,7 @@ TEST(KeyFeed, HandsOverInOrderAndDropsBeyondAFullQueue) {
     feed.moveInto(queue);
     EXPECT_TRUE(feed.empty());
     EXPECT_EQ(queue.pop(), "x");
-    for (size_t i = 0; i + 1 < KeyQueue::kCapacity; ++i) EXPECT_EQ(queue.pop(), std::string(1, static_cast<char>('a' + i)));
+    for (size_t i = 0; i + 1 < KeyQueue::kCapacity; ++i)
+        EXPECT_EQ(queue.pop(), std::string(1, static_cast<char>('a' + i)));
     EXPECT_TRUE(queue.empty());
 }

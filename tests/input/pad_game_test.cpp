@@ -116,15 +116,16 @@ TEST(PadGame, AWholeGameByAControllerAlone) {
         SCOPED_TRACE(languageCode(language));
         PadHost host;
         const std::vector<Pump> menus = {
-            {B::A}, {B::Down}, {B::A},                    // warning, "Aseta pelaajat"
-            {B::Left}, {B::Left},                         // four players down to two
-            {B::Down}, {B::Down}, {B::A},                 // player 1's name
-            {B::Y}, {B::Down}, {B::Down}, {B::A}, {B::Up}, {B::A}, {B::X}, {B::Up}, {B::A}, {B::Start}, {},  // "CB A"
-            {B::B}, {B::B},                               // human, layout "O"
-            {B::Down}, {B::A}, {B::A}, {B::Start}, {},     // player 2 is "A"
-            {B::A}, {B::B},                               // computer, level 2
-            {B::Up}, {B::Up}, {B::A},                     // "Takaisin"
-            {B::Down}, {B::Down}, {B::Left}, {B::Left}, {B::Up}, {B::Up}, {B::A},  // one round, start
+            {B::A},    {B::Down}, {B::A},  // warning, "Aseta pelaajat"
+            {B::Left}, {B::Left},          // four players down to two
+            {B::Down}, {B::Down}, {B::A},  // player 1's name
+            {B::Y},    {B::Down}, {B::Down},  {B::A},     {B::Up}, {B::A},  {B::X},
+            {B::Up},   {B::A},    {B::Start}, {},                                    // "CB A"
+            {B::B},    {B::B},                                                       // human, layout "O"
+            {B::Down}, {B::A},    {B::A},     {B::Start}, {},                        // player 2 is "A"
+            {B::A},    {B::B},                                                       // computer, level 2
+            {B::Up},   {B::Up},   {B::A},                                            // "Takaisin"
+            {B::Down}, {B::Down}, {B::Left},  {B::Left},  {B::Up}, {B::Up}, {B::A},  // one round, start
         };
         for (const Pump& p : menus) host.pumps.push_back(p);
         host.playOn = true;

@@ -58,9 +58,11 @@ std::filesystem::path scratch(const std::string& name) {
 // A picture of the mode's size with a few drawn details, in the palette's colours.
 std::vector<uint32_t> somePicture(PictureSize p) {
     std::vector<uint32_t> argb(static_cast<size_t>(p.width) * p.height, 0xFF000000u | kVgaPalette[3]);
-    for (int x = 0; x < p.width; ++x) argb[static_cast<size_t>(p.height / 2) * p.width + x] = 0xFF000000u | kVgaPalette[15];
+    for (int x = 0; x < p.width; ++x)
+        argb[static_cast<size_t>(p.height / 2) * p.width + x] = 0xFF000000u | kVgaPalette[15];
     for (int y = 0; y < p.height; y += 7)
-        for (int x = y % 11; x < p.width; x += 13) argb[static_cast<size_t>(y) * p.width + x] = 0xFF000000u | kVgaPalette[(x + y) % 16];
+        for (int x = y % 11; x < p.width; x += 13)
+            argb[static_cast<size_t>(y) * p.width + x] = 0xFF000000u | kVgaPalette[(x + y) % 16];
     return argb;
 }
 
@@ -69,8 +71,8 @@ std::vector<uint32_t> somePicture(PictureSize p) {
 TEST(Screenshot, FourToThreeInWholeBlocksWithSquarePixels) {
     const struct {
         PictureSize picture, saved;
-    } cases[] = {{{320, 200}, {1600, 1200}}, {{640, 200}, {3200, 2400}}, {{640, 480}, {640, 480}},
-                 {{640, 400}, {3200, 2400}}};
+    } cases[] = {
+        {{320, 200}, {1600, 1200}}, {{640, 200}, {3200, 2400}}, {{640, 480}, {640, 480}}, {{640, 400}, {3200, 2400}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height));
         EXPECT_EQ(screenshotSize(c.picture).width, c.saved.width);
@@ -97,8 +99,7 @@ TEST(Screenshot, FourToThreeInWholeBlocksWithSquarePixels) {
         // blocks of one is no bigger than the runner's picture but for its pHYs chunk.
         if (bw > 1 || bh > 1)
             EXPECT_LE(std::filesystem::file_size(shot) * 100, static_cast<uintmax_t>(r.width) * r.height * 3);
-        else
-            EXPECT_LE(std::filesystem::file_size(shot), std::filesystem::file_size(plain) + 21);
+        else EXPECT_LE(std::filesystem::file_size(shot), std::filesystem::file_size(plain) + 21);
         // The runner's plain pictures stay as they were: the mode's own pixels, no pHYs chunk.
         ReadBack p;
         ASSERT_TRUE(readBack(plain, p));

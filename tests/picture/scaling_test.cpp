@@ -16,8 +16,8 @@ const PictureSize kModes[] = {kLow, kMenu, kField, kText};
 std::string describe(const ScaleLayout& l) {
     const char* filters[] = {"none", "linear", "nearest"};
     return std::to_string(l.x) + "," + std::to_string(l.y) + " " + std::to_string(l.width) + "x" +
-           std::to_string(l.height) + " blocks " + std::to_string(l.blockWidth) + "x" +
-           std::to_string(l.blockHeight) + " " + filters[static_cast<int>(l.filter)];
+           std::to_string(l.height) + " blocks " + std::to_string(l.blockWidth) + "x" + std::to_string(l.blockHeight) +
+           " " + filters[static_cast<int>(l.filter)];
 }
 
 constexpr ScaleFilter kNone = ScaleFilter::None, kLinear = ScaleFilter::Linear, kPick = ScaleFilter::Nearest;
@@ -38,13 +38,13 @@ TEST(ScaleLayout, WindowSizes) {
         {Scaling::Sharp, kField, 1920, 1080, {240, 0, 1440, 1080, 3, 3, kLinear}},  // full screen
         {Scaling::Sharp, kField, 1366, 768, {171, 0, 1024, 768, 2, 2, kLinear}},
         {Scaling::Sharp, kField, 800, 600, {0, 0, 800, 600, 2, 2, kLinear}},
-        {Scaling::Sharp, kField, 1001, 751, {0, 0, 1000, 750, 2, 2, kLinear}},      // odd
-        {Scaling::Sharp, kField, 1000, 2000, {0, 625, 1000, 750, 2, 2, kLinear}},   // tall
-        {Scaling::Sharp, kField, 3000, 600, {1100, 0, 800, 600, 2, 2, kLinear}},    // wide
-        {Scaling::Sharp, kMenu, 1280, 960, {0, 0, 1280, 960, 2, 5, kLinear}},       // rows of 4.8
+        {Scaling::Sharp, kField, 1001, 751, {0, 0, 1000, 750, 2, 2, kLinear}},     // odd
+        {Scaling::Sharp, kField, 1000, 2000, {0, 625, 1000, 750, 2, 2, kLinear}},  // tall
+        {Scaling::Sharp, kField, 3000, 600, {1100, 0, 800, 600, 2, 2, kLinear}},   // wide
+        {Scaling::Sharp, kMenu, 1280, 960, {0, 0, 1280, 960, 2, 5, kLinear}},      // rows of 4.8
         {Scaling::Sharp, kMenu, 1920, 1080, {240, 0, 1440, 1080, 3, 6, kLinear}},
         {Scaling::Sharp, kLow, 1280, 720, {160, 0, 960, 720, 3, 4, kLinear}},
-        {Scaling::Sharp, kLow, 1600, 1200, {0, 0, 1600, 1200, 5, 6, kNone}},        // 320 x 200 exactly 4:3
+        {Scaling::Sharp, kLow, 1600, 1200, {0, 0, 1600, 1200, 5, 6, kNone}},  // 320 x 200 exactly 4:3
         {Scaling::Sharp, kText, 640, 480, {0, 0, 640, 480, 1, 2, kLinear}},
         // Whole blocks only: the largest block of about the mode pixel's shape, black around it.
         {Scaling::WholeBlocks, kLow, 1920, 1080, {320, 40, 1280, 1000, 4, 5, kNone}},
@@ -78,8 +78,8 @@ TEST(ScaleLayout, InsideCentredAndNeverBelowThePicture) {
                 for (int s = 0; s < kScalingCount; ++s) {
                     const Scaling scaling = static_cast<Scaling>(s);
                     const ScaleLayout l = scaleLayout(scaling, p, w, h);
-                    const std::string where = std::string(scalingName(scaling)) + " " + std::to_string(p.width) +
-                                              "x" + std::to_string(p.height) + " in " + std::to_string(w) + "x" +
+                    const std::string where = std::string(scalingName(scaling)) + " " + std::to_string(p.width) + "x" +
+                                              std::to_string(p.height) + " in " + std::to_string(w) + "x" +
                                               std::to_string(h) + ": " + describe(l);
                     ASSERT_GE(l.x, 0) << where;
                     ASSERT_GE(l.y, 0) << where;
@@ -112,10 +112,10 @@ TEST(ScaleLayout, InsideCentredAndNeverBelowThePicture) {
 }
 
 TEST(FourToThreeBlocks, ScreenshotSizes) {
-    EXPECT_EQ(fourToThreeBlocks(kLow), (BlockSize{5, 6}));     // 1600 x 1200
-    EXPECT_EQ(fourToThreeBlocks(kMenu), (BlockSize{5, 12}));   // 3200 x 2400
-    EXPECT_EQ(fourToThreeBlocks(kField), (BlockSize{1, 1}));   // 640 x 480
-    EXPECT_EQ(fourToThreeBlocks(kText), (BlockSize{5, 6}));    // 3200 x 2400
+    EXPECT_EQ(fourToThreeBlocks(kLow), (BlockSize{5, 6}));    // 1600 x 1200
+    EXPECT_EQ(fourToThreeBlocks(kMenu), (BlockSize{5, 12}));  // 3200 x 2400
+    EXPECT_EQ(fourToThreeBlocks(kField), (BlockSize{1, 1}));  // 640 x 480
+    EXPECT_EQ(fourToThreeBlocks(kText), (BlockSize{5, 6}));   // 3200 x 2400
 }
 
 TEST(ScalingNames, CycleAndReadBack) {
@@ -186,8 +186,7 @@ std::vector<uint32_t> referenceScale(const std::vector<uint32_t>& argb, PictureS
                 c = 0xFF000000u;
                 for (int shift : {0, 8, 16}) {
                     const double top = channel(block(x0, y0), shift) * (1 - fx) + channel(block(x1, y0), shift) * fx;
-                    const double bottom =
-                        channel(block(x0, y1), shift) * (1 - fx) + channel(block(x1, y1), shift) * fx;
+                    const double bottom = channel(block(x0, y1), shift) * (1 - fx) + channel(block(x1, y1), shift) * fx;
                     c |= static_cast<uint32_t>(std::lround(top * (1 - fy) + bottom * fy)) << shift;
                 }
             }
@@ -207,7 +206,7 @@ TEST(PictureScaler, MatchesTheLiteralTwoStages) {
     const struct {
         PictureSize picture;
         int windowWidth, windowHeight;
-    } cases[] = {{{32, 20}, 128, 96}, {{32, 20}, 71, 53}, {{64, 48}, 80, 60}, {{64, 48}, 144, 108},
+    } cases[] = {{{32, 20}, 128, 96}, {{32, 20}, 71, 53}, {{64, 48}, 80, 60},  {{64, 48}, 144, 108},
                  {{64, 20}, 100, 75}, {{64, 40}, 64, 48}, {{32, 20}, 160, 120}};
     uint32_t seed = 1;
     for (const auto& c : cases) {
@@ -310,9 +309,9 @@ TEST(PictureScaler, AChangedAreaRedrawnAloneGivesTheWholePicture) {
         PictureSize picture;
         int windowWidth, windowHeight;
         Area changed;
-    } cases[] = {{{32, 20}, 128, 96, {5, 7, 8, 8}},   {{32, 20}, 71, 53, {0, 0, 32, 3}},
+    } cases[] = {{{32, 20}, 128, 96, {5, 7, 8, 8}},      {{32, 20}, 71, 53, {0, 0, 32, 3}},
                  {{64, 48}, 144, 108, {63, 47, 64, 48}}, {{64, 20}, 100, 75, {10, 10, 30, 14}},
-                 {{64, 48}, 80, 60, {0, 20, 1, 21}},    {{32, 20}, 160, 120, {0, 0, 32, 20}}};
+                 {{64, 48}, 80, 60, {0, 20, 1, 21}},     {{32, 20}, 160, 120, {0, 0, 32, 20}}};
     uint32_t seed = 100;
     for (const auto& c : cases) {
         for (int s = 0; s < kScalingCount; ++s) {

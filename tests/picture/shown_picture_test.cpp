@@ -57,13 +57,18 @@ TEST(ShownPicture, AreasThatDifferFromTheLastShown) {
         {"the same again: nothing", ScreenMode::Low320x200, &a, false, {}},
         {"two rows close together: one band", ScreenMode::Low320x200, &near, false, {{3, 5, 8, 6 + kGap}}},
         {"what was sent is remembered", ScreenMode::Low320x200, &near, false, {}},
-        {"two rows a gap apart: a band each", ScreenMode::Low320x200, &apart, false,
+        {"two rows a gap apart: a band each",
+         ScreenMode::Low320x200,
+         &apart,
+         false,
          {{10, 100, 11, 101}, {2, 101 + kGap, 3, 102 + kGap}}},
         {"the top left pixel", ScreenMode::Low320x200, &top, false, {{0, 0, 1, 1}}},
-        {"back to the first (the top row and row 5 close: one band)", ScreenMode::Low320x200, &a, false,
+        {"back to the first (the top row and row 5 close: one band)",
+         ScreenMode::Low320x200,
+         &a,
+         false,
          {{0, 0, 8, 6 + kGap}, {10, 100, 11, 101}, {2, 101 + kGap, 3, 102 + kGap}}},
-        {"too many bands: one around them all", ScreenMode::Low320x200, &scattered, false,
-         {{0, 3, 16, scatteredEnd}}},
+        {"too many bands: one around them all", ScreenMode::Low320x200, &scattered, false, {{0, 3, 16, scatteredEnd}}},
         {"the same pixels in another mode: all of it", ScreenMode::Menu640x200, &scattered, false, {{0, 0, 16, 200}}},
         {"forgotten: all of it", ScreenMode::Menu640x200, &scattered, true, {{0, 0, 16, 200}}},
         {"and then nothing", ScreenMode::Menu640x200, &scattered, false, {}},
@@ -93,11 +98,29 @@ TEST(ShownPicture, TheDrawnRowsHoldEveryChange) {
         {"a filled box over itself", [](Display& d) { d.fillBox(100, 60, 140, 75, 3); }},
         {"an ellipse", [](Display& d) { d.drawEllipse(160, 100, 40, 12, 0.5); }},
         {"a flood fill", [](Display& d) { d.floodFill(160, 100, 9, 12); }},
-        {"text", [](Display& d) { d.moveCursor(3, 5); d.printText("Heitto"); }},
-        {"the same text again", [](Display& d) { d.moveCursor(3, 5); d.printText("Heitto"); }},
-        {"a number", [](Display& d) { d.moveCursor(4, 2); d.printNumber(85.23); }},
+        {"text",
+         [](Display& d) {
+             d.moveCursor(3, 5);
+             d.printText("Heitto");
+         }},
+        {"the same text again",
+         [](Display& d) {
+             d.moveCursor(3, 5);
+             d.printText("Heitto");
+         }},
+        {"a number",
+         [](Display& d) {
+             d.moveCursor(4, 2);
+             d.printNumber(85.23);
+         }},
         {"the cursor's mark", [](Display& d) { d.invertCursorCell(); }},
-        {"a scroll", [](Display& d) { d.moveCursor(24, 1); d.printText("x"); d.endLine(); d.printText("y"); }},
+        {"a scroll",
+         [](Display& d) {
+             d.moveCursor(24, 1);
+             d.printText("x");
+             d.endLine();
+             d.printText("y");
+         }},
         {"the screen cleared", [](Display& d) { d.clearScreen(); }},
         {"a line after the clear", [](Display& d) { d.drawLine(5, 5, 60, 7, 14); }},
     };

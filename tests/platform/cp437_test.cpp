@@ -38,17 +38,19 @@ TEST(Cp437, DecodeUtf8ReadsWholeCharactersAndRefusesBrokenOnes) {
         {"ä!", U'ä', 2, true},
         {"€", U'€', 3, true},
         {"\xF0\x9F\x98\x80", 0x1F600, 4, true},
-        {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, true},     // the last code point
-        {"\x80", U'\uFFFD', 1, false},                // a continuation byte alone
-        {"\xC3", U'\uFFFD', 1, false},                // cut short
-        {"\xC3" "a", U'\uFFFD', 1, false},            // the next byte is no continuation
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, true},  // the last code point
+        {"\x80", U'\uFFFD', 1, false},            // a continuation byte alone
+        {"\xC3", U'\uFFFD', 1, false},            // cut short
+        {"\xC3"
+         "a",
+         U'\uFFFD', 1, false},  // the next byte is no continuation
         {"\xE2\x82", U'\uFFFD', 1, false},
-        {"\xC0\x80", U'\uFFFD', 1, false},            // over-long forms of 0 and '/'
+        {"\xC0\x80", U'\uFFFD', 1, false},  // over-long forms of 0 and '/'
         {"\xC1\xAF", U'\uFFFD', 1, false},
         {"\xE0\x80\xAF", U'\uFFFD', 1, false},
         {"\xF0\x80\x80\xAF", U'\uFFFD', 1, false},
-        {"\xED\xA0\x80", U'\uFFFD', 1, false},        // a surrogate
-        {"\xF4\x90\x80\x80", U'\uFFFD', 1, false},    // beyond U+10FFFF
+        {"\xED\xA0\x80", U'\uFFFD', 1, false},      // a surrogate
+        {"\xF4\x90\x80\x80", U'\uFFFD', 1, false},  // beyond U+10FFFF
         {"\xF8\x88\x80\x80\x80", U'\uFFFD', 1, false},
         {"\xFF", U'\uFFFD', 1, false},
     };
@@ -61,7 +63,10 @@ TEST(Cp437, DecodeUtf8ReadsWholeCharactersAndRefusesBrokenOnes) {
     // A character is read where it starts, not only at the text's beginning.
     EXPECT_EQ(decodeUtf8("xö", 1).code, U'ö');
     // Broken bytes are dropped one by one, and the whole characters after them kept.
-    EXPECT_EQ(cp437("\xC3" "a\xC0\x80" "ä"), "a\x84");
+    EXPECT_EQ(cp437("\xC3"
+                    "a\xC0\x80"
+                    "ä"),
+              "a\x84");
 }
 
 }  // namespace

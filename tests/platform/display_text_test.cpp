@@ -51,9 +51,10 @@ TEST(DisplayState, GeometryOfEveryMode) {
         ScreenMode mode;
         ModeGeometry g;
     };
-    for (const Expect& e : {Expect{ScreenMode::Text, {0, 0, 80, 25, 16}}, Expect{ScreenMode::Low320x200, {320, 200, 40, 25, 8}},
-                            Expect{ScreenMode::Menu640x200, {640, 200, 80, 25, 8}},
-                            Expect{ScreenMode::Field640x480, {640, 480, 80, 30, 16}}}) {
+    for (const Expect& e :
+         {Expect{ScreenMode::Text, {0, 0, 80, 25, 16}}, Expect{ScreenMode::Low320x200, {320, 200, 40, 25, 8}},
+          Expect{ScreenMode::Menu640x200, {640, 200, 80, 25, 8}},
+          Expect{ScreenMode::Field640x480, {640, 480, 80, 30, 16}}}) {
         Display d;
         d.setScreenMode(e.mode);
         EXPECT_EQ(d.geometry().width, e.g.width);
@@ -275,12 +276,12 @@ TEST(TextOutput, ScrollingMovesThePixelsWithTheCells) {
     d.fillBox(0, 29 * h, 639, 30 * h - 1, 9);  // row 30
     d.moveCursor(29, 1);
     d.endLine();
-    EXPECT_EQ(d.pixel(100, 0), 5);           // row 2 moved to row 1
-    EXPECT_EQ(d.pixel(100, 27 * h), 6);      // row 29 moved to row 28
-    EXPECT_EQ(d.pixel(100, 28 * h), 0);      // row 29 blanked
+    EXPECT_EQ(d.pixel(100, 0), 5);       // row 2 moved to row 1
+    EXPECT_EQ(d.pixel(100, 27 * h), 6);  // row 29 moved to row 28
+    EXPECT_EQ(d.pixel(100, 28 * h), 0);  // row 29 blanked
     EXPECT_EQ(d.pixel(100, 28 * h + 15), 0);
-    EXPECT_EQ(d.pixel(100, 29 * h), 9);      // row 30 untouched
-    EXPECT_EQ(d.pixel(100, 1 * h), 0);       // row 3 (black) moved to row 2
+    EXPECT_EQ(d.pixel(100, 29 * h), 9);  // row 30 untouched
+    EXPECT_EQ(d.pixel(100, 1 * h), 0);   // row 3 (black) moved to row 2
 }
 
 TEST(TextOutput, TextModeScrollsTheCellsToo) {
@@ -504,8 +505,8 @@ TEST(TextOutput, TextPrintedAgainOverDrawingShowsItsGlyphsAgain) {
             ASSERT_NE(itemPixels(d), itemPixels(fresh)) << c.name << ": the drawing must reach the item";
             d.moveCursor(3, 20);
             d.printText("Kierros: 6");
-            EXPECT_EQ(itemPixels(d), itemPixels(fresh)) << c.name << " in the " << d.geometry().cellHeight
-                                                        << "-line cells";
+            EXPECT_EQ(itemPixels(d), itemPixels(fresh))
+                << c.name << " in the " << d.geometry().cellHeight << "-line cells";
         }
     }
 }

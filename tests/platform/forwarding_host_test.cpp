@@ -52,8 +52,7 @@ TEST(ForwardingHost, PassesEveryCallOn) {
     EXPECT_EQ(wrapper.clockSeconds(), 1234.5);
     wrapper.idle(77);
     wrapper.shutdown();
-    EXPECT_EQ(inner.calls,
-              (std::vector<std::string>{"display", "poll", "line wait", "clock", "idle 77", "shutdown"}));
+    EXPECT_EQ(inner.calls, (std::vector<std::string>{"display", "poll", "line wait", "clock", "idle 77", "shutdown"}));
     EXPECT_EQ(queue.size(), 2u);
     EXPECT_EQ(wrapper.display(), &display);
     EXPECT_EQ(inner.display(), &display);

@@ -20,7 +20,6 @@ struct Pc {
     Keyboard keyboard;
 };
 
-
 TEST(KeyQueue, KeepsTypedOrderAndHoldsFifteen) {
     KeyQueue q;
     for (int i = 0; i < 16; ++i) EXPECT_EQ(q.push(std::string(1, static_cast<char>('a' + i))), i < 15);
@@ -98,10 +97,11 @@ TEST(InputLine, EditsAndParsesTheTypedLine) {
         {"quoted keeps the comma", typed("\"Smith, J\"\r"), "Smith, J"},
         {"quote without its end", typed("  \"Abc, d\r"), "Abc, d"},
         {"trailing blanks kept", typed("Ab  \r"), "Ab  "},
-        {"esc erases all, input goes on", typed("Half") + std::vector<std::string>{keys::kEsc} + typed("Uusi\r"), "Uusi"},
+        {"esc erases all, input goes on", typed("Half") + std::vector<std::string>{keys::kEsc} + typed("Uusi\r"),
+         "Uusi"},
         {"empty line", typed("\r"), ""},
-        {"a key without character adds code 0",
-         std::vector<std::string>{keys::kUp} + typed("a\r"), std::string("\0a", 2)},
+        {"a key without character adds code 0", std::vector<std::string>{keys::kUp} + typed("a\r"),
+         std::string("\0a", 2)},
     };
     for (const auto& c : cases) {
         FakeHost host;
@@ -133,7 +133,7 @@ TEST(InputLine, EchoesBehindTheQuestionMarkAndErases) {
     EXPECT_EQ(cell(5), '?');
     EXPECT_EQ(cell(7), 'B');
     EXPECT_EQ(cell(8), 'o');
-    EXPECT_EQ(cell(9), ' ');   // the erased "nn" of Anna
+    EXPECT_EQ(cell(9), ' ');  // the erased "nn" of Anna
     EXPECT_EQ(cell(10), ' ');
     // After ENTER the cursor stays right behind the echo, no line end.
     EXPECT_EQ(g.display.cursorRow(), 13);

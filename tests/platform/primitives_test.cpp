@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -99,8 +99,8 @@ TEST(DrawLine, ReplacesColours) {
 
 // The textbook Bresenham walk over all octants, pixel by pixel with every pixel clipped, on the ends
 // rounded halves to even: what every line must set, however the display walks it.
-std::vector<uint8_t> referenceLine(std::vector<uint8_t> px, int w, int h, double x1, double y1, double x2,
-                                   double y2, uint8_t colour) {
+std::vector<uint8_t> referenceLine(std::vector<uint8_t> px, int w, int h, double x1, double y1, double x2, double y2,
+                                   uint8_t colour) {
     long x = std::lrint(x1), y = std::lrint(y1);
     const long xe = std::lrint(x2), ye = std::lrint(y2);
     const long dx = std::labs(xe - x), dy = -std::labs(ye - y);
@@ -132,9 +132,9 @@ TEST(DrawLine, MatchesThePlainWalkInEveryDirection) {
         const int kind = i % 5;
         const double x1 = within(-40, 680), y1 = within(-40, 520);
         double x2 = x1 + within(-25, 25), y2 = y1 + within(-25, 25);
-        if (kind == 1) y2 = y1;                                            // level
-        if (kind == 2) x2 = x1;                                            // upright
-        if (kind == 3) x2 = within(-40, 680), y2 = within(-40, 520);       // anywhere
+        if (kind == 1) y2 = y1;                                               // level
+        if (kind == 2) x2 = x1;                                               // upright
+        if (kind == 3) x2 = within(-40, 680), y2 = within(-40, 520);          // anywhere
         if (kind == 4) x2 = std::floor(x2) + 0.5, y2 = std::floor(y2) + 0.5;  // ends on halves
         const uint8_t colour = static_cast<uint8_t>(i % 16);
         const std::vector<uint8_t> expect = referenceLine(d.pixels(), 640, 480, x1, y1, x2, y2, colour);
@@ -239,15 +239,17 @@ TEST_P(DrawEllipse, HasItsSemiAxesAndAClosedSymmetricOutline) {
             }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SemiAxes, DrawEllipse,
-    ::testing::Values(EllipseCase{10, 0.58, 10, 6}, EllipseCase{9, 0.91, 9, 8}, EllipseCase{2, std::nullopt, 2, 2},
-                      EllipseCase{10, 2.0, 5, 10}, EllipseCase{10, 1.0, 10, 10}, EllipseCase{7, 0.5, 7, 4},
-                      EllipseCase{5, 0.5, 5, 2},  // 2.5 rounds to even
-                      EllipseCase{2.5, std::nullopt, 2, 2}, EllipseCase{1, std::nullopt, 1, 1},
-                      EllipseCase{40, 0.1, 40, 4}, EllipseCase{30, 6.0, 5, 30}, EllipseCase{120, std::nullopt, 120, 120},
-                      EllipseCase{32, 32.0, 1, 32}),
-    [](const ::testing::TestParamInfo<EllipseCase>& info) { return caseName(describe(info.param)); });
+INSTANTIATE_TEST_SUITE_P(SemiAxes, DrawEllipse,
+                         ::testing::Values(EllipseCase{10, 0.58, 10, 6}, EllipseCase{9, 0.91, 9, 8},
+                                           EllipseCase{2, std::nullopt, 2, 2}, EllipseCase{10, 2.0, 5, 10},
+                                           EllipseCase{10, 1.0, 10, 10}, EllipseCase{7, 0.5, 7, 4},
+                                           EllipseCase{5, 0.5, 5, 2},  // 2.5 rounds to even
+                                           EllipseCase{2.5, std::nullopt, 2, 2}, EllipseCase{1, std::nullopt, 1, 1},
+                                           EllipseCase{40, 0.1, 40, 4}, EllipseCase{30, 6.0, 5, 30},
+                                           EllipseCase{120, std::nullopt, 120, 120}, EllipseCase{32, 32.0, 1, 32}),
+                         [](const ::testing::TestParamInfo<EllipseCase>& info) {
+                             return caseName(describe(info.param));
+                         });
 
 // In a flat ellipse the curve comes down to the horizontal axis long before the tips; from there the outline
 // runs along the axis out to the tips, one pixel thick, and back on the other side.
@@ -416,7 +418,8 @@ TEST(FloodFill, MatchesAPlainFourNeighbourFillOnRandomScreens) {
         Display d = field();
         d.fillBox(0, 0, 639, 479, below(4));
         const int lines = trial % 2 == 0 ? 30 : 400, dots = trial % 2 == 0 ? 2000 : 40000;
-        for (int i = 0; i < lines; ++i) d.drawLine(below(700) - 30, below(540) - 30, below(700) - 30, below(540) - 30, below(4));
+        for (int i = 0; i < lines; ++i)
+            d.drawLine(below(700) - 30, below(540) - 30, below(700) - 30, below(540) - 30, below(4));
         for (int i = 0; i < dots; ++i) d.drawLine(below(640), below(480), below(640), below(480), below(4));
         const uint8_t border = static_cast<uint8_t>(below(4));
         const uint8_t paint = trial % 3 == 0 ? border : static_cast<uint8_t>(below(4));

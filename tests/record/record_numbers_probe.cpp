@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
     Xorshift random;
     // The edges: the smallest singles, the last ones below a power of two, the largest one (its tie with
     // infinity), then singles of every size.
-    for (const uint32_t bits : {0x0u, 0x1u, 0x2u, 0x7FFFFFu, 0x800000u, 0x3F7FFFFFu, 0x3F800000u, 0x4B7FFFFFu,
-                                0x7F7FFFFEu, 0x7F7FFFFFu})
+    for (const uint32_t bits :
+         {0x0u, 0x1u, 0x2u, 0x7FFFFFu, 0x800000u, 0x3F7FFFFFu, 0x3F800000u, 0x4B7FFFFFu, 0x7F7FFFFEu, 0x7F7FFFFFu})
         probeTie(bits);
     for (int i = 0; i < 3000; ++i) probeTie(static_cast<uint32_t>(random.next() % 0x7F7FFFFFu));
     for (int i = 0; i < 3000; ++i) probe(generatedText(random), 0, false);

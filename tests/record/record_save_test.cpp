@@ -62,8 +62,8 @@ TEST_F(SaveFixture, WritesExactlyTheLine) {
         const char* line;
     } cases[] = {
         {"Ukko Heittonen", 85.23f, "\"Ukko Heittonen\",85.2300033569336,34,1507\r\n"},
-        {"X", 12.5f, "\"X\",12.5,-26,221\r\n"},                       // a negative value A keeps its "-"
-        {"", 0.01f, "\"\",9.99999977648258E-3,-37,0\r\n"},            // below 1 the 15 digits need the exponent form
+        {"X", 12.5f, "\"X\",12.5,-26,221\r\n"},             // a negative value A keeps its "-"
+        {"", 0.01f, "\"\",9.99999977648258E-3,-37,0\r\n"},  // below 1 the 15 digits need the exponent form
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -94,8 +94,9 @@ TEST_F(SaveFixture, TheDeliveredFileIsWhatTheSaveWritesAndPasses) {
 }
 
 TEST_F(SaveFixture, EverySavedRecordLoadsBackAndPasses) {
-    const std::vector<float> distances = {0,     0.01f,  0.05f, 12.34f, 37.0f,  36.99f,  85.23f,   99.99f,  150.5f,
-                                          1234.56f, -5.25f, 1e30f, 0x1p-149f, 0x1p-126f, 0x1.fffffep+126f / 16};
+    const std::vector<float> distances = {0,      0.01f,  0.05f,     12.34f,    37.0f,
+                                          36.99f, 85.23f, 99.99f,    150.5f,    1234.56f,
+                                          -5.25f, 1e30f,  0x1p-149f, 0x1p-126f, 0x1.fffffep+126f / 16};
     const std::vector<std::string> names = {"", "Heittonen, Ukko", cp437("Äijö Kärppä"), "a,b,,c", " lead"};
     for (float d : distances) {
         for (const std::string& name : names) {
@@ -212,7 +213,11 @@ TEST_F(SaveFixture, LeftoversOfKilledSavesGoAtTheNextStartOrSave) {
 
     const std::vector<std::string> kept = {
         temporaryOf(::getppid()),  // a save in progress in a game that still runs
-        "vm.enk.new-", "vm.enk.new-12ab", "vm.enk.new-1234567890", "vm.enk.old", "vm.enk.new-77.bak",
+        "vm.enk.new-",
+        "vm.enk.new-12ab",
+        "vm.enk.new-1234567890",
+        "vm.enk.old",
+        "vm.enk.new-77.bak",
     };
     writeFileText(g.directory / temporaryOf(child), "\"Dead\",1,1,1\r\n");
     writeFileText(g.directory / temporaryOf(::getpid()), "\"Me before\",1,1,1\r\n");
@@ -302,8 +307,8 @@ TEST_F(SaveFixture, FailuresStopTheRunWithTheirNumberAndPlace) {
         {"a link to a device", [](const fs::path& f) { fs::create_symlink("/dev/null", f); }, 75,
          kPlaceCheckRecordFile},
         {"a link to itself", [](const fs::path& f) { fs::create_symlink("vm.enk", f); }, 75, kPlaceCheckRecordFile},
-        {"a link into a folder that is not there", [](const fs::path& f) { fs::create_symlink("gone/vm.enk", f); },
-         76, kPlaceCreateTemporary},
+        {"a link into a folder that is not there", [](const fs::path& f) { fs::create_symlink("gone/vm.enk", f); }, 76,
+         kPlaceCreateTemporary},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -72,7 +72,8 @@ TEST(ReplayPacer, HandsEachReadingOverAtItsRecordedTimeAndPace) {
         {"the recorded pace", {}, {0, 0.5, 1.0, 3.0, 3.0, 3.25}},  // a gap over 2 s is not waited through
         // A new pace counts from the last reading handed over, at the moment it is chosen.
         {"twice the pace from 0.2 s", {{1000.2, keys::kRight}}, {0, 0.45, 0.7, 1.7, 1.7, 1.825}},
-        {"four times, then twice from 0.3 s", {{1000.0, keys::kRight}, {1000.0, keys::kRight}, {1000.3, keys::kLeft}},
+        {"four times, then twice from 0.3 s",
+         {{1000.0, keys::kRight}, {1000.0, keys::kRight}, {1000.3, keys::kLeft}},
          {0, 0.125, 0.25, 1.3, 1.3, 1.425}},
         {"paused a second in the first half", {{1000.2, " "}, {1001.2, " "}}, {0, 1.5, 2.0, 4.0, 4.0, 4.25}},
     };

@@ -152,7 +152,8 @@ TEST(ReplayFile, TheLanguageIsRecordedAndAFinnishReplayStaysAsItWas) {
     EXPECT_EQ(static_cast<uint8_t>(fiBytes[8]), kReplayFormat);
     EXPECT_EQ(static_cast<uint8_t>(enBytes[8]), kReplayFormatWithLanguage);
     EXPECT_EQ(enBytes.size(), fiBytes.size() + 3);  // the length and "en", nothing else
-    for (const auto& [bytes, language] : {std::pair{fiBytes, Language::Finnish}, std::pair{enBytes, Language::English}}) {
+    for (const auto& [bytes, language] :
+         {std::pair{fiBytes, Language::Finnish}, std::pair{enBytes, Language::English}}) {
         std::string refusal;
         const std::optional<Replay> back = decodeReplay(bytes, refusal);
         ASSERT_TRUE(back.has_value()) << refusal;
@@ -163,7 +164,8 @@ TEST(ReplayFile, TheLanguageIsRecordedAndAFinnishReplayStaysAsItWas) {
     // A language this game does not speak is refused by name, its checksum fitting.
     std::string body = enBytes.substr(0, enBytes.size() - 4);
     body.replace(body.find(std::string("\x02") + "en"), 3, std::string("\x02") + "sv");
-    EXPECT_TRUE(mentions(refusalOf(withCrc(body)), "a language this game does not speak (sv)")) << refusalOf(withCrc(body));
+    EXPECT_TRUE(mentions(refusalOf(withCrc(body)), "a language this game does not speak (sv)"))
+        << refusalOf(withCrc(body));
 }
 
 TEST(ReplayFile, EachCallReadsBackWithItsAnswer) {
@@ -204,14 +206,14 @@ TEST(ReplayCalls, RepeatedRoundsReadBackCallForCall) {
         {},
         {p},
         {p, p},
-        {p, p, p},                                  // one call over and over: rounds of two, one left
-        join({{p}, times({p, i}, 1000), {k}}),      // a menu waiting, then a key
-        join({{p}, times({p, i}, 7), {p}, {c}}),    // a round begun and not finished
+        {p, p, p},                                           // one call over and over: rounds of two, one left
+        join({{p}, times({p, i}, 1000), {k}}),               // a menu waiting, then a key
+        join({{p}, times({p, i}, 7), {p}, {c}}),             // a round begun and not finished
         join({times({p, i}, 3), {p, k}, times({p, i}, 3)}),  // a round broken by a key
-        join({times({w, i}, 50), {stop}}),          // the name entry waiting until the window closes
+        join({times({w, i}, 50), {stop}}),                   // the name entry waiting until the window closes
         join({times({c, i}, 4), {d, i}, times({c, i}, 2)}),
         join({{c, d}, times({c, d}, 5), {c}}),
-        {p, i, p, stop},                            // a host's end never repeats
+        {p, i, p, stop},  // a host's end never repeats
     };
     for (std::size_t n = 0; n < sequences.size(); ++n) {
         ReplayCalls calls;
@@ -255,9 +257,9 @@ TEST(ReplayCalls, BytesThatAreNoCallsAreRefused) {
         uint64_t most;
         std::string says;
     } cases[] = {
-        {std::string("\x05\x01", 2), 100, "call 1 cannot be read"},  // a repeat with nothing before it
+        {std::string("\x05\x01", 2), 100, "call 1 cannot be read"},                // a repeat with nothing before it
         {two.bytes() + std::string("\x05\x00", 2), 100, "call 3 cannot be read"},  // a repeat of no rounds
-        {two.bytes() + "\x05\x81", 100, "call 3 cannot be read"},              // its count cut short
+        {two.bytes() + "\x05\x81", 100, "call 3 cannot be read"},                  // its count cut short
         {two.bytes() + "\x05" + std::string(10, '\xff') + "\x01", 100, "call 3 cannot be read"},
         {stopped.bytes() + std::string("\x05\x01", 2), 100, "call 4 comes after its host ended the run"},
         {two.bytes() + std::string("\x05\x32", 2), 100, "more than 100 calls"},
@@ -311,10 +313,11 @@ TEST(ReplayFile, ForeignFilesAreRefusedNamingBothVersions) {
         {"key SPACE\nkey DOWN x4\nkey SPACE\n", "not a replay file"},  // a runner script
         {std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\0'), "not a replay file"},
         {encodeReplay(otherBehaviour), "recorded by version 0.9 of the game, of behaviour " +
-                                           std::to_string(kBehaviourVersion + 1) + ", which calls its host otherwise; " +
-                                           thisGame},
+                                           std::to_string(kBehaviourVersion + 1) +
+                                           ", which calls its host otherwise; " + thisGame},
         // The first format's start as it was written; what follows is never read.
-        {withCrc(fileStart(1, "1.3") + std::string(30, '\x07')), "a replay of format 1, recorded by version 1.3 of the game; " + thisGame},
+        {withCrc(fileStart(1, "1.3") + std::string(30, '\x07')),
+         "a replay of format 1, recorded by version 1.3 of the game; " + thisGame},
         {fileStart(7, "2.0"), "a replay of format 7, recorded by version 2.0 of the game"},
         // The version field is shown with its control characters written out, never sent to a terminal.
         {fileStart(1, "\x1b]0;owned\x07 1.3"), "by version \\x1b]0;owned\\x07\\x201.3 of the game"},
@@ -332,11 +335,11 @@ TEST(ReplayFile, AFileWhosePartsDoNotAgreeIsRefusedThoughItsChecksumFits) {
     Replay afterStop = sampleReplay();  // a call after the host's end
     afterStop.calls.append(valueCall(HostCall::Kind::Clock, 1.0));
     const std::string calls = sample.calls.bytes();
-    for (const std::string& bytes : {
-             withCalls(sample, 5, calls),                       // miscounted
-             withCalls(sample, sample.calls.count() + 1, calls + '\x09'),  // a call of no known kind
-             withCalls(sample, sample.calls.count(), calls.substr(0, calls.size() - 1)),  // a call cut short
-             encodeReplay(otherEnd), encodeReplay(afterStop)})
+    for (const std::string& bytes :
+         {withCalls(sample, 5, calls),                                                 // miscounted
+          withCalls(sample, sample.calls.count() + 1, calls + '\x09'),                 // a call of no known kind
+          withCalls(sample, sample.calls.count(), calls.substr(0, calls.size() - 1)),  // a call cut short
+          encodeReplay(otherEnd), encodeReplay(afterStop)})
         EXPECT_TRUE(mentions(refusalOf(bytes), "damaged")) << refusalOf(bytes);
 }
 

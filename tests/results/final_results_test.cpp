@@ -152,7 +152,7 @@ TEST(FinalResults, OnePlayerAndTheSlotsAboveTheCount) {
     EXPECT_TRUE(cellEmpty(d, 10, 5));
     expectRank(d, 1, "Aino", 40.0f);
     EXPECT_TRUE(cellEmpty(d, 10, 8));
-    EXPECT_EQ(c.g.state.resultsTop, 40.0f);  // the others were not taken into the ranking
+    EXPECT_EQ(c.g.state.resultsTop, 40.0f);       // the others were not taken into the ranking
     EXPECT_EQ(c.g.state.player(4).result(2), 0);  // but their results are cleared too
 }
 
@@ -182,11 +182,7 @@ TEST(FinalResults, RowsAppearOneAfterAnotherWithinFourSeconds) {
     struct Case {
         std::vector<float> bests;
     } cases[] = {
-        {{85.23f, 62.1f, 85.23f}},
-        {{120.0f, 120.0f, 120.0f, 120.0f}},
-        {{0, 0, 0, 0}},
-        {{299.99f, 0.01f}},
-        {{3.5f}},
+        {{85.23f, 62.1f, 85.23f}}, {{120.0f, 120.0f, 120.0f, 120.0f}}, {{0, 0, 0, 0}}, {{299.99f, 0.01f}}, {{3.5f}},
     };
     for (const Case& k : cases) {
         Ceremony c(k.bests);

@@ -19,7 +19,8 @@ const fs::path kPictures = fs::path(VM_SOURCE_DIR) / "tests" / "screens" / "engl
 // A script with {human}, {computer} and {left}: the answers' keys of the language.
 std::string inLanguage(std::string script, Language language) {
     const auto put = [&](const std::string& name, Word w) {
-        for (std::size_t at; (at = script.find(name)) != std::string::npos;) script.replace(at, name.size(), toUtf8(word(language, w)));
+        for (std::size_t at; (at = script.find(name)) != std::string::npos;)
+            script.replace(at, name.size(), toUtf8(word(language, w)));
     };
     put("{human}", Word::HumanKey);
     put("{computer}", Word::ComputerKey);
@@ -85,8 +86,10 @@ TEST(Languages, EveryScreensTextsStayInTheirBoxes) {
             if (d.mode() == ScreenMode::Menu640x200) expectFramesWhole(d);
             if (d.mode() == ScreenMode::Low320x200) {
                 // No frame here: each line of the warning is whole on its own row.
-                const std::pair<int, Word> lines[] = {{11, Word::WarningLine1}, {12, Word::WarningLine2},
-                                                      {13, Word::WarningLine3}, {14, Word::WarningLine4},
+                const std::pair<int, Word> lines[] = {{11, Word::WarningLine1},
+                                                      {12, Word::WarningLine2},
+                                                      {13, Word::WarningLine3},
+                                                      {14, Word::WarningLine4},
                                                       {16, Word::WarningOwnRisk}};
                 for (const auto& [row, w] : lines)
                     EXPECT_NE(textRow(d, row).find(toUtf8(word(language, w))), std::string::npos) << row;

@@ -37,12 +37,8 @@ TEST(MainMenu, CursorIsClampedAtBothEnds) {
         const char* keys;
         int cursor;
     } cases[] = {
-        {"key UP\n", 1},
-        {"key UP x3\n", 1},
-        {"key DOWN\n", 2},
-        {"key DOWN x4\n", 5},
-        {"key DOWN x9\n", 5},
-        {"key DOWN x9\nkey UP\n", 4},
+        {"key UP\n", 1},      {"key UP x3\n", 1},   {"key DOWN\n", 2},
+        {"key DOWN x4\n", 5}, {"key DOWN x9\n", 5}, {"key DOWN x9\nkey UP\n", 4},
     };
     for (const Case& c : cases) {
         const RunnerResult r = onMainMenu(c.keys);
@@ -56,14 +52,14 @@ TEST(MainMenu, RoundsChangeOnlyOnTheirItemAndStopAtOneAndSix) {
         const char* keys;
         int roundSetting;
     } cases[] = {
-        {"key LEFT\nkey RIGHT x2\n", 4},                       // on "Aloita peli": nothing
-        {"key DOWN x3\nkey LEFT\nkey RIGHT\n", 4},             // on "Ohjeet": nothing
+        {"key LEFT\nkey RIGHT x2\n", 4},            // on "Aloita peli": nothing
+        {"key DOWN x3\nkey LEFT\nkey RIGHT\n", 4},  // on "Ohjeet": nothing
         {"key DOWN x2\nkey LEFT\n", 3},
-        {"key DOWN x2\nkey LEFT x5\n", 2},                     // one round at the least
+        {"key DOWN x2\nkey LEFT x5\n", 2},  // one round at the least
         {"key DOWN x2\nkey RIGHT\n", 5},
-        {"key DOWN x2\nkey RIGHT x8\n", 7},                    // six rounds at the most
+        {"key DOWN x2\nkey RIGHT x8\n", 7},  // six rounds at the most
         {"key DOWN x2\nkey RIGHT x8\nkey LEFT\n", 6},
-        {"key DOWN x2\nkey SPACE\n", 4},                       // SPACE on the rounds item does nothing
+        {"key DOWN x2\nkey SPACE\n", 4},  // SPACE on the rounds item does nothing
     };
     for (const Case& c : cases) {
         const RunnerResult r = onMainMenu(c.keys);

@@ -25,8 +25,8 @@ inline ::testing::AssertionResult itemAt(const Display& d, int row, int column, 
     const std::string expected = cp437(utf8Text);
     const std::string found = cellsAt(d, row, column, expected.size());
     if (found != expected) {
-        return ::testing::AssertionFailure()
-               << "row " << row << " column " << column << ": '" << toUtf8(found) << "' instead of '" << utf8Text << "'";
+        return ::testing::AssertionFailure() << "row " << row << " column " << column << ": '" << toUtf8(found)
+                                             << "' instead of '" << utf8Text << "'";
     }
     const ModeGeometry& g = d.geometry();
     for (std::size_t i = 0; i < expected.size(); ++i) {

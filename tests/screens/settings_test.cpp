@@ -73,12 +73,12 @@ TEST(Settings, CursorWrapsOverTheShownRows) {
         const char* keys;
         int cursor;
     } cases[] = {
-        {"key UP\n", 6},                            // four players: Up from the first item to player 4
+        {"key UP\n", 6},  // four players: Up from the first item to player 4
         {"key DOWN x5\n", 6},
-        {"key DOWN x6\n", 1},                       // Down from player 4 to the first item
-        {"key RIGHT x2\nkey DOWN x3\n", 4},         // two players: player 2's row
-        {"key RIGHT x2\nkey DOWN x4\n", 1},         // Down from player 2 to the first item
-        {"key RIGHT x2\nkey UP\n", 4},              // Up from the first item to player 2
+        {"key DOWN x6\n", 1},                // Down from player 4 to the first item
+        {"key RIGHT x2\nkey DOWN x3\n", 4},  // two players: player 2's row
+        {"key RIGHT x2\nkey DOWN x4\n", 1},  // Down from player 2 to the first item
+        {"key RIGHT x2\nkey UP\n", 4},       // Up from the first item to player 2
     };
     for (const Case& c : cases) {
         const RunnerResult r = onSettings(c.keys);
@@ -110,11 +110,11 @@ TEST(Settings, NameEntryParsesTheTypedLine) {
         std::string name;
     } cases[] = {
         {"type Anna\n", "Anna"},
-        {"type    Anna\n", "Anna"},                       // leading blanks are skipped
-        {"type Smith, J\n", "Smith"},                     // up to the comma
-        {"type \"Smith, J\"\n", "Smith, J"},              // the quoted form keeps it
-        {"type \"Ville\n", "Ville"},                      // a quote that is never closed
-        {"type Pia  ,x\n", "Pia  "},                      // trailing blanks stay
+        {"type    Anna\n", "Anna"},           // leading blanks are skipped
+        {"type Smith, J\n", "Smith"},         // up to the comma
+        {"type \"Smith, J\"\n", "Smith, J"},  // the quoted form keeps it
+        {"type \"Ville\n", "Ville"},          // a quote that is never closed
+        {"type Pia  ,x\n", "Pia  "},          // trailing blanks stay
         {"type ab\nkey BACKSPACE\ntype c\n", "ac"},
         {"type Matti\nkey ESC\ntype Liisa\n", "Liisa"},   // ESC erases the half-typed name
         {"key BACKSPACE\nkey ESC\ntype Äijä\n", "Äijä"},  // both ignored with nothing typed
@@ -182,7 +182,8 @@ TEST(Settings, ComputerMarkerAndBackToHuman) {
     EXPECT_TRUE(cellEmpty(again.display, 15, 26));
 
     // A long name reaches column 25, where the marker is printed over it.
-    const RunnerResult longName = onSettings("key DOWN x2\n" + nameEntry("type Abcdefghijklmnopqrstuvw\n") + "key k\nkey 1\n");
+    const RunnerResult longName =
+        onSettings("key DOWN x2\n" + nameEntry("type Abcdefghijklmnopqrstuvw\n") + "key k\nkey 1\n");
     EXPECT_TRUE(itemAt(longName.display, 13, 7, 15, "Abcdefghijklmnopqr"));
     EXPECT_TRUE(itemAt(longName.display, 13, 25, 12, "K 1 "));
 }
@@ -190,14 +191,14 @@ TEST(Settings, ComputerMarkerAndBackToHuman) {
 TEST(Settings, KeysTypedAheadOfTheQuestionsAreBrowsingKeysFirst) {
     // After ENTER: DOWN moves the cursor to player 2 and redraws; the next poll finds "i", no browsing
     // key, and starts the questions (the "i" itself is spent on that poll); they still concern player 1.
-    const RunnerResult asking =
-        onSettings("key DOWN x2\nkey SPACE\ntype Eero\nkey ENTER\nkey DOWN\nkey i\n");
+    const RunnerResult asking = onSettings("key DOWN x2\nkey SPACE\ntype Eero\nkey ENTER\nkey DOWN\nkey i\n");
     EXPECT_EQ(asking.state.cursor, 4);
     EXPECT_EQ(asking.state.player(1).control, 0);
     EXPECT_TRUE(itemAt(asking.display, 13, 25, 4, "K/I"));
     EXPECT_TRUE(itemAt(asking.display, 14, 25, 4, "O"));
 
-    const RunnerResult done = onSettings("key DOWN x2\nkey SPACE\ntype Eero\nkey ENTER\nkey DOWN\nkey i\nkey k\nkey 3\n");
+    const RunnerResult done =
+        onSettings("key DOWN x2\nkey SPACE\ntype Eero\nkey ENTER\nkey DOWN\nkey i\nkey k\nkey 3\n");
     EXPECT_EQ(done.state.player(1).control, 2);
     EXPECT_EQ(done.state.player(1).difficulty, 3);
     EXPECT_EQ(done.state.player(2).control, 0);
@@ -206,8 +207,8 @@ TEST(Settings, KeysTypedAheadOfTheQuestionsAreBrowsingKeysFirst) {
 }
 
 TEST(Settings, TakaisinLeadsToTheMenuWithTheNewPlayers) {
-    const RunnerResult r = onSettings("key LEFT x2\nkey DOWN x2\n" + nameEntry("type Aino\n") + "key i\nkey o\n" +
-                                      "key UP\nkey SPACE\n");
+    const RunnerResult r =
+        onSettings("key LEFT x2\nkey DOWN x2\n" + nameEntry("type Aino\n") + "key i\nkey o\n" + "key UP\nkey SPACE\n");
     EXPECT_EQ(traceSteps(r.trace).back(), "runMainMenu");
     EXPECT_EQ(r.state.cursor, 1);
     const Display& d = r.display;

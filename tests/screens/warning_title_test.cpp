@@ -70,19 +70,29 @@ TEST(TitlePanel, LogoFramesCreditsAndRecord) {
     for (auto [x, y] : {std::pair{30, 45}, {250, 45}, {30, 178}, {250, 178}, {140, 45}, {30, 100}, {250, 120}}) {
         EXPECT_EQ(pixelColour(d, x, y), 6) << x << "," << y;
     }
-    for (auto [x, y] : {std::pair{280, 40}, {560, 40}, {280, 155}, {560, 155}, {274, 37}, {566, 37}, {274, 178},
-                        {566, 178}, {420, 37}, {274, 160}, {566, 100}, {400, 178}}) {
+    for (auto [x, y] : {std::pair{280, 40},
+                        {560, 40},
+                        {280, 155},
+                        {560, 155},
+                        {274, 37},
+                        {566, 37},
+                        {274, 178},
+                        {566, 178},
+                        {420, 37},
+                        {274, 160},
+                        {566, 100},
+                        {400, 178}}) {
         EXPECT_EQ(pixelColour(d, x, y), 4) << x << "," << y;
     }
     EXPECT_EQ(pixelColour(d, 31, 46), 0);  // outlines only
 
     // The logo in yellow: the dash, each ellipse's extreme points, the tails' ends.
-    for (auto [x, y] : {std::pair{115, 25}, {130, 25},
-                        {140, 19}, {160, 19}, {150, 13}, {150, 25},   // first nine, radius 10 and aspect 0.58
-                        {141, 19}, {159, 19}, {150, 11}, {150, 27},   // radius 9 and aspect 0.91
-                        {165, 19}, {185, 19}, {175, 13}, {175, 25},   // the second nine
-                        {166, 19}, {184, 19}, {175, 11}, {175, 27},
-                        {150, 40}, {175, 40}}) {
+    for (auto [x, y] : {std::pair{115, 25}, {130, 25}, {140, 19}, {160, 19},
+                        {150, 13},          {150, 25},                        // first nine, radius 10 and aspect 0.58
+                        {141, 19},          {159, 19}, {150, 11}, {150, 27},  // radius 9 and aspect 0.91
+                        {165, 19},          {185, 19}, {175, 13}, {175, 25},  // the second nine
+                        {166, 19},          {184, 19}, {175, 11}, {175, 27},
+                        {150, 40},          {175, 40}}) {
         EXPECT_EQ(pixelColour(d, x, y), 14) << x << "," << y;
     }
     EXPECT_EQ(pixelColour(d, 150, 19), 0);
@@ -142,6 +152,7 @@ TEST(TitlePanel, RecordLinePrintsPrefixNameNumberAndUnitAsFourItems) {
         g.state.recordHolder = std::string(c.nameLength, 'n');
         g.state.recordDistance = 85.23;
         drawTitlePanel(g);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(textRow(g.display, 21 + i), c.rows[i]) << c.nameLength << " row " << 21 + i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(textRow(g.display, 21 + i), c.rows[i]) << c.nameLength << " row " << 21 + i;
     }
 }

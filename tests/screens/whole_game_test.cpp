@@ -43,19 +43,19 @@ TEST(WholeGame, SettingsTwoCompetitionsCeremoniesAndLopetus) {
     const std::string grid2 = (dir / "ceremony2.txt").string();
 
     std::string script =
-        "key SPACE\n"                                                     // the warning screen
-        "key DOWN\nkey SPACE\n"                                           // "Aseta pelaajat"
-        "key RIGHT x3\n"                                                  // 4, 1, 2, 3 players
+        "key SPACE\n"            // the warning screen
+        "key DOWN\nkey SPACE\n"  // "Aseta pelaajat"
+        "key RIGHT x3\n"         // 4, 1, 2, 3 players
         "key DOWN x2\nkey SPACE\ntype Anna\nkey ENTER\nidle 1\nkey i\nkey o\n"
         "key DOWN\nkey SPACE\ntype Ville\nkey ENTER\nidle 1\nkey i\nkey v\n"
         "key DOWN\nkey SPACE\ntype Kone\nkey ENTER\nidle 1\nkey k\nkey 3\n"
-        "key DOWN x2\nkey SPACE\n"                                        // around to "Takaisin"
-        "key DOWN x2\nkey LEFT\nkey UP x2\nkey SPACE\n";                  // two rounds, "Aloita peli"
+        "key DOWN x2\nkey SPACE\n"                        // around to "Takaisin"
+        "key DOWN x2\nkey LEFT\nkey UP x2\nkey SPACE\n";  // two rounds, "Aloita peli"
     script += std::string(kRound) + kRound;
-    script += "idle 1\ntext " + grid1 + "\nkey ESC\nkey SPACE\n";          // the ceremony, back to the menu
-    script += "key SPACE\n" + std::string(kRound) + kRound;                // the same players again
+    script += "idle 1\ntext " + grid1 + "\nkey ESC\nkey SPACE\n";  // the ceremony, back to the menu
+    script += "key SPACE\n" + std::string(kRound) + kRound;        // the same players again
     script += "idle 1\ntext " + grid2 + "\nkey SPACE\n";
-    script += "key DOWN x4\nkey SPACE\n";                                  // "Lopetus"
+    script += "key DOWN x4\nkey SPACE\n";  // "Lopetus"
 
     RunnerOptions options;
     options.dir = dir;

@@ -22,7 +22,7 @@ inline std::vector<std::string> operator+(std::vector<std::string> a, const std:
 
 class FakeHost : public Host, public Events {
 public:
-    double seconds = 43200;        // the time of day
+    double seconds = 43200;  // the time of day
     double secondsPerClockRead = 0.001;
     double secondsPerKeyRead = 0.001;
     std::deque<std::string> keys;  // "" hands over an empty read

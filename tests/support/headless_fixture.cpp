@@ -10,7 +10,6 @@
 
 #include "platform/cp437.h"
 
-
 RunnerResult runScript(const std::string& script, RunnerOptions options) {
     if (options.dir == std::filesystem::path(".")) options.dir = recordDirectory();
     options.script = script;
@@ -50,7 +49,6 @@ std::vector<std::string> traceSteps(const std::vector<std::string>& trace) {
     }
     return steps;
 }
-
 
 bool readPng(const std::filesystem::path& file, PngImage& image) {
     png_image img{};

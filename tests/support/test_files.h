@@ -17,4 +17,3 @@ std::filesystem::path recordDirectory();
 std::string readFileText(const std::filesystem::path& file);
 // Writes the bytes as the whole file; throws when it cannot be written.
 void writeFileText(const std::filesystem::path& file, const std::string& bytes);
-

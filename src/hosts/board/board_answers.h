@@ -4,22 +4,22 @@
 #pragma once
 
 #include <array>
-#include <map>
-#include <optional>
-#include <utility>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "hosts/board/store.h"
 
 inline constexpr int kMaxListed = 100;
 
 struct BoardSnapshot {
-    long long version = -1;  // the store's version they were made from
+    long long version = -1;                                                 // the store's version they were made from
     std::array<std::shared_ptr<const std::string>, kMaxListed + 1> bodies;  // by limit; [0] unused
-    std::array<std::string, kMaxListed + 1> etags;                         // quoted, as sent
+    std::array<std::string, kMaxListed + 1> etags;                          // quoted, as sent
 };
 
 // A name's own answer kept as its bytes, with its tag.

@@ -59,7 +59,8 @@ std::optional<long long> wholeNumber(CommandLine& line, long long min, long long
 
 // An origin as a browser sends it: scheme, host and port, nothing more.
 bool isOrigin(const std::string& text) {
-    static const std::regex origin(R"(https?://[A-Za-z0-9.-]+(:[0-9]{1,5})?|https?://\[[0-9A-Fa-f:.]+\](:[0-9]{1,5})?)");
+    static const std::regex origin(
+        R"(https?://[A-Za-z0-9.-]+(:[0-9]{1,5})?|https?://\[[0-9A-Fa-f:.]+\](:[0-9]{1,5})?)");
     return std::regex_match(text, origin);
 }
 
@@ -69,9 +70,11 @@ bool readOption(CommandLine& line, BoardCommand& c, bool& queueGiven) {
     BoardConfig& config = c.config;
     static const std::vector<std::pair<std::string, std::string BoardCommand::*>> commandTexts = {
         {"--data", &BoardCommand::data}, {"--database", &BoardCommand::database}, {"--backup", &BoardCommand::backup},
-        {"--hide", &BoardCommand::hide}, {"--reason", &BoardCommand::reason}, {"--unhide", &BoardCommand::unhide}};
+        {"--hide", &BoardCommand::hide}, {"--reason", &BoardCommand::reason},     {"--unhide", &BoardCommand::unhide}};
     static const std::vector<std::pair<std::string, std::string BoardConfig::*>> configTexts = {
-        {"--host", &BoardConfig::host}, {"--page", &BoardConfig::page}, {"--trusted-proxy", &BoardConfig::trustedProxy}};
+        {"--host", &BoardConfig::host},
+        {"--page", &BoardConfig::page},
+        {"--trusted-proxy", &BoardConfig::trustedProxy}};
     for (const auto& [option, member] : commandTexts)
         if (name == option) {
             if (const auto v = line.value()) c.*member = *v;

@@ -17,11 +17,11 @@ struct BoardCommand {
     bool help = false;     // --help or -h: print the usage and do nothing else
     bool version = false;  // --version: print the version and do nothing else
     // Instead of serving: an operator's command on the store.
-    std::string backup;    // --backup FILE: a copy of the SQLite board, made while it may be serving
-    std::string hide;      // --hide ID: a replay's throws kept off the lists, with
-    std::string reason;    //   --reason TEXT, kept with them
-    std::string unhide;    // --unhide ID: put back
-    std::string refusal;   // why the command line is refused (the usage follows), or empty
+    std::string backup;   // --backup FILE: a copy of the SQLite board, made while it may be serving
+    std::string hide;     // --hide ID: a replay's throws kept off the lists, with
+    std::string reason;   //   --reason TEXT, kept with them
+    std::string unhide;   // --unhide ID: put back
+    std::string refusal;  // why the command line is refused (the usage follows), or empty
 };
 
 // Reads the arguments after the program's name. `environmentDatabase` is VARTEMAANI_BOARD_DATABASE (or

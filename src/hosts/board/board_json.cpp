@@ -20,7 +20,6 @@ std::string jsonList(const std::vector<T>& items, F each) {
 
 std::string place(int rank) { return rank > 0 ? std::to_string(rank) : "null"; }
 
-
 std::string outcomeJson(const ThrowOutcome& o) {
     const VerifiedThrow& t = o.verified;
     std::string out = "{\"name\":" + jsonString(t.name) + ",\"distance\":" + jsonDistance(t.distanceCm) +
@@ -43,8 +42,8 @@ std::string boardJson(const std::vector<BoardThrow>& records, const std::vector<
 }
 
 std::string namedJson(const std::string& name, int nameRank, const std::vector<BoardThrow>& throws) {
-    return "{\"name\":" + jsonString(name) + ",\"rank\":" + place(nameRank) + ",\"throws\":" +
-           jsonList(throws, throwJson) + "}";
+    return "{\"name\":" + jsonString(name) + ",\"rank\":" + place(nameRank) +
+           ",\"throws\":" + jsonList(throws, throwJson) + "}";
 }
 
 std::string submissionJson(const std::string& id, const Submission& s) {

@@ -53,7 +53,8 @@ void BoardLog::access(const std::string& peer, const std::string& method, const 
     if (!accessOn_) return;
     char tail[96];
     std::snprintf(tail, sizeof tail, "\" %d %zu %.3fms\n", status, bytes, milliseconds);
-    std::string line = "access " + peer + " \"" + printableLine(method) + " " + printableLine(target.substr(0, 512)) + tail;
+    std::string line =
+        "access " + peer + " \"" + printableLine(method) + " " + printableLine(target.substr(0, 512)) + tail;
     std::lock_guard lock(mutex_);
     // Where standard error is read more slowly than requests come, lines are dropped and counted rather
     // than kept without end.
@@ -96,7 +97,8 @@ void BoardLog::write(const std::string& lines) {
     }
     if (at < lines.size()) {
         std::lock_guard lock(mutex_);
-        dropped_ += static_cast<unsigned long long>(std::count(lines.begin() + static_cast<long>(at), lines.end(), '\n'));
+        dropped_ +=
+            static_cast<unsigned long long>(std::count(lines.begin() + static_cast<long>(at), lines.end(), '\n'));
     }
 }
 
@@ -126,7 +128,8 @@ void BoardLog::keepFlushing() {
     }
 }
 
-BoardMetrics::BoardMetrics(std::vector<std::string> routes) : routes_(std::move(routes)), requests_(routes_.size() + 1) {
+BoardMetrics::BoardMetrics(std::vector<std::string> routes)
+    : routes_(std::move(routes)), requests_(routes_.size() + 1) {
     for (auto& row : requests_)
         for (auto& n : row) n.store(0);
 }
@@ -165,20 +168,22 @@ std::string BoardMetrics::text(std::size_t queueDepth, std::size_t connections) 
                           r < routes_.size() ? routes_[r].c_str() : "other", status.c_str(), n);
             out += line;
         }
-    out += "# HELP board_verify_seconds Time to play a submitted replay again.\n# TYPE board_verify_seconds histogram\n";
+    out +=
+        "# HELP board_verify_seconds Time to play a submitted replay again.\n# TYPE board_verify_seconds histogram\n";
     unsigned long long below = 0;
     for (std::size_t b = 0; b <= kBuckets.size(); ++b) {
         below += verifyBuckets_[b].load(std::memory_order_relaxed);
         if (b < kBuckets.size())
             std::snprintf(line, sizeof line, "board_verify_seconds_bucket{le=\"%g\"} %llu\n", kBuckets[b], below);
-        else
-            std::snprintf(line, sizeof line, "board_verify_seconds_bucket{le=\"+Inf\"} %llu\n", below);
+        else std::snprintf(line, sizeof line, "board_verify_seconds_bucket{le=\"+Inf\"} %llu\n", below);
         out += line;
     }
     std::snprintf(line, sizeof line, "board_verify_seconds_sum %.6f\nboard_verify_seconds_count %llu\n",
                   static_cast<double>(verifyMicros_.load()) / 1e6, verifyCount_.load());
     out += line;
-    out += "# HELP board_refusals_total Replays refused after playing them, by kind.\n# TYPE board_refusals_total counter\n";
+    out +=
+        "# HELP board_refusals_total Replays refused after playing them, by kind.\n# TYPE board_refusals_total "
+        "counter\n";
     {
         std::lock_guard lock(refusalsMutex_);
         for (const auto& [code, n] : refusals_) {
@@ -186,14 +191,15 @@ std::string BoardMetrics::text(std::size_t queueDepth, std::size_t connections) 
             out += line;
         }
     }
-    std::snprintf(line, sizeof line,
-                  "# HELP board_database_errors_total Store operations that failed.\n# TYPE board_database_errors_total counter\n"
-                  "board_database_errors_total %llu\n"
-                  "# HELP board_queue_depth Replays waiting for a worker.\n# TYPE board_queue_depth gauge\n"
-                  "board_queue_depth %zu\n"
-                  "# HELP board_connections Connections open.\n# TYPE board_connections gauge\n"
-                  "board_connections %zu\n",
-                  databaseErrors_.load(), queueDepth, connections);
+    std::snprintf(
+        line, sizeof line,
+        "# HELP board_database_errors_total Store operations that failed.\n# TYPE board_database_errors_total counter\n"
+        "board_database_errors_total %llu\n"
+        "# HELP board_queue_depth Replays waiting for a worker.\n# TYPE board_queue_depth gauge\n"
+        "board_queue_depth %zu\n"
+        "# HELP board_connections Connections open.\n# TYPE board_connections gauge\n"
+        "board_connections %zu\n",
+        databaseErrors_.load(), queueDepth, connections);
     out += line;
     return out;
 }

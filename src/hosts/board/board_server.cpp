@@ -96,7 +96,8 @@ std::string rateKey(const std::string& address) {
 std::string clientAddress(const std::string& peer, std::string_view forwardedFor, const std::string& trustedProxy) {
     if (trustedProxy.empty() || peer != trustedProxy || forwardedFor.empty()) return peer;
     // The proxy appends the address it saw to what the client sent: only the last one is the proxy's word.
-    std::string_view last = forwardedFor.substr(forwardedFor.rfind(',') == std::string_view::npos ? 0 : forwardedFor.rfind(',') + 1);
+    std::string_view last =
+        forwardedFor.substr(forwardedFor.rfind(',') == std::string_view::npos ? 0 : forwardedFor.rfind(',') + 1);
     while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
     while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
     boost::system::error_code ec;
@@ -182,7 +183,8 @@ void BoardServer::Impl::submit(const HttpRequest& req, HttpReply reply) {
     if (req.body.empty()) return reply(refusal(400, RefusalCode::NoBody, "the body holds no replay"));
     const std::string_view type = req.header("Content-Type");
     if (type.starts_with("application/x-www-form-urlencoded") || type.starts_with("multipart/"))
-        return reply(refusal(415, RefusalCode::NotOctetStream, "send the replay as application/octet-stream, not as a form"));
+        return reply(
+            refusal(415, RefusalCode::NotOctetStream, "send the replay as application/octet-stream, not as a form"));
     auto task = [this, body = req.body, reply]() mutable {
         const auto start = std::chrono::steady_clock::now();
         const Verdict v = verifyReplay(body, config.limits);
@@ -289,11 +291,12 @@ HttpHandler BoardServer::Impl::api(void (Impl::*handler)(const HttpRequest&, Htt
         const std::string_view origin = r.header("Origin");
         if (origin.empty() || config.allowOrigins.empty()) return (this->*handler)(r, std::move(reply));
         // A page of another origin reads the answer only when the board names that origin.
-        (this->*handler)(r, [reply = std::move(reply), origin = std::string(origin), ok = allowed(origin)](HttpAnswer a) {
-            a.headers.emplace_back("Vary", "Origin");
-            if (ok) a.headers.emplace_back("Access-Control-Allow-Origin", origin);
-            reply(std::move(a));
-        });
+        (this->*handler)(r,
+                         [reply = std::move(reply), origin = std::string(origin), ok = allowed(origin)](HttpAnswer a) {
+                             a.headers.emplace_back("Vary", "Origin");
+                             if (ok) a.headers.emplace_back("Access-Control-Allow-Origin", origin);
+                             reply(std::move(a));
+                         });
     };
 }
 
@@ -327,15 +330,17 @@ void BoardServer::Impl::routes() {
     });
     server.route("OPTIONS", "/api/records", "preflight", preflight);
     server.route("GET", "/healthz", "healthz", [this](const HttpRequest& r, HttpReply reply) { healthz(r, reply); });
-    server.route("GET", "/metrics", "metrics", [this](const HttpRequest& r, HttpReply reply) { metricsText(r, reply); });
+    server.route("GET", "/metrics", "metrics",
+                 [this](const HttpRequest& r, HttpReply reply) { metricsText(r, reply); });
     server.onAnswered([this](const HttpAnswered& a) {
         metrics.answered(a.request->route, a.status);
         const HttpRequest& r = *a.request;
-        log.access(client(r), r.method.empty() ? "-" : r.method, r.query.empty() ? r.path : r.path + "?" + r.query, a.status,
-                   a.bodyBytes, std::chrono::duration<double, std::milli>(a.took).count());
+        log.access(client(r), r.method.empty() ? "-" : r.method, r.query.empty() ? r.path : r.path + "?" + r.query,
+                   a.status, a.bodyBytes, std::chrono::duration<double, std::milli>(a.took).count());
     });
     if (page) {
-        server.route("GET", "/", "page", [this](const HttpRequest& r, HttpReply reply) { reply(page->answer(r)); }, 0, true);
+        server.route(
+            "GET", "/", "page", [this](const HttpRequest& r, HttpReply reply) { reply(page->answer(r)); }, 0, true);
     } else {
         server.route("GET", "/", "index", [](const HttpRequest&, HttpReply reply) {
             reply(HttpAnswer::text(200,

@@ -28,7 +28,7 @@ struct BoardConfig {
     // How often the store's version is read, so that what another board on the same database stored is
     // listed here too: the most one board's lists lag behind another's.
     std::chrono::milliseconds renewEvery{1000};
-    int workers = 2;  // replays played again at once
+    int workers = 2;              // replays played again at once
     std::size_t queueLength = 4;  // replays waiting for a worker; beyond it, 503 at once
     // The largest body taken: the longest game (four players, six rounds) recorded on the runner is some
     // 230 KB, and a game left standing in a run-up grows some 1.5 KB a second (ten minutes are 900 KB);
@@ -39,8 +39,8 @@ struct BoardConfig {
     std::vector<std::string> allowOrigins;
     // The address of a proxy in front: from it, the client is the last address of X-Forwarded-For.
     std::string trustedProxy;
-    bool accessLog = true;     // a line for each request
-    std::FILE* log = nullptr;  // where the lines go: standard error when null
+    bool accessLog = true;         // a line for each request
+    std::FILE* log = nullptr;      // where the lines go: standard error when null
     double submitsPerMinute = 12;  // for each address, after a first burst
     double submitBurst = 6;
     VerifyLimits limits;

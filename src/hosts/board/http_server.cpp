@@ -29,9 +29,9 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-constexpr std::size_t kHeaderLimit = 8192;       // a request's line and headers together
-constexpr std::size_t kBufferLimit = 16384;      // bytes read ahead of the request in hand (pipelined ones)
-constexpr std::size_t kDrainLimit = 256 << 10;   // read and dropped after a refusal, so the refusal arrives
+constexpr std::size_t kHeaderLimit = 8192;      // a request's line and headers together
+constexpr std::size_t kBufferLimit = 16384;     // bytes read ahead of the request in hand (pipelined ones)
+constexpr std::size_t kDrainLimit = 256 << 10;  // read and dropped after a refusal, so the refusal arrives
 constexpr auto kDrainTime = std::chrono::seconds(2);
 
 bool sameLetters(std::string_view a, std::string_view b) { return beast::iequals(a, b); }
@@ -148,11 +148,12 @@ private:
     void waitForRequest() {
         if (buffer_.size() > 0) return readHeader();
         stream_.expires_after(server_.config.idleDeadline);
-        stream_.async_read_some(buffer_.prepare(1024), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-            if (ec) return self->close();
-            self->buffer_.commit(n);
-            self->readHeader();
-        });
+        stream_.async_read_some(buffer_.prepare(1024),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    if (ec) return self->close();
+                                    self->buffer_.commit(n);
+                                    self->readHeader();
+                                });
     }
 
     void readHeader() {
@@ -160,10 +161,9 @@ private:
         parser_.emplace();
         parser_->header_limit(kHeaderLimit);
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());  // each route's, once the header is read
-        stream_.expires_after(server_.config.requestDeadline);  // for the whole request, header and body
-        http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            self->onHeader(ec);
-        });
+        stream_.expires_after(server_.config.requestDeadline);           // for the whole request, header and body
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
     void onHeader(beast::error_code ec) {
@@ -201,7 +201,8 @@ private:
         const Route* route = server_.find(head_ ? "GET" : request_.method, request_.path, allowed);
         if (!route && !allowed.empty()) {
             HttpAnswer a = HttpAnswer::text(
-                405, refusalJson(Refusal{RefusalCode::BadRequest, "that method is not served here", {}}), "application/json");
+                405, refusalJson(Refusal{RefusalCode::BadRequest, "that method is not served here", {}}),
+                "application/json");
             a.headers.emplace_back("Allow", allowed);
             return send(std::move(a), parser_->is_done() ? keepAlive_ : false);
         }
@@ -220,24 +221,26 @@ private:
         parser_->body_limit(route->maxBody);
         if (sameLetters(header[http::field::expect], "100-continue")) {
             static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-            net::async_write(stream_, net::buffer(kContinue), [self = shared_from_this(), route](beast::error_code ec, std::size_t) {
-                if (ec) return self->close();
-                self->readBody(*route);
-            });
+            net::async_write(stream_, net::buffer(kContinue),
+                             [self = shared_from_this(), route](beast::error_code ec, std::size_t) {
+                                 if (ec) return self->close();
+                                 self->readBody(*route);
+                             });
             return;
         }
         readBody(*route);
     }
 
     void readBody(const Route& route) {
-        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this(), &route](beast::error_code ec, std::size_t) {
-            if (ec == http::error::body_limit) return self->refuse(413, route.tooLarge);
-            if (ec == beast::error::timeout || ec == net::error::eof || ec == http::error::end_of_stream ||
-                ec == net::error::connection_reset || ec == net::error::operation_aborted)
-                return self->close();
-            if (ec) return self->refuse(400, "the request's body is not framed as HTTP/1.1 frames it");
-            self->dispatch(route);
-        });
+        http::async_read(
+            stream_, buffer_, *parser_, [self = shared_from_this(), &route](beast::error_code ec, std::size_t) {
+                if (ec == http::error::body_limit) return self->refuse(413, route.tooLarge);
+                if (ec == beast::error::timeout || ec == net::error::eof || ec == http::error::end_of_stream ||
+                    ec == net::error::connection_reset || ec == net::error::operation_aborted)
+                    return self->close();
+                if (ec) return self->refuse(400, "the request's body is not framed as HTTP/1.1 frames it");
+                self->dispatch(route);
+            });
     }
 
     void dispatch(const Route& route) {
@@ -295,7 +298,8 @@ private:
         server_.answered({&request_, answer_.status, withBody ? answer_.body->size() : 0,
                           std::chrono::steady_clock::now() - started_});
         stream_.expires_after(server_.config.writeDeadline);
-        net::async_write(stream_, buffers, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onWritten(ec); });
+        net::async_write(stream_, buffers,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onWritten(ec); });
     }
 
     void onWritten(beast::error_code ec) {
@@ -317,12 +321,13 @@ private:
     }
     void drain() {
         if (drained_ >= kDrainLimit) return close();
-        stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-            if (ec) return self->close();
-            self->drained_ += n;
-            self->buffer_.consume(self->buffer_.size());
-            self->drain();
-        });
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    if (ec) return self->close();
+                                    self->drained_ += n;
+                                    self->buffer_.consume(self->buffer_.size());
+                                    self->drain();
+                                });
     }
 
     void close() {
@@ -396,28 +401,27 @@ const WebSocketHandler* HttpServer::Impl::webSocket(const std::string& path) con
 
 HttpServer::HttpServer(HttpServerConfig config) : impl_(std::make_shared<Impl>(std::move(config))) {}
 
-HttpServer::~HttpServer() {
-    stop();
-}
+HttpServer::~HttpServer() { stop(); }
 
 void HttpServer::route(std::string method, std::string path, std::string name, HttpHandler handler, std::size_t maxBody,
                        bool prefix, std::string tooLarge) {
-    impl_->routes.push_back(
-        {std::move(method), std::move(path), std::move(name), std::move(handler), maxBody, prefix, std::move(tooLarge)});
+    impl_->routes.push_back({std::move(method), std::move(path), std::move(name), std::move(handler), maxBody, prefix,
+                             std::move(tooLarge)});
 }
 
-void HttpServer::onAnswered(std::function<void(const HttpAnswered&)> listener) { impl_->listener = std::move(listener); }
-
-void HttpServer::addHeaderToAll(std::string name, std::string value) {
-    impl_->common += name + ": " + value + "\r\n";
+void HttpServer::onAnswered(std::function<void(const HttpAnswered&)> listener) {
+    impl_->listener = std::move(listener);
 }
+
+void HttpServer::addHeaderToAll(std::string name, std::string value) { impl_->common += name + ": " + value + "\r\n"; }
 
 void onWebSocket(HttpServer& server, const std::string& path, WebSocketHandler handler) {
     server.impl()->webSockets.emplace_back(path, std::move(handler));
     // A plain request to the path is told to upgrade.
     server.route("GET", path, "websocket", [](const HttpRequest&, HttpReply reply) {
-        HttpAnswer a = HttpAnswer::text(
-            426, refusalJson(Refusal{RefusalCode::BadRequest, "this address speaks WebSocket", {}}), "application/json");
+        HttpAnswer a =
+            HttpAnswer::text(426, refusalJson(Refusal{RefusalCode::BadRequest, "this address speaks WebSocket", {}}),
+                             "application/json");
         a.headers.emplace_back("Upgrade", "websocket");
         reply(std::move(a));
     });

@@ -21,8 +21,8 @@
 
 struct HttpServerConfig {
     std::string host = "127.0.0.1";
-    int port = 8090;  // 0: any free port
-    int threads = 2;  // threads answering the connections
+    int port = 8090;                                   // 0: any free port
+    int threads = 2;                                   // threads answering the connections
     std::chrono::milliseconds requestDeadline{10000};  // from a request's first byte to its last
     std::chrono::milliseconds idleDeadline{15000};     // a connection waiting for its next request
     std::chrono::milliseconds writeDeadline{10000};    // an answer to a reader that does not read
@@ -37,8 +37,8 @@ struct HttpRequest {
     std::string query;   // after '?'
     HttpHeaders headers;
     std::string body;
-    std::string peer;    // the address the connection comes from
-    std::string route;   // the name of the route that answers it (for logs and counts)
+    std::string peer;   // the address the connection comes from
+    std::string route;  // the name of the route that answers it (for logs and counts)
 
     // The first header of that name (case-insensitive), or empty.
     std::string_view header(std::string_view name) const;
@@ -48,7 +48,7 @@ struct HttpRequest {
 
 struct HttpAnswer {
     int status = 200;
-    HttpHeaders headers;  // Content-Type among them; Content-Length and Date are the server's
+    HttpHeaders headers;                      // Content-Type among them; Content-Length and Date are the server's
     std::shared_ptr<const std::string> body;  // shared, so an answer kept ready is sent without a copy
 
     static HttpAnswer text(int status, std::string body, std::string contentType);
@@ -75,9 +75,8 @@ public:
 
     // A route: method and path, or with prefix every path that begins so. maxBody is the largest body
     // taken (0: none), tooLarge what a larger one is told. The name is what logs and counts call it.
-    void route(std::string method, std::string path, std::string name, HttpHandler handler,
-               std::size_t maxBody = 0, bool prefix = false,
-               std::string tooLarge = "the body is larger than this address takes");
+    void route(std::string method, std::string path, std::string name, HttpHandler handler, std::size_t maxBody = 0,
+               bool prefix = false, std::string tooLarge = "the body is larger than this address takes");
     // Told of every answer, on the thread that sends it.
     void onAnswered(std::function<void(const HttpAnswered&)> listener);
     // Headers added to every answer (security headers).

@@ -37,7 +37,8 @@ const Classes& lookAlikes() {
         Classes parent;
         std::iota(parent.begin(), parent.end(), 0);
         // Case: A to Z, and the letters with marks that code page 437 holds in both cases.
-        for (int c = 'A'; c <= 'Z'; ++c) join(parent, static_cast<unsigned char>(c), static_cast<unsigned char>(c + 32));
+        for (int c = 'A'; c <= 'Z'; ++c)
+            join(parent, static_cast<unsigned char>(c), static_cast<unsigned char>(c + 32));
         const std::string pairs = cp437("ÄäÅåÖöÜüÇçÉéÆæÑñ");
         for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
             join(parent, static_cast<unsigned char>(pairs[i]), static_cast<unsigned char>(pairs[i + 1]));

@@ -39,11 +39,18 @@ std::string extensionOf(const std::string& name) {
 
 std::string typeOf(const std::string& name) {
     static const std::map<std::string, std::string> types = {
-        {"html", "text/html; charset=utf-8"}, {"js", "text/javascript; charset=utf-8"},
-        {"mjs", "text/javascript; charset=utf-8"}, {"css", "text/css; charset=utf-8"},
-        {"wasm", "application/wasm"}, {"json", "application/json"},
-        {"webmanifest", "application/manifest+json"}, {"png", "image/png"}, {"svg", "image/svg+xml"},
-        {"ico", "image/x-icon"}, {"txt", "text/plain; charset=utf-8"}, {"map", "application/json"},
+        {"html", "text/html; charset=utf-8"},
+        {"js", "text/javascript; charset=utf-8"},
+        {"mjs", "text/javascript; charset=utf-8"},
+        {"css", "text/css; charset=utf-8"},
+        {"wasm", "application/wasm"},
+        {"json", "application/json"},
+        {"webmanifest", "application/manifest+json"},
+        {"png", "image/png"},
+        {"svg", "image/svg+xml"},
+        {"ico", "image/x-icon"},
+        {"txt", "text/plain; charset=utf-8"},
+        {"map", "application/json"},
     };
     const auto found = types.find(extensionOf(name));
     return found == types.end() ? "application/octet-stream" : found->second;
@@ -139,7 +146,8 @@ bool isHashedName(const std::string& name) {
     parts.push_back(name.substr(start));
     for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
         const std::string& p = parts[i];
-        if (p.size() >= 8 && std::all_of(p.begin(), p.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        if (p.size() >= 8 &&
+            std::all_of(p.begin(), p.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
             return true;
     }
     return false;
@@ -157,9 +165,10 @@ std::string pagePolicy(const std::string& html) {
         hashes += " 'sha256-" + base64Sha256((*it)[1].str()) + "'";
         anyHandler = true;
     }
-    return "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" + std::string(anyHandler ? " 'unsafe-hashes'" : "") +
-           hashes +
-           "; style-src 'self'; img-src 'self' data: blob:; connect-src 'self'; worker-src 'self'; manifest-src 'self'; "
+    return "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" +
+           std::string(anyHandler ? " 'unsafe-hashes'" : "") + hashes +
+           "; style-src 'self'; img-src 'self' data: blob:; connect-src 'self'; worker-src 'self'; manifest-src "
+           "'self'; "
            "object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
@@ -202,7 +211,8 @@ HttpAnswer PageFiles::answer(const HttpRequest& request) const {
     auto found = key ? files_.find(*key) : files_.end();
     if (found == files_.end() && key && !key->ends_with("/index.html")) found = files_.find(*key + "/index.html");
     if (found == files_.end())
-        return HttpAnswer::text(404, refusalJson(Refusal{RefusalCode::NoSuchAddress, "no such address", {}}), "application/json");
+        return HttpAnswer::text(404, refusalJson(Refusal{RefusalCode::NoSuchAddress, "no such address", {}}),
+                                "application/json");
     const File& f = found->second;
     HttpAnswer a;
     a.headers.emplace_back("Content-Type", f.type);

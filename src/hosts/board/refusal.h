@@ -6,28 +6,28 @@
 #include <vector>
 
 enum class RefusalCode {
-    Unreadable,     // not a replay of this game's format and behaviour, cut short or damaged
-    OtherVersion,   // a version field of a release whose code the board does not hold
-    DoesNotPlay,    // the game played again makes other calls than recorded
-    TooLongToPlay,  // it takes longer than the board gives one replay
-    NoHumanThrow,   // nothing in it for the board
-    TooFast,        // its steps come faster than people alternate two keys
-    ClockBack,      // its clock runs backwards
-    Copy,           // the throw is one the board holds already
-    NameEmpty,      // the name shows nothing
-    NameControl,    // the name holds a control character or NUL
-    NameBlanks,     // blanks at its ends, or two in a row
-    NameTooLong,    // more characters than the game's scoreboard shows
-    NameLookAlike,  // it only looks like another player's name
-    NoBody,         // the request holds no replay
-    TooLarge,       // the replay is larger than any game's
-    NotOctetStream, // the replay was sent as a form
-    TooMany,        // too many replays from one address
-    Busy,           // every worker busy
-    NoSuchReplay,   // no stored replay of that id
-    NoSuchAddress,  // no such address on the board
-    BadRequest,     // a request the board does not take as it is
-    Failed,         // the board itself failed
+    Unreadable,      // not a replay of this game's format and behaviour, cut short or damaged
+    OtherVersion,    // a version field of a release whose code the board does not hold
+    DoesNotPlay,     // the game played again makes other calls than recorded
+    TooLongToPlay,   // it takes longer than the board gives one replay
+    NoHumanThrow,    // nothing in it for the board
+    TooFast,         // its steps come faster than people alternate two keys
+    ClockBack,       // its clock runs backwards
+    Copy,            // the throw is one the board holds already
+    NameEmpty,       // the name shows nothing
+    NameControl,     // the name holds a control character or NUL
+    NameBlanks,      // blanks at its ends, or two in a row
+    NameTooLong,     // more characters than the game's scoreboard shows
+    NameLookAlike,   // it only looks like another player's name
+    NoBody,          // the request holds no replay
+    TooLarge,        // the replay is larger than any game's
+    NotOctetStream,  // the replay was sent as a form
+    TooMany,         // too many replays from one address
+    Busy,            // every worker busy
+    NoSuchReplay,    // no stored replay of that id
+    NoSuchAddress,   // no such address on the board
+    BadRequest,      // a request the board does not take as it is
+    Failed,          // the board itself failed
 };
 
 struct Refusal {

@@ -102,8 +102,8 @@ struct RoomHub::Room {
     std::vector<std::pair<uint64_t, std::string>> chunks;  // each accepted chunk of calls, from its index
     uint64_t calls = 0;
     std::size_t bytes = 0;
-    bool ended = false;  // the stream's last call ended the run
-    int holder = 0;      // the seat whose device runs the game, -1 while no seat is here
+    bool ended = false;     // the stream's last call ended the run
+    int holder = 0;         // the seat whose device runs the game, -1 while no seat is here
     std::vector<int> bind;  // the seat of each player row
     Clock::time_point lastHeard, emptySince;
     bool empty = false;

@@ -31,21 +31,21 @@
 #include "replay/room_host.h"
 
 struct RoomLimits {
-    std::size_t rooms = 2000;          // rooms open at once in one process
-    std::size_t watchers = 32;         // watching devices of one room
-    std::size_t textMessage = 256;     // bytes of one text message
+    std::size_t rooms = 2000;       // rooms open at once in one process
+    std::size_t watchers = 32;      // watching devices of one room
+    std::size_t textMessage = 256;  // bytes of one text message
     std::size_t binaryMessage = 64u << 10;
-    std::size_t recordFile = 4096;     // the record file a room starts on
+    std::size_t recordFile = 4096;        // the record file a room starts on
     std::size_t streamBytes = 16u << 20;  // as long as the longest replay file the board reads
     // Calls of one room's stream: every device keeps each, and a window makes some 20 to 40 a second, so
     // 2^22 are more than a day of a game; many more compress into a few bytes and would fill devices.
     uint64_t streamCalls = kRoomCallLimit;
-    double messagesPerSecond = 100;    // of one connection, after a first burst
+    double messagesPerSecond = 100;  // of one connection, after a first burst
     double messageBurst = 400;
-    double lookupsPerMinute = 30;      // room names of one address that name no room
+    double lookupsPerMinute = 30;  // room names of one address that name no room
     double lookupBurst = 10;
-    std::chrono::seconds idle{900};    // a room where nothing was said for so long is closed
-    std::chrono::seconds empty{120};   // and one with no device in it for so long
+    std::chrono::seconds idle{900};   // a room where nothing was said for so long is closed
+    std::chrono::seconds empty{120};  // and one with no device in it for so long
 };
 
 inline constexpr int kRoomSeats = 4;
@@ -100,7 +100,7 @@ private:
     std::function<std::string(std::size_t)> randomBytes_;
     mutable std::mutex mutex_;
     std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;  // by id
-    std::map<std::string, std::string, std::less<>> codes_;           // short code to id
+    std::map<std::string, std::string, std::less<>> codes_;            // short code to id
     std::map<RoomPeer*, Member> members_;
     RateLimit lookups_;
 };

@@ -80,17 +80,18 @@ private:
 
     void write() {
         ws_.text(out_.front().text);
-        ws_.async_write(net::buffer(out_.front().bytes), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) return;  // the read that fails with it says the device is gone
-            const bool last = self->out_.front().last;
-            self->out_.pop_front();
-            if (last) {
-                self->leave();
-                self->ws_.async_close(websocket::close_code::policy_error, [self](beast::error_code) {});
-            } else if (!self->out_.empty()) {
-                self->write();
-            }
-        });
+        ws_.async_write(
+            net::buffer(out_.front().bytes), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                if (ec) return;  // the read that fails with it says the device is gone
+                const bool last = self->out_.front().last;
+                self->out_.pop_front();
+                if (last) {
+                    self->leave();
+                    self->ws_.async_close(websocket::close_code::policy_error, [self](beast::error_code) {});
+                } else if (!self->out_.empty()) {
+                    self->write();
+                }
+            });
     }
 
     struct Out {

@@ -10,7 +10,7 @@
 
 struct RoomSocketConfig {
     std::string host = "127.0.0.1";
-    int port = 0;  // 0: any free port
+    int port = 0;         // 0: any free port
     int idleSeconds = 4;  // a connection silent this long (pings unanswered) is closed
 };
 

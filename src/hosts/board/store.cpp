@@ -53,7 +53,7 @@ const char* const kThrowOfFingerprint = "SELECT name, received, replay_id, seq F
 // The listed throws: not slow, of a name the board holds.
 #define VM_LISTED "slow = 0 AND hidden IS NULL AND canonical IS NOT NULL"
 // Of the listed throws, those before ($1 distance, $2 received, $3 replay, $4 seq) in the lists' order.
-#define VM_BEFORE                                                                                  \
+#define VM_BEFORE                                                                                      \
     "(distance_cm > $1 OR (distance_cm = $1 AND (received < $2 OR (received = $2 AND (replay_id < $3 " \
     "OR (replay_id = $3 AND seq < $4))))))"
 const char* const kThrowsBefore = "SELECT COUNT(*) FROM throws WHERE " VM_LISTED " AND " VM_BEFORE;
@@ -65,9 +65,8 @@ const char* const kNameBest =
 const char* const kBestPerName =
     "SELECT name, distance_cm, 0, received, replay_id, 0 FROM best_throws "
     "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
-const char* const kTopThrows =
-    "SELECT name, distance_cm, slow, received, replay_id, round FROM throws WHERE " VM_LISTED
-    " ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
+const char* const kTopThrows = "SELECT name, distance_cm, slow, received, replay_id, round FROM throws WHERE " VM_LISTED
+                               " ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
 const char* const kNamedThrows =
     "SELECT name, distance_cm, slow, received, replay_id, round FROM throws WHERE canonical = $2 AND hidden IS NULL "
     "ORDER BY distance_cm DESC, received, replay_id, seq LIMIT $1";
@@ -76,7 +75,8 @@ const char* const kUnnamedThrows =
 const char* const kNameThrow = "UPDATE throws SET canonical = $1 WHERE replay_id = $2 AND seq = $3";
 const char* const kReplayBody = "SELECT body FROM replays WHERE id = $1";
 const char* const kUnjudged =
-    "SELECT DISTINCT replay_id, received FROM throws WHERE fingerprint IS NULL AND hidden IS NULL ORDER BY received, replay_id";
+    "SELECT DISTINCT replay_id, received FROM throws WHERE fingerprint IS NULL AND hidden IS NULL ORDER BY received, "
+    "replay_id";
 const char* const kFitThrow =
     "UPDATE throws SET fingerprint = $3, slow = CASE WHEN slow = 1 OR $4 = 1 THEN 1 ELSE 0 END "
     "WHERE replay_id = $1 AND seq = $2";
@@ -97,10 +97,9 @@ void placeOf(SqlTransaction& t, ThrowOutcome& out, const std::string& id, long l
     if (best.empty()) return;
     const SqlRow& b = best[0];
     out.nameBest = std::stoi(b.at(0));
-    out.nameRank = 1 + static_cast<int>(number(
-                           t.rows(kNamesBefore, {number(b.at(0)), b.at(1), b.at(2), number(b.at(3)), w.canonical})
-                               .at(0)
-                               .at(0)));
+    out.nameRank =
+        1 + static_cast<int>(number(
+                t.rows(kNamesBefore, {number(b.at(0)), b.at(1), b.at(2), number(b.at(3)), w.canonical}).at(0).at(0)));
 }
 
 }  // namespace
@@ -202,10 +201,11 @@ Submission Store::add(const std::string& id, const std::string& bytes, const std
         if (w.nameRefusal) {
             o.refusal = w.nameRefusal;
         } else if (!holder.empty() && holder[0].at(0) != w.name) {
-            o.refusal = Refusal{RefusalCode::NameLookAlike, "the name only looks like another player's",
-                                {w.name, holder[0].at(0)}};
+            o.refusal = Refusal{
+                RefusalCode::NameLookAlike, "the name only looks like another player's", {w.name, holder[0].at(0)}};
         } else if (!copied.empty() && (copied[0].at(2) != id || copied[0].at(3) != std::to_string(seq))) {
-            o.refusal = Refusal{RefusalCode::Copy, "the board holds this very throw already",
+            o.refusal = Refusal{RefusalCode::Copy,
+                                "the board holds this very throw already",
                                 {copied[0].at(0), copied[0].at(1).substr(0, 10)}};
         } else if (out.fresh && copied.empty()) {
             t->run(kInsertName, {w.canonical, w.name, received});
@@ -213,11 +213,13 @@ Submission Store::add(const std::string& id, const std::string& bytes, const std
                                   static_cast<long long>(w.slow ? 1 : 0), static_cast<long long>(w.round), received,
                                   w.fingerprint, w.canonical});
             if (!w.slow)
-                t->run(kTakeBest, {w.name, static_cast<long long>(w.distanceCm), received, id, static_cast<long long>(seq)});
+                t->run(kTakeBest,
+                       {w.name, static_cast<long long>(w.distanceCm), received, id, static_cast<long long>(seq)});
         } else if (copied.empty()) {
             // The same replay, stored before, with a throw it did not store then (a name taken since, say):
             // the replay stays as it was stored.
-            o.refusal = Refusal{RefusalCode::Copy, "the board holds this very replay already", {w.name, received.substr(0, 10)}};
+            o.refusal = Refusal{
+                RefusalCode::Copy, "the board holds this very replay already", {w.name, received.substr(0, 10)}};
         }
         out.throws.push_back(std::move(o));
     }
@@ -257,7 +259,8 @@ std::optional<std::string> Store::hiddenReason(const std::string& replayId) {
 std::vector<BoardThrow> Store::listThrows(const std::string& sql, int limit) {
     std::vector<BoardThrow> out;
     for (const SqlRow& r : database_->begin()->rows(sql, {static_cast<long long>(limit)}))
-        out.push_back({r.at(0), std::stoi(r.at(1)), r.at(2) != "0", r.at(3).substr(0, 10), r.at(4), std::stoi(r.at(5))});
+        out.push_back(
+            {r.at(0), std::stoi(r.at(1)), r.at(2) != "0", r.at(3).substr(0, 10), r.at(4), std::stoi(r.at(5))});
     return out;
 }
 
@@ -266,7 +269,8 @@ std::vector<BoardThrow> Store::namedThrows(const std::string& utf8Name, int limi
     auto t = database_->begin();
     std::vector<BoardThrow> out;
     for (const SqlRow& r : t->rows(kNamedThrows, {static_cast<long long>(limit), canonical}))
-        out.push_back({r.at(0), std::stoi(r.at(1)), r.at(2) != "0", r.at(3).substr(0, 10), r.at(4), std::stoi(r.at(5))});
+        out.push_back(
+            {r.at(0), std::stoi(r.at(1)), r.at(2) != "0", r.at(3).substr(0, 10), r.at(4), std::stoi(r.at(5))});
     ThrowOutcome o;
     o.verified.canonical = canonical;
     o.verified.slow = true;  // only the name's place is asked

@@ -25,9 +25,9 @@ struct BoardThrow {
 struct ThrowOutcome {
     VerifiedThrow verified;
     std::optional<Refusal> refusal;  // why it is not on the board (a copy, its name); none: stored
-    int rank = 0;      // stored and not slow: its place among the board's throws (from 1)
-    int nameBest = 0;  // its name's best on the board, in hundredths (0: none yet)
-    int nameRank = 0;  // the place of its name's line among the records (0: none)
+    int rank = 0;                    // stored and not slow: its place among the board's throws (from 1)
+    int nameBest = 0;                // its name's best on the board, in hundredths (0: none yet)
+    int nameRank = 0;                // the place of its name's line among the records (0: none)
 };
 
 struct Submission {

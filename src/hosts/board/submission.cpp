@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 
 JsonAnswer answerSubmission(Store& store, const std::string& body, const Verdict& verdict,
-                             const std::string& received) {
+                            const std::string& received) {
     if (!verdict.accepted()) return {422, refusalJson(*verdict.refusal)};
     const std::string id = contentId(body);
     Submission s;

@@ -16,8 +16,7 @@ struct JsonAnswer {
 
 // A verified replay's answer: 201 with each throw's place when one of its throws is stored, 200 when the
 // very same replay was stored before, 422 with its reason when it or every one of its throws is refused.
-JsonAnswer answerSubmission(Store& store, const std::string& body, const Verdict& verdict,
-                             const std::string& received);
+JsonAnswer answerSubmission(Store& store, const std::string& body, const Verdict& verdict, const std::string& received);
 // GET /api/records: the lists, or with a name the name's own throws and its line's place.
 JsonAnswer answerRecords(Store& store, int limit, const std::optional<std::string>& name);
 JsonAnswer refusalAnswer(int status, RefusalCode code, const std::string& detail);

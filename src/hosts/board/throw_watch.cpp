@@ -62,7 +62,7 @@ void ThrowWatch::endFrame() {
 
 void ThrowWatch::noteGameSlow() {
     if (!game_ || !humanThrows() || gameFlagSeen_ || game_->state.slowFlag == 0) return;
-    gameFlagSeen_ = true;  // the flag stays raised to the throw's end: only its raising tells anything
+    gameFlagSeen_ = true;                 // the flag stays raised to the throw's end: only its raising tells anything
     current_.gameSlow = pacedAtReading_;  // the game raises it right after a frame's first reading
 }
 

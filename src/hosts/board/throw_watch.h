@@ -36,12 +36,12 @@ struct WatchedThrow {
     // run-up's first frames, before any wait, tells only where the tick fell as the run-up began (the
     // drawing of a frame there may straddle a tick on the fastest machine), and is not the board's.
     bool gameSlow = false;
-    bool bentClock = false;          // a reading of its frame loops no real clock at the game's pace gives
-    std::string bentWhy;             // the first such reading, in one line
-    std::vector<double> stepSeconds; // each counted step's time on the replay's clock, from the throw's start
-    std::vector<double> waitsLate;   // how late each checked wait ended after its tick began, in seconds
-    double lateInAll = 0;            // what its waits ended later than kWaitPromptSeconds, in all
-    std::string fingerprint;         // 64 hexadecimal digits
+    bool bentClock = false;           // a reading of its frame loops no real clock at the game's pace gives
+    std::string bentWhy;              // the first such reading, in one line
+    std::vector<double> stepSeconds;  // each counted step's time on the replay's clock, from the throw's start
+    std::vector<double> waitsLate;    // how late each checked wait ended after its tick began, in seconds
+    double lateInAll = 0;             // what its waits ended later than kWaitPromptSeconds, in all
+    std::string fingerprint;          // 64 hexadecimal digits
 };
 
 // The clock ran backwards: the replay is refused.

@@ -25,9 +25,8 @@ class BoundedHost : public ForwardingHost {
 public:
     BoundedHost(Host& inner, double maxSeconds)
         : ForwardingHost(inner),
-          deadline_(std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(maxSeconds))) {}
+          deadline_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(maxSeconds))) {}
     void keyboardRead(KeyQueue& queue, KeyRead kind) override {
         check();
         inner().keyboardRead(queue, kind);
@@ -114,7 +113,8 @@ Verdict playAgain(const Replay& replay, double maxSeconds) {
                 return *watch;
             },
             [&](const Game& game) { watch->watch(game); });
-        if (!played.played()) return refused(RefusalCode::DoesNotPlay, "it does not play to its end: " + played.refusal);
+        if (!played.played())
+            return refused(RefusalCode::DoesNotPlay, "it does not play to its end: " + played.refusal);
         for (const WatchedThrow& w : watch->throws()) {
             if (auto tooFast = paceRefusal(w.stepSeconds)) {
                 verdict.refusal = tooFast;
@@ -125,8 +125,9 @@ Verdict playAgain(const Replay& replay, double maxSeconds) {
         }
         if (verdict.throws.empty()) return refused(RefusalCode::NoHumanThrow, "it holds no throw of a human player");
     } catch (const TooLong&) {
-        return refused(RefusalCode::TooLongToPlay,
-                       "it takes longer than " + std::to_string(static_cast<int>(maxSeconds)) + " seconds to play again");
+        return refused(
+            RefusalCode::TooLongToPlay,
+            "it takes longer than " + std::to_string(static_cast<int>(maxSeconds)) + " seconds to play again");
     } catch (const ClockBackwards& back) {
         verdict.refusal = back.refusal;
         verdict.throws.clear();

@@ -10,12 +10,12 @@
 
 // One throw of a human player found in a replay.
 struct VerifiedThrow {
-    std::string name;   // UTF-8, as the game shows it
+    std::string name;    // UTF-8, as the game shows it
     int distanceCm = 0;  // the distance in whole hundredths of a metre
     int round = 0;
-    bool slow = false;   // the machine, or the replay's clock, did not keep the game's pace: on no list
-    std::string canonical;    // the name's canonical form (UTF-8): look-alike names have the same
-    std::string fingerprint;  // the throw itself, whatever else the replay holds (64 hexadecimal digits)
+    bool slow = false;                   // the machine, or the replay's clock, did not keep the game's pace: on no list
+    std::string canonical;               // the name's canonical form (UTF-8): look-alike names have the same
+    std::string fingerprint;             // the throw itself, whatever else the replay holds (64 hexadecimal digits)
     std::optional<Refusal> nameRefusal;  // why its name cannot stand on the board
     std::string bentWhy;                 // how its clock left the game's pace, when it did
     std::vector<double> waitsLate;       // how late each wait of its frames ended after its tick began (s)

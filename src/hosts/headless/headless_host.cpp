@@ -85,8 +85,9 @@ void HeadlessHost::writeSnapshot(const ScriptCommand& c) {
         case ScriptCommand::Kind::Shot: written = writeScreenshot(*display_, c.file); break;
         default: written = writeTextGrid(*display_, c.file); break;
     }
-    if (!written) writeErrors_.push_back("line " + std::to_string(c.line) + ": cannot write " +
-                                           visibleText(c.file.string(), kScriptLineMax));
+    if (!written)
+        writeErrors_.push_back("line " + std::to_string(c.line) + ": cannot write " +
+                               visibleText(c.file.string(), kScriptLineMax));
 }
 
 void HeadlessHost::idle(double clockDeadline) {

@@ -34,8 +34,8 @@ private:
 
     RunnerOptions options_;
     Script script_;
-    std::size_t next_ = 0;        // the script command to carry out next
-    long long fedOfNext_ = 0;     // keyboard reads already served by that command
+    std::size_t next_ = 0;     // the script command to carry out next
+    long long fedOfNext_ = 0;  // keyboard reads already served by that command
     // The virtual clock counts its steps, so that the time is always start + calls * cost + ticks * tick.
     long long calls_ = 0;
     long long ticks_ = 0;

@@ -46,8 +46,7 @@ void reportRun(const RunnerCommand& request, const RunnerResult& result) {
     }
     if (!result.replayRefused.empty())
         std::cerr << "vartemaani-headless: " << visibleText(request.replayFile, kScriptLineMax)
-                  << " is refused: " << result.replayRefused
-                  << "; no files written\n";
+                  << " is refused: " << result.replayRefused << "; no files written\n";
     for (const auto& w : result.writeErrors) std::cerr << "vartemaani-headless: " << w << "\n";
     if (!result.errorLine.empty()) std::cerr << result.errorLine << "\n";
 }

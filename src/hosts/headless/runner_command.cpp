@@ -84,7 +84,8 @@ std::vector<double> randomValues(CommandLine& line, const std::string& file) {
     std::istringstream lines(text);
     std::string value;
     for (int n = 1; std::getline(lines, value); ++n) {
-        while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t')) value.pop_back();
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t'))
+            value.pop_back();
         const std::size_t first = value.find_first_not_of(" \t");
         if (first == std::string::npos) continue;
         value.erase(0, first);
@@ -137,12 +138,15 @@ bool takeRunOption(CommandLine& line, RunnerOptions& o) {
     } else if (name == "--dir") {
         takeDir(line, o);
     } else if (name == "--clock-start") {
-        takeNumber(line, o.clockStart, [](double v) { return v >= 0 && v < 86400; }, "must be in [0, 86400)");
+        takeNumber(
+            line, o.clockStart, [](double v) { return v >= 0 && v < 86400; }, "must be in [0, 86400)");
     } else if (name == "--call-cost") {
-        takeNumber(line, o.callCostMs, [](double v) { return v >= kLeastCallCostMs; },
-                   "must be at least 0.01: the virtual clock would hardly move");
+        takeNumber(
+            line, o.callCostMs, [](double v) { return v >= kLeastCallCostMs; },
+            "must be at least 0.01: the virtual clock would hardly move");
     } else if (name == "--max-seconds") {
-        takeNumber(line, o.maxSeconds, [](double v) { return v >= 0; }, "must not be negative");
+        takeNumber(
+            line, o.maxSeconds, [](double v) { return v >= 0; }, "must not be negative");
     } else if (name == "--real-clock") {
         o.realClock = line.flag();
     } else if (name == "--seed") {

@@ -20,10 +20,10 @@
 struct ScriptCommand {
     enum class Kind { Feed, Snap, Shot, Text };
     Kind kind = Kind::Feed;
-    int line = 0;                  // 1-based line of the script
-    std::string key;               // Feed: the key string, empty for a read that finds no key
-    long long count = 1;           // Feed: how many keyboard reads it serves, at least 1
-    std::filesystem::path file;    // Snap, Shot, Text: where to write, already resolved against the script's directory
+    int line = 0;                // 1-based line of the script
+    std::string key;             // Feed: the key string, empty for a read that finds no key
+    long long count = 1;         // Feed: how many keyboard reads it serves, at least 1
+    std::filesystem::path file;  // Snap, Shot, Text: where to write, already resolved against the script's directory
 };
 
 struct Script {

@@ -121,7 +121,7 @@ std::string Controllers::axisMoved(Pad& pad, const SDL_ControllerAxisEvent& moti
     if (!pushed) return "";
     const std::optional<PadButton> button = axisButton(motion.axis, value);
     const unsigned bit = 1u << static_cast<int>(*button);
-    if (pad.held & bit) return "";  // still held since it pressed
+    if (pad.held & bit) return "";        // still held since it pressed
     pad.held = (pad.held & ~bits) | bit;  // a stick swung straight across presses the other way
     return padPress(map, chooser, *button, prompt);
 }

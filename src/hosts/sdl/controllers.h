@@ -33,8 +33,8 @@ private:
         SDL_GameController* controller = nullptr;
         unsigned held = 0;  // the stick's directions and the triggers pressed now, one bit per PadButton
     };
-    std::string axisMoved(Pad& pad, const SDL_ControllerAxisEvent& motion, const InputMap& map,
-                          NameChooser& chooser, const Prompt& prompt);
+    std::string axisMoved(Pad& pad, const SDL_ControllerAxisEvent& motion, const InputMap& map, NameChooser& chooser,
+                          const Prompt& prompt);
 
     bool started_ = false;
     std::map<SDL_JoystickID, Pad> open_;

@@ -92,13 +92,15 @@ PlayerMessage explainUnusableDataFolder(const fs::path& folder, const std::strin
             "Pelin omaa kansiota\n    " + where + "\nei voitu tehdä tai siihen ei voi kirjoittaa (" + why +
                 "). Ennätys ja viimeinen peli tallentuvat siihen kansioon, joten peli ei käynnisty muualla. "
                 "Tarkista, ettei samalla nimellä ole tiedostoa ja että kansioon saa kirjoittaa. Kannettavana "
-                "pelatessa tiedosto " + std::string(kPortableMarker) +
+                "pelatessa tiedosto " +
+                std::string(kPortableMarker) +
                 " ohjelman vieressä pitää ennätyksen ohjelman kansiossa.\n\n"
-                "The game's own folder\n    " + where + "\ncould not be made or written (" + why +
+                "The game's own folder\n    " +
+                where + "\ncould not be made or written (" + why +
                 "). The record and the last game are kept there, so the game does not start anywhere else. "
                 "Check that no file stands at that name and that the folder may be written. For a portable "
-                "game, a file " + std::string(kPortableMarker) +
-                " beside the program keeps the record in the program's folder.",
+                "game, a file " +
+                std::string(kPortableMarker) + " beside the program keeps the record in the program's folder.",
             false};
 }
 

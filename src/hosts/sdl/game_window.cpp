@@ -78,8 +78,8 @@ bool GameWindow::open(std::string& error, std::optional<bool> fullScreen) {
 void GameWindow::setIcon() {
     WindowIcon icon = drawWindowIcon();
     if (icon.size <= 0) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.argb.data(), icon.size, icon.size, 32,
-                                                              icon.size * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.argb.data(), icon.size, icon.size, 32, icon.size * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         failures_.report("making the window's icon (SDL_CreateRGBSurfaceWithFormatFrom)");
         return;

@@ -29,8 +29,8 @@ void LaunchingTerminal::mirror(const Display& display) {
     int columns = 0, rows = 0;  // left at 0 x 0 when the terminal cannot say
     terminalSize(columns, rows);
     const ModeGeometry& g = display.geometry();
-    writeOut(mirror_.update(display.cells(), g.columns, g.rows, display.cursorRow(), display.cursorColumn(),
-                            columns, rows));
+    writeOut(
+        mirror_.update(display.cells(), g.columns, g.rows, display.cursorRow(), display.cursorColumn(), columns, rows));
 }
 
 void LaunchingTerminal::restore() {

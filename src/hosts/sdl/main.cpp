@@ -39,9 +39,8 @@ struct RecordReset {
 bool putRecordBack(const RecordReset& reset, const fs::path& folder) {
     std::string error;
     if (resetRecord(folder, reset.delivered, error)) return true;
-    showPlayerMessage(nullptr, {"Ei palautettu / Not put back",
-                                "Ennätystä ei voitu palauttaa:\n    " + error + "\n\nThe record was not put back:\n    " +
-                                    error});
+    showPlayerMessage(nullptr, {"Ei palautettu / Not put back", "Ennätystä ei voitu palauttaa:\n    " + error +
+                                                                    "\n\nThe record was not put back:\n    " + error});
     return false;
 }
 
@@ -109,7 +108,8 @@ bool enterDataFolder(const char* argv0, WindowCommand& options) {
         error = "cannot run in " + folder.string() + ": " + ec.message();
     }
     std::fprintf(stderr, "vartemaani: %s\n", error.c_str());
-    if (!terminalShowsErrors()) showPlayerMessage(nullptr, explainUnusableDataFolder(folder, folder.empty() ? "" : error));
+    if (!terminalShowsErrors())
+        showPlayerMessage(nullptr, explainUnusableDataFolder(folder, folder.empty() ? "" : error));
     return false;
 }
 
@@ -138,9 +138,9 @@ int resetRecordFile(const char* argv0, const WindowCommand& options) {
 
 // How a game on the window ended for the program.
 enum class Played {
-    Ended,         // the program ends with its status
-    Again,         // the delivered record was put back from the tamper warning: the game starts again
-    AgainWindow,   // ... from the box of a record file that stopped the game: again, in a new window
+    Ended,        // the program ends with its status
+    Again,        // the delivered record was put back from the tamper warning: the game starts again
+    AgainWindow,  // ... from the box of a record file that stopped the game: again, in a new window
 };
 
 // Says how the game ended where the player reads it: the record file's failure or the tamper warning on

@@ -82,10 +82,13 @@ BoxAnswer showPlayerMessage(SDL_Window* window, const PlayerMessage& message) {
 #else
     const std::string text = wrappedForBox(message.text, kBoxWidth);
 #endif
-    const SDL_MessageBoxData box{
-        message.offersReset ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR, window, message.title.c_str(),
-        text.c_str(), message.offersReset ? int(SDL_arraysize(withReset)) : int(SDL_arraysize(closeOnly)),
-        message.offersReset ? withReset : closeOnly, nullptr};
+    const SDL_MessageBoxData box{message.offersReset ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR,
+                                 window,
+                                 message.title.c_str(),
+                                 text.c_str(),
+                                 message.offersReset ? int(SDL_arraysize(withReset)) : int(SDL_arraysize(closeOnly)),
+                                 message.offersReset ? withReset : closeOnly,
+                                 nullptr};
     int chosen = kClosed;
     switch (runMessageBox(box, chosen)) {
         case BoxRun::Stopped: return BoxAnswer::Stopped;

@@ -124,8 +124,13 @@ int runAsMessageBox(int argc, char** argv) {
     for (int i = 4; i + 2 < argc; i += 3)
         buttons.push_back({static_cast<Uint32>(std::strtoul(argv[i], nullptr, 10)),
                            static_cast<int>(std::strtol(argv[i + 1], nullptr, 10)), argv[i + 2]});
-    const SDL_MessageBoxData box{static_cast<Uint32>(std::strtoul(argv[1], nullptr, 10)), nullptr, argv[2], argv[3],
-                                 static_cast<int>(buttons.size()), buttons.data(), nullptr};
+    const SDL_MessageBoxData box{static_cast<Uint32>(std::strtoul(argv[1], nullptr, 10)),
+                                 nullptr,
+                                 argv[2],
+                                 argv[3],
+                                 static_cast<int>(buttons.size()),
+                                 buttons.data(),
+                                 nullptr};
     Reply reply;
     reply.shown = SDL_ShowMessageBox(&box, &reply.chosen);
     if (reply.shown != 0) std::fprintf(stderr, "vartemaani: no message box (SDL_ShowMessageBox: %s)\n", SDL_GetError());

@@ -75,8 +75,8 @@ int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, 
         std::string said;
         while (!over) {
             const auto seats = inbox.seats();
-            const std::string now = "seats " + seats[0] + " " + seats[1] + " " + seats[2] + " " + seats[3] +
-                                    ", turn " + std::to_string(inbox.holder());
+            const std::string now = "seats " + seats[0] + " " + seats[1] + " " + seats[2] + " " + seats[3] + ", turn " +
+                                    std::to_string(inbox.holder());
             if (now != said) {
                 said = now;
                 std::printf("vartemaani: %s\n", now.c_str());
@@ -90,10 +90,12 @@ int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, 
     const RoomGameResult result = playRoomGame(play, ".");
     over = true;
     teller.join();
-    if (!result.lost.empty()) std::fprintf(stderr, "vartemaani: the room's game cannot go on here: %s\n", result.lost.c_str());
+    if (!result.lost.empty())
+        std::fprintf(stderr, "vartemaani: the room's game cannot go on here: %s\n", result.lost.c_str());
     if (!record.empty() && result.replay.calls.count() > 0) {
         if (!writeReplayFile(record, result.replay, problem)) {
-            std::fprintf(stderr, "vartemaani: cannot write the replay %s: %s\n", record.string().c_str(), problem.c_str());
+            std::fprintf(stderr, "vartemaani: cannot write the replay %s: %s\n", record.string().c_str(),
+                         problem.c_str());
             return 1;
         }
     }

@@ -63,8 +63,7 @@ std::filesystem::path ScreenshotSaver::save(std::vector<uint32_t> argb, PictureS
         if (saved)
             std::fprintf(stderr, "vartemaani: picture saved as %s in %s\n", file.filename().string().c_str(),
                          file.parent_path().string().c_str());
-        else
-            std::fprintf(stderr, "vartemaani: could not save the picture as %s\n", file.string().c_str());
+        else std::fprintf(stderr, "vartemaani: could not save the picture as %s\n", file.string().c_str());
     });
     return file;
 }

@@ -33,8 +33,17 @@ constexpr const char* kClassName = "vartemaani";
 
 bool isModifierKey(SDL_Keycode key) {
     switch (key) {
-        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-        case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: return true;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR: return true;
         default: return false;
     }
 }
@@ -86,8 +95,7 @@ bool SdlHost::open(std::string& error, std::optional<bool> fullScreen) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, window_.settings().vsync ? "1" : "0");
     if (!shown_.presenter.open(window_.sdlWindow(), error)) return false;
     for (const std::string& problem : input_.map.bind(window_.settings().keys, window_.settings().keysFirstLine))
-        std::fprintf(stderr, "vartemaani: %s %s (left out)\n", windowSettingsFile().string().c_str(),
-                     problem.c_str());
+        std::fprintf(stderr, "vartemaani: %s %s (left out)\n", windowSettingsFile().string().c_str(), problem.c_str());
     input_.controllers.start();
     SDL_DisplayMode displayMode;
     if (SDL_GetWindowDisplayMode(window_.sdlWindow(), &displayMode) == 0 && displayMode.refresh_rate > 0)
@@ -140,7 +148,8 @@ void SdlHost::idle(double clockDeadline) {
         const int64_t now = monotonicNanos();
         if (now >= wakeAt) break;
         int64_t until = wakeAt;
-        if (display_ && shown_.policy.pending(display_->version())) until = std::min(until, shown_.policy.nextAllowed());
+        if (display_ && shown_.policy.pending(display_->version()))
+            until = std::min(until, shown_.policy.nextAllowed());
         const int ms = static_cast<int>(std::max<int64_t>(1, (until - now + 999'999) / 1'000'000));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, ms)) handleEvent(event);
@@ -235,7 +244,8 @@ void SdlHost::handleEvent(const SDL_Event& event) {
             break;
         case SDL_RENDER_TARGETS_RESET: redrawWindow(); break;
         case SDL_TEXTINPUT:
-            for (const std::string& key : keyStringsForText(event.text.text)) give(input_.map.forKey(key, input_.prompt));
+            for (const std::string& key : keyStringsForText(event.text.text))
+                give(input_.map.forKey(key, input_.prompt));
             break;
         case SDL_MOUSEMOTION: cursor_.lastMotionNanos = monotonicNanos(); break;
         default:
@@ -278,8 +288,8 @@ void SdlHost::handleKeyDown(const SDL_Event& event) {
     }
     // The text input event of the same keystroke comes right behind its key event.
     SDL_Event next;
-    const bool textFollows = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-                             next.type == SDL_TEXTINPUT;
+    const bool textFollows =
+        SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT;
     const KeyPress press = mapKeyDown(event.key.keysym.sym, event.key.keysym.mod, textFollows);
     if (!event.key.repeat) {
         switch (press.action) {
@@ -346,7 +356,7 @@ void SdlHost::saveScreenshot() {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::current_path(ec);
     const std::filesystem::path file = screenshots_.saver.save(std::move(argb), pictureSize(display_->mode()),
-                                                         ec ? "." : folder, !terminal_.showsTextMode(display_));
+                                                               ec ? "." : folder, !terminal_.showsTextMode(display_));
     if (!file.empty() && screenshots_.listener) screenshots_.listener(file, run_.ended ? run_.calls + 1 : run_.calls);
 }
 

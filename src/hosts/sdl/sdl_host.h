@@ -107,10 +107,10 @@ private:
     void cycleScaling();
     void saveScreenshot();
     void tell(const std::string& message) const;
-    void notify(std::string notice);  // in the title for two seconds
-    void tidyTitle();                 // the picture written told, a notice run out taken away
-    std::string usualTitle() const;   // the pause's title, and the controller's help while one is connected
-    void showTitle();                 // the usual title, or the notice while it lasts
+    void notify(std::string notice);          // in the title for two seconds
+    void tidyTitle();                         // the picture written told, a notice run out taken away
+    std::string usualTitle() const;           // the pause's title, and the controller's help while one is connected
+    void showTitle();                         // the usual title, or the notice while it lasts
     void setTitle(const std::string& title);  // the window's title, when it changes
     // Showing the picture
     void redrawWindow();

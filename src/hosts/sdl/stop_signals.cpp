@@ -8,9 +8,7 @@ namespace {
 
 volatile std::sig_atomic_t gStopSignal = 0;
 
-extern "C" void onStopSignal(int signal) {
-    gStopSignal = signal;
-}
+extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
 
 }  // namespace
 

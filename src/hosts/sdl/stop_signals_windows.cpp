@@ -16,9 +16,7 @@ std::atomic<int> gStopSignal{0};
 BOOL WINAPI onConsoleEvent(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
-        case CTRL_BREAK_EVENT:
-            gStopSignal = kInterrupt;
-            return TRUE;
+        case CTRL_BREAK_EVENT: gStopSignal = kInterrupt; return TRUE;
         case CTRL_CLOSE_EVENT:
             // Windows ends the program as soon as this returns: it waits here while the game ends its run
             // (the replay written, the settings saved) and the program leaves main, or until Windows' own

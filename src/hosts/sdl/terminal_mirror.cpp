@@ -44,7 +44,8 @@ std::string TerminalMirror::update(const std::vector<TextCell>& cells, int colum
     const int shownColumns = terminalColumns > 0 ? std::min(columns, terminalColumns) : columns;
     int colour = -1;  // the colour the terminal writes in now, -1 unknown
     for (int r = 0; r < shownRows; ++r) writeRow(out, cells, r, shownColumns, colour);
-    moveTo(out, std::clamp(cursorRow, 1, std::max(1, shownRows)), std::clamp(cursorColumn, 1, std::max(1, shownColumns)));
+    moveTo(out, std::clamp(cursorRow, 1, std::max(1, shownRows)),
+           std::clamp(cursorColumn, 1, std::max(1, shownColumns)));
     return out;
 }
 

@@ -22,8 +22,8 @@ public:
     // puts its cursor at the text cursor. Only the cells that changed are written; the first time, after
     // forget(), and whenever the grid is blank, the terminal is cleared first. Cells beyond the
     // terminal's own size (terminalColumns x terminalRows, 0 for unknown) are left out.
-    std::string update(const std::vector<TextCell>& cells, int columns, int rows, int cursorRow,
-                       int cursorColumn, int terminalColumns = 0, int terminalRows = 0);
+    std::string update(const std::vector<TextCell>& cells, int columns, int rows, int cursorRow, int cursorColumn,
+                       int terminalColumns = 0, int terminalRows = 0);
     // The terminal may have been written to by others (the window showed a graphics mode meanwhile):
     // the next update redraws everything.
     void forget() { known_ = false; }

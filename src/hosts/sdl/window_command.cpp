@@ -8,10 +8,10 @@
 // in its data folder, and --submit, --room and --join, which only a build with the board's client has.
 #ifdef _WIN32
 #define VM_SETTINGS_FILE "%APPDATA%\\vartemaani\\window.conf"
-#define VM_DATA_FOLDER                                                                                        \
-    "  --data-folder   run in the player's data folder, %APPDATA%\\vartemaani (or the folder data\n"          \
+#define VM_DATA_FOLDER                                                                                       \
+    "  --data-folder   run in the player's data folder, %APPDATA%\\vartemaani (or the folder data\n"         \
     "                  beside the program when a file portable.txt stands there), made on the first start\n" \
-    "                  with the delivered record file; the last game's replay is kept there as\n"         \
+    "                  with the delivered record file; the last game's replay is kept there as\n"            \
     "                  last-game.vmr (the Start menu's entry and a double click start the game so)\n"
 #define VM_SUBMIT_USAGE ""
 #define VM_SUBMIT_OPTION ""
@@ -19,24 +19,24 @@
 #define VM_ROOM_OPTION ""
 #else
 #define VM_SETTINGS_FILE "$XDG_CONFIG_HOME/vartemaani/window.conf"
-#define VM_DATA_FOLDER                                                                                        \
-    "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"               \
-    "                  ~/.local/share/vartemaani; the folder data beside the program when a file\n"        \
-    "                  portable.txt stands there), made on the first start with the delivered record\n"   \
-    "                  file; the last game's replay is kept there as last-game.vmr (the desktop menu\n"   \
+#define VM_DATA_FOLDER                                                                                  \
+    "  --data-folder   run in the player's data folder, $XDG_DATA_HOME/vartemaani (default\n"           \
+    "                  ~/.local/share/vartemaani; the folder data beside the program when a file\n"     \
+    "                  portable.txt stands there), made on the first start with the delivered record\n" \
+    "                  file; the last game's replay is kept there as last-game.vmr (the desktop menu\n" \
     "                  starts this)\n"
 #define VM_SUBMIT_USAGE "       vartemaani --submit [FILE]\n"
-#define VM_SUBMIT_OPTION                                                                                      \
-    "  --submit [FILE] send the replay FILE (the data folder's last-game.vmr when not given) to the\n"        \
-    "                  record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n"    \
+#define VM_SUBMIT_OPTION                                                                                 \
+    "  --submit [FILE] send the replay FILE (the data folder's last-game.vmr when not given) to the\n"   \
+    "                  record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n" \
     "                  none), which plays it again and lists its throws; no window opens\n"
 #define VM_ROOM_USAGE "       vartemaani [--record FILE] --room URL | --join LINK\n"
-#define VM_ROOM_OPTION                                                                                        \
-    "  --room URL      open an online room on the record board at URL (ws://HOST:PORT/api/room) and\n"       \
-    "                  play in it from this window: the link others join by, and this window's own link\n"  \
-    "                  to come back by, are printed; each player's throws run on their own device\n"        \
-    "  --join LINK     take a seat in the online room of LINK (ws://HOST:PORT/api/room#ROOM), or, with\n"   \
-    "                  #ROOM/SEAT/SECRET, take that seat again; the game every device plays ends as one\n"  \
+#define VM_ROOM_OPTION                                                                                     \
+    "  --room URL      open an online room on the record board at URL (ws://HOST:PORT/api/room) and\n"     \
+    "                  play in it from this window: the link others join by, and this window's own link\n" \
+    "                  to come back by, are printed; each player's throws run on their own device\n"       \
+    "  --join LINK     take a seat in the online room of LINK (ws://HOST:PORT/api/room#ROOM), or, with\n"  \
+    "                  #ROOM/SEAT/SECRET, take that seat again; the game every device plays ends as one\n" \
     "                  replay, written to --record FILE when given\n"
 #endif
 
@@ -45,15 +45,14 @@ const char* const kWindowUsage =
     "                  [--measure-log FILE]\n"
     "       vartemaani [--data-folder] --reset-record\n"
     "       vartemaani --replay FILE\n"
-    "       vartemaani --version\n"
-    VM_SUBMIT_USAGE
-    VM_ROOM_USAGE
+    "       vartemaani --version\n" VM_SUBMIT_USAGE VM_ROOM_USAGE
     "Vartemaani - 99, the javelin throw, in a window. The record file vm.enk is read from the current\n"
     "directory. Alt+Enter: full screen; F10: the next way of scaling (sharp 4:3, whole blocks only, plain\n"
     "nearest neighbour); F12 or Print Screen: a picture in the current directory; Pause: pause and go on\n"
     "(the game also pauses while the window is minimised or, unless window.conf says\n"
     "pause-on-focus-loss=no, while another window has the keyboard). The window keeps its scaling, size,\n"
-    "place and full screen in " VM_SETTINGS_FILE ", and there vsync=yes makes an\n"
+    "place and full screen in " VM_SETTINGS_FILE
+    ", and there vsync=yes makes an\n"
     "accelerated renderer wait for the screen's refresh; under a line [keys] there keys and buttons of\n"
     "one's own, KEY = TARGET (q = a, pad:x = SPACE, pad:a = THROW). Game controllers play too, and while\n"
     "one is connected the title says which button does what: D-pad or left stick the arrows, A to choose\n"
@@ -65,8 +64,7 @@ const char* const kWindowUsage =
     "  --language CODE play in fi (Finnish, the default) or en (English) this time; language=CODE in\n"
     "                  window.conf keeps the choice\n"
     "  --record FILE   write everything the game reads (keys, clock) to FILE, a replay that\n"
-    "                  vartemaani-headless --replay FILE plays again\n"
-    VM_DATA_FOLDER
+    "                  vartemaani-headless --replay FILE plays again\n" VM_DATA_FOLDER
     "  --measure-log FILE  a line for each step entered (real and processor time) and each finished throw\n"
     "                      (whether the machine kept the game's pace, the ticks the window lost by waking\n"
     "                      late), for scripts/measure-window, and for each picture saved the game's call\n"
@@ -76,9 +74,7 @@ const char* const kWindowUsage =
     "                  vm.enk.bak (an earlier one as vm.enk.bak.1)\n"
     "  --replay FILE   watch the game recorded in FILE at its own pace (SPACE: pause, Right: twice the\n"
     "                  pace, Left: half of it, ESC: stop), on the record file it carries: the player's\n"
-    "                  record file is never read or written\n"
-    VM_SUBMIT_OPTION
-    VM_ROOM_OPTION
+    "                  record file is never read or written\n" VM_SUBMIT_OPTION VM_ROOM_OPTION
     "  --version       the program's version\n"
     "  --help, -h      this text\n"
     "Every value may also be given as --OPTION=VALUE.\n";

@@ -97,7 +97,7 @@ WindowIcon drawIcon(const GameLogo& logo, int size) {
     const Placement place(logo);
     const double unitsPerPixel = logo.width > 0 ? place.side / size : 0;
     const double reach = std::max(0.0, 0.45 * unitsPerPixel - 0.5);  // strokes about one icon pixel wide
-    const double radius = size / 8.0;                                 // the corners' radius, in icon pixels
+    const double radius = size / 8.0;                                // the corners' radius, in icon pixels
     const uint32_t ink = logo.colour;
     for (int j = 0; j < size; ++j) {
         for (int i = 0; i < size; ++i) {

@@ -204,8 +204,9 @@ bool WindowPresenter::beginArea(const Area& area, Target& target) {
     if (drawn_.layout.width <= 0 || drawn_.layout.height <= 0 || area.empty()) return true;  // nothing but black
     if (accelerated_.renderer) {
         if (!accelerated_.texture) {
-            accelerated_.texture = SDL_CreateTexture(accelerated_.renderer, accelerated_.format, SDL_TEXTUREACCESS_STREAMING, drawn_.layout.width,
-                                         drawn_.layout.height);
+            accelerated_.texture =
+                SDL_CreateTexture(accelerated_.renderer, accelerated_.format, SDL_TEXTUREACCESS_STREAMING,
+                                  drawn_.layout.width, drawn_.layout.height);
             if (!accelerated_.texture) failures_.stop("making the picture's texture (SDL_CreateTexture)");
             SDL_SetTextureBlendMode(accelerated_.texture, SDL_BLENDMODE_NONE);
         }
@@ -224,7 +225,8 @@ bool WindowPresenter::beginArea(const Area& area, Target& target) {
         drawn_.whole = true;
         return failures_.report("writing the window's surface (SDL_LockSurface)");
     }
-    auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(drawn_.layout.y + area.top) * surface->pitch;
+    auto* row =
+        static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(drawn_.layout.y + area.top) * surface->pitch;
     target = {reinterpret_cast<uint32_t*>(row) + drawn_.layout.x + area.left, surface->pitch / 4};
     return true;
 }
@@ -264,11 +266,13 @@ void WindowPresenter::send() {
     if (accelerated_.renderer) {
         const ScaleLayout& l = drawn_.layout;
         if (l.x > 0 || l.y > 0 || l.width < drawn_.outputWidth || l.height < drawn_.outputHeight || l.width <= 0) {
-            if (SDL_SetRenderDrawColor(accelerated_.renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(accelerated_.renderer) != 0)
+            if (SDL_SetRenderDrawColor(accelerated_.renderer, 0, 0, 0, 255) != 0 ||
+                SDL_RenderClear(accelerated_.renderer) != 0)
                 failures_.report("blacking the borders (SDL_RenderClear)");
         }
         const SDL_Rect destination{l.x, l.y, l.width, l.height};
-        if (accelerated_.texture && l.width > 0 && SDL_RenderCopy(accelerated_.renderer, accelerated_.texture, nullptr, &destination) != 0) {
+        if (accelerated_.texture && l.width > 0 &&
+            SDL_RenderCopy(accelerated_.renderer, accelerated_.texture, nullptr, &destination) != 0) {
             failures_.report("drawing the picture (SDL_RenderCopy)");
             drawn_.whole = true;
         }
@@ -279,7 +283,8 @@ void WindowPresenter::send() {
     if (whole) {
         rects.push_back({0, 0, drawn_.outputWidth, drawn_.outputHeight});
     } else {
-        for (const Area& a : drawn_.areas) rects.push_back({drawn_.layout.x + a.left, drawn_.layout.y + a.top, a.width(), a.height()});
+        for (const Area& a : drawn_.areas)
+            rects.push_back({drawn_.layout.x + a.left, drawn_.layout.y + a.top, a.width(), a.height()});
     }
     if (rects.empty()) return;
     for (SDL_Rect& rect : rects) {
@@ -310,7 +315,8 @@ bool WindowPresenter::readBack(const Display& display, Scaling scaling, std::vec
         SDL_RenderClear(accelerated_.renderer);
         const SDL_Rect destination{l.x, l.y, l.width, l.height};
         if (accelerated_.texture) SDL_RenderCopy(accelerated_.renderer, accelerated_.texture, nullptr, &destination);
-        read = SDL_RenderReadPixels(accelerated_.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
+        read =
+            SDL_RenderReadPixels(accelerated_.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
     } else {
         SDL_Surface* surface = software_.shadow ? software_.shadow : software_.surface;
         read = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,

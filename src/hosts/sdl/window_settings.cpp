@@ -23,7 +23,8 @@ std::string_view trim(std::string_view s) {
 // A board's address as the player writes it: http:// or https:// and no blank or control character.
 bool isBoardAddress(std::string_view s) {
     if (!s.starts_with("http://") && !s.starts_with("https://")) return false;
-    return s.size() <= 2048 && std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    return s.size() <= 2048 &&
+           std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
 bool wholeNumber(std::string_view s, int& value) {
@@ -129,8 +130,9 @@ std::string formatWindowSettings(const WindowSettings& s) {
         text += "y=" + std::to_string(s.y) + "\n";
     }
     text += std::string("fullscreen=") + (s.fullScreen ? "yes" : "no") + "\n";
-    text += "# vsync=yes waits for the screen's refresh; pause-on-focus-loss=no keeps the game running behind\n"
-            "# other windows.\n";
+    text +=
+        "# vsync=yes waits for the screen's refresh; pause-on-focus-loss=no keeps the game running behind\n"
+        "# other windows.\n";
     text += std::string("vsync=") + (s.vsync ? "yes" : "no") + "\n";
     text += std::string("pause-on-focus-loss=") + (s.pauseOnFocusLoss ? "yes" : "no") + "\n";
     if (!s.board.empty()) text += "board=" + s.board + "\n";

@@ -30,7 +30,7 @@ struct WindowSettings {
     // written, kept and written back as they stand, and the file's number of its first line.
     std::string keys;
     int keysFirstLine = 0;
-    std::string board;  // the record board vartemaani --submit sends to ("board=http://..."), or empty
+    std::string board;                 // the record board vartemaani --submit sends to ("board=http://..."), or empty
     std::optional<Language> language;  // "language=fi" or "en": the game's language; none: Finnish
     bool operator==(const WindowSettings&) const = default;
 };

@@ -16,10 +16,9 @@ int scanCodeOf(std::string_view name) {
         int scanCode;
     };
     static constexpr Named kNamed[] = {
-        {"ArrowUp", sc::kUp},     {"ArrowDown", sc::kDown},     {"ArrowLeft", sc::kLeft},
-        {"ArrowRight", sc::kRight}, {"Home", sc::kHome},        {"End", sc::kEnd},
-        {"PageUp", sc::kPageUp},  {"PageDown", sc::kPageDown},  {"Insert", sc::kInsert},
-        {"Delete", sc::kDelete},
+        {"ArrowUp", sc::kUp},    {"ArrowDown", sc::kDown}, {"ArrowLeft", sc::kLeft}, {"ArrowRight", sc::kRight},
+        {"Home", sc::kHome},     {"End", sc::kEnd},        {"PageUp", sc::kPageUp},  {"PageDown", sc::kPageDown},
+        {"Insert", sc::kInsert}, {"Delete", sc::kDelete},
     };
     for (const Named& n : kNamed)
         if (n.name == name) return n.scanCode;
@@ -36,9 +35,7 @@ int scanCodeOf(std::string_view name) {
 }
 
 // True when the text is one Unicode character (UTF-8): the key types it. A key's name is longer.
-bool isOneCharacter(std::string_view utf8) {
-    return !utf8.empty() && decodeUtf8(utf8, 0).length == utf8.size();
-}
+bool isOneCharacter(std::string_view utf8) { return !utf8.empty() && decodeUtf8(utf8, 0).length == utf8.size(); }
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "flow/flow.h"
 #include "hosts/web/replay_view.h"

@@ -57,7 +57,7 @@ std::string promptJson(const Prompt& p, const InputMap& map, const NameChooser& 
                meaningName(k.meaning) + "\",\"label\":" + jsonString(toUtf8(k.label)) + ",\"now\":" + jsonBool(k.now) +
                ",\"button\":" + jsonString(button ? padButtonLabel(*button) : "") + "}";
     }
-    out += "],\"pad\":" + jsonString(padHelp(map, chooser, p, language)) + ",\"language\":\"" +
-           languageCode(language) + "\"}";
+    out += "],\"pad\":" + jsonString(padHelp(map, chooser, p, language)) + ",\"language\":\"" + languageCode(language) +
+           "\"}";
     return out;
 }

@@ -8,23 +8,31 @@
 
 namespace {
 
-EM_JS(void, pageStepEntered, (const char* name), { vmPage.logEvent({event: "step", name: UTF8ToString(name)}); });
+EM_JS(void, pageStepEntered, (const char* name), { vmPage.logEvent({event : "step", name : UTF8ToString(name)}); });
 
 EM_JS(void, pageThrowFinished,
-      (int player, int round, const char* name, double control, double distance, double releaseAngle,
-       double runSpeed, int slow, int overrun, int runFrames, int flightFrames),
+      (int player, int round, const char* name, double control, double distance, double releaseAngle, double runSpeed,
+       int slow, int overrun, int runFrames, int flightFrames),
       {
           vmPage.logEvent({
-              event: "throw", player: player, round: round, name: UTF8ToString(name), control: control,
-              distance: distance, releaseAngle: releaseAngle, runSpeed: runSpeed, slow: slow != 0,
-              overrun: overrun != 0, runFrames: runFrames, flightFrames: flightFrames
+              event : "throw",
+              player : player,
+              round : round,
+              name : UTF8ToString(name),
+              control : control,
+              distance : distance,
+              releaseAngle : releaseAngle,
+              runSpeed : runSpeed,
+              slow : slow != 0,
+              overrun : overrun != 0,
+              runFrames : runFrames,
+              flightFrames : flightFrames
           });
       });
 
 // Writes the file system's changes (the new record file) into the browser's storage and waits for it.
-EM_ASYNC_JS(void, pageStoreRecord, (const char* holder, double distance), {
-    await vmPage.storeRecord(UTF8ToString(holder), distance);
-});
+EM_ASYNC_JS(void, pageStoreRecord, (const char* holder, double distance),
+            { await vmPage.storeRecord(UTF8ToString(holder), distance); });
 
 }  // namespace
 

@@ -30,9 +30,8 @@ EM_JS(void, pageShowText, (const char* text), { vmPage.showText(UTF8ToString(tex
 
 // Sleeps until the time is up (milliseconds; negative: no time limit) or, with wakeOnKey, until a key
 // arrives. A hidden tab sleeps on until it is shown again.
-EM_ASYNC_JS(void, pageSleep, (double milliseconds, int wakeOnKey), {
-    await vmPage.sleep(milliseconds, wakeOnKey != 0);
-});
+EM_ASYNC_JS(void, pageSleep, (double milliseconds, int wakeOnKey),
+            { await vmPage.sleep(milliseconds, wakeOnKey != 0); });
 
 // A keystroke was queued: a sleep that waits for keys ends.
 EM_JS(void, pageKeyArrived, (), { vmPage.keyArrived(); });
@@ -41,14 +40,12 @@ EM_JS(void, pageKeyArrived, (), { vmPage.keyArrived(); });
 EM_JS(double, pagePausedSeconds, (), { return vmPage.pausedSeconds(); });
 
 // The canvas becomes width x height device pixels, shown at ratio device pixels per CSS pixel.
-EM_JS(void, pagePlacePicture, (int width, int height, double ratio), {
-    vmPage.placePicture(width, height, ratio);
-});
+EM_JS(void, pagePlacePicture, (int width, int height, double ratio), { vmPage.placePicture(width, height, ratio); });
 
 EM_JS(void, pageToggleFullScreen, (), { vmPage.toggleFullScreen(); });
 
 // The page's controls learn the host to call and, whenever it changes, what the game waits for.
-EM_JS(void, pageControlsAttach, (WebHost* host), { vmControls.attach(host); });
+EM_JS(void, pageControlsAttach, (WebHost * host), { vmControls.attach(host); });
 EM_JS(void, pageControlsShow, (const char* promptJson), { vmControls.show(JSON.parse(UTF8ToString(promptJson))); });
 
 // The picture's area of the page, the stage element around the canvas, in CSS pixels.
@@ -114,8 +111,8 @@ void WebHost::placePicture() {
 void WebHost::showChanges() {
     const PictureSize mode = picture_.modeSize();
     for (const Area& area : picture_.update(*display_))
-        pageShowArea(picture_.canvasPixels(), picture_.layout().width, area.left, area.top, area.width(),
-                     area.height(), picture_.modePixels(), mode.width, mode.height);
+        pageShowArea(picture_.canvasPixels(), picture_.layout().width, area.left, area.top, area.width(), area.height(),
+                     picture_.modePixels(), mode.width, mode.height);
 }
 
 bool WebHost::keyDown(const DomKeyDown& event, bool repeat) {

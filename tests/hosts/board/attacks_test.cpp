@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "board_games.h"
-#include "human_games.h"
 #include "hosts/board/store.h"
 #include "hosts/board/submission.h"
+#include "human_games.h"
 #include "replay/replay.h"
 #include "replay_editor.h"
 #include "support/json_read.h"
@@ -31,8 +31,10 @@ public:
     // Every listed line and throw, as "name distance".
     std::vector<std::string> listed() {
         std::vector<std::string> out;
-        for (const BoardThrow& t : store_->bestPerName(100)) out.push_back("line " + t.name + " " + std::to_string(t.distanceCm));
-        for (const BoardThrow& t : store_->topThrows(100)) out.push_back("throw " + t.name + " " + std::to_string(t.distanceCm));
+        for (const BoardThrow& t : store_->bestPerName(100))
+            out.push_back("line " + t.name + " " + std::to_string(t.distanceCm));
+        for (const BoardThrow& t : store_->topThrows(100))
+            out.push_back("throw " + t.name + " " + std::to_string(t.distanceCm));
         return out;
     }
 
@@ -66,8 +68,9 @@ TEST(Attacks, FairGamesAtAPersonsPaceAreListedAtTheRunnersDistance) {
         EXPECT_GE(t["rank"].number, 1);
         EXPECT_EQ(std::lround(t["best"].number * 100), std::lround(answer["throws"][0]["best"].number * 100));
         const auto listed = board.listed();
-        EXPECT_NE(std::find(listed.begin(), listed.end(), "throw Äijä <b> " + std::to_string(game.throws[0].distanceCm)),
-                  listed.end());
+        EXPECT_NE(
+            std::find(listed.begin(), listed.end(), "throw Äijä <b> " + std::to_string(game.throws[0].distanceCm)),
+            listed.end());
     }
     // A run-up across midnight, where the clock comes back to 0: the same fair throw.
     const PacedThrow planned = bestPacedThrow(10, 0.2, 30);
@@ -98,24 +101,41 @@ TEST(Attacks, EveryAttackIsRefusedOrFlaggedSlowAndNothingOfItIsListed) {
     const struct {
         const char* what;
         std::function<std::string()> attack;
-        bool holderFirst;    // the holder's game is on the board first
-        const char* code;    // the refusal's code, or "slow": stored, flagged slow; "listed": no attack at all
+        bool holderFirst;  // the holder's game is on the board first
+        const char* code;  // the refusal's code, or "slow": stored, flagged slow; "listed": no attack at all
     } cases[] = {
-        {"one wait a tick late, as a loaded page's now and then", [&] { return bentReplay(fairGame(12, 11).bytes, stretchedWaits(1, 1)); }, false, "listed"},
-        {"a tick added at the end of every wait", [&] { return bentReplay(fairGame(12, 12).bytes, stretchedWaits(1)); }, false, "slow"},
-        {"4 ticks added at the end of every wait", [&] { return bentReplay(fairGame(12, 2).bytes, stretchedWaits(4)); }, false, "slow"},
-        {"a tick between two readings with no wait", [&] { return bentReplay(fairGame(12, 3).bytes, jumpsBetweenWaits(1)); }, false, "slow"},
-        {"a tick added at every frame's first reading", [&] { return bentReplay(fairGame(12, 13).bytes, jumpsAtEveryFrame(1)); }, false, "slow"},
-        {"the clock moved on at the release", [&] { return bentReplay(fairGame(12, 4).bytes, jumpAtTheRelease(3)); }, false, "slow"},
-        {"the clock set back a second", [&] { return bentReplay(fairGame(12, 7).bytes, clockBack(1)); }, false, "clock-back"},
+        {"one wait a tick late, as a loaded page's now and then",
+         [&] { return bentReplay(fairGame(12, 11).bytes, stretchedWaits(1, 1)); }, false, "listed"},
+        {"a tick added at the end of every wait", [&] { return bentReplay(fairGame(12, 12).bytes, stretchedWaits(1)); },
+         false, "slow"},
+        {"4 ticks added at the end of every wait", [&] { return bentReplay(fairGame(12, 2).bytes, stretchedWaits(4)); },
+         false, "slow"},
+        {"a tick between two readings with no wait",
+         [&] { return bentReplay(fairGame(12, 3).bytes, jumpsBetweenWaits(1)); }, false, "slow"},
+        {"a tick added at every frame's first reading",
+         [&] { return bentReplay(fairGame(12, 13).bytes, jumpsAtEveryFrame(1)); }, false, "slow"},
+        {"the clock moved on at the release", [&] { return bentReplay(fairGame(12, 4).bytes, jumpAtTheRelease(3)); },
+         false, "slow"},
+        {"the clock set back a second", [&] { return bentReplay(fairGame(12, 7).bytes, clockBack(1)); }, false,
+         "clock-back"},
         {"12 steps at successive frames", [&] { return fairGame(10, 8, 0.2, 12).bytes; }, false, "too-fast"},
-        {"12 steps handed over at once", [&] { return bentReplay(fairGame(10, 8, 0.2, 12).bytes, queuedAtTheRunUp(12)); }, false, "too-fast"},
+        {"12 steps handed over at once",
+         [&] { return bentReplay(fairGame(10, 8, 0.2, 12).bytes, queuedAtTheRunUp(12)); }, false, "too-fast"},
         {"a steady stream at 29.5 keys a second", [&] { return fairGame(29.5, 9, 0).bytes; }, false, "too-fast"},
         {"a key at every frame", [&] { return recordGame(tour).bytes; }, false, "too-fast"},
-        {"the holder's throw renamed", [&] { ReplayBend b; b.name = "Varas"; return bentReplay(holder.bytes, b); }, true, "copy"},
-        {"the holder's game with version 1.3 and a blank", [&] { return withVersionField(holder.bytes, "1.3 "); }, true, "other-version"},
-        {"the holder's game with version 1.3b", [&] { return withVersionField(holder.bytes, "1.3b"); }, true, "other-version"},
-        {"the holder's game with version 9.9", [&] { return withVersionField(holder.bytes, "9.9"); }, true, "other-version"},
+        {"the holder's throw renamed",
+         [&] {
+             ReplayBend b;
+             b.name = "Varas";
+             return bentReplay(holder.bytes, b);
+         },
+         true, "copy"},
+        {"the holder's game with version 1.3 and a blank", [&] { return withVersionField(holder.bytes, "1.3 "); }, true,
+         "other-version"},
+        {"the holder's game with version 1.3b", [&] { return withVersionField(holder.bytes, "1.3b"); }, true,
+         "other-version"},
+        {"the holder's game with version 9.9", [&] { return withVersionField(holder.bytes, "9.9"); }, true,
+         "other-version"},
         {"the holder's game carrying another record file",
          [&] {
              const RecordedGame recordSetter = fairGame(17, 10);  // beyond the delivered record: it saves its own
@@ -123,10 +143,14 @@ TEST(Attacks, EveryAttackIsRefusedOrFlaggedSlowAndNothingOfItIsListed) {
              return withRecordFile(holder.bytes, recordSetter.recordAfter);
          },
          true, "copy"},
-        {"another throw under the holder's name in capitals", [&] { return renamed("ÄIJÄ <B>"); }, true, "name-look-alike"},
-        {"another throw under the holder's name with a no-break space", [&] { return renamedBytes("\x8eij\x84\xff<b>"); }, true, "name-blanks"},
-        {"a no-break space before anyone holds the name", [&] { return renamedBytes("Ukko\xffHeittonen"); }, false, "name-blanks"},
-        {"a name with a NUL byte", [&] { return renamedBytes(std::string("Ukko\0Heittonen", 14)); }, false, "name-control"},
+        {"another throw under the holder's name in capitals", [&] { return renamed("ÄIJÄ <B>"); }, true,
+         "name-look-alike"},
+        {"another throw under the holder's name with a no-break space",
+         [&] { return renamedBytes("\x8eij\x84\xff<b>"); }, true, "name-blanks"},
+        {"a no-break space before anyone holds the name", [&] { return renamedBytes("Ukko\xffHeittonen"); }, false,
+         "name-blanks"},
+        {"a name with a NUL byte", [&] { return renamedBytes(std::string("Ukko\0Heittonen", 14)); }, false,
+         "name-control"},
         {"a name with a trailing blank", [&] { return renamed("Ukko Heittonen "); }, false, "name-blanks"},
         {"an empty name", [&] { return renamed(""); }, false, "name-empty"},
         {"a name of 200 characters", [&] { return renamed(std::string(200, 'U').c_str()); }, false, "name-too-long"},

@@ -23,12 +23,18 @@ TEST(BoardCommand, EachCommandLineGivesItsSettingsOrItsRefusal) {
         const char* environment;  // VARTEMAANI_BOARD_DATABASE, or none
         std::string expected;
     } cases[] = {
-        {{"--data", "d"}, nullptr, "data=d database= host=127.0.0.1 port=8090 workers=3 queue=6 body=2097152 rate=12/6"},
-        {{"--data=d", "--port=0", "--workers", "5", "--queue=1", "--host", "0.0.0.0"}, nullptr,
+        {{"--data", "d"},
+         nullptr,
+         "data=d database= host=127.0.0.1 port=8090 workers=3 queue=6 body=2097152 rate=12/6"},
+        {{"--data=d", "--port=0", "--workers", "5", "--queue=1", "--host", "0.0.0.0"},
+         nullptr,
          "data=d database= host=0.0.0.0 port=0 workers=5 queue=1 body=2097152 rate=12/6"},
-        {{"--database", "dbname=x", "--max-body=4096", "--submits-per-minute", "2", "--burst=3"}, nullptr,
+        {{"--database", "dbname=x", "--max-body=4096", "--submits-per-minute", "2", "--burst=3"},
+         nullptr,
          "data= database=dbname=x host=127.0.0.1 port=8090 workers=3 queue=6 body=4096 rate=2/3"},
-        {{}, "host=pg dbname=b", "data= database=host=pg dbname=b host=127.0.0.1 port=8090 workers=3 queue=6 body=2097152 rate=12/6"},
+        {{},
+         "host=pg dbname=b",
+         "data= database=host=pg dbname=b host=127.0.0.1 port=8090 workers=3 queue=6 body=2097152 rate=12/6"},
         {{"-h"}, nullptr, "help"},
         {{"--data", "d", "--help"}, nullptr, "help"},
         {{}, nullptr, "refused: give either --data DIR or --database CONNECTION"},
@@ -38,7 +44,9 @@ TEST(BoardCommand, EachCommandLineGivesItsSettingsOrItsRefusal) {
         {{"--data="}, nullptr, "refused: --data needs a value, not an empty text"},
         {{"--data", "d", "--port", "65536"}, nullptr, "refused: --port takes a whole number from 0 to 65535"},
         {{"--data", "d", "--workers=2x"}, nullptr, "refused: --workers takes a whole number from 1 to 256"},
-        {{"--data", "d", "--max-body", "10"}, nullptr, "refused: --max-body takes a whole number from 1024 to 67108864"},
+        {{"--data", "d", "--max-body", "10"},
+         nullptr,
+         "refused: --max-body takes a whole number from 1024 to 67108864"},
         {{"--help=yes"}, nullptr, "refused: --help takes no value"},
     };
     for (const auto& c : cases) {

@@ -7,15 +7,15 @@
 
 #include <httplib.h>
 
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "board_games.h"
-#include "human_games.h"
 #include "hosts/board/board_report.h"
 #include "hosts/board/board_server.h"
 #include "hosts/board/store.h"
+#include "human_games.h"
 #include "support/json_read.h"
 #include "support/test_files.h"
 
@@ -174,8 +174,11 @@ TEST(BoardServer, OnlyTheOriginsGivenMayUseTheApiFromTheirPages) {
     const struct {
         const char* origin;
         bool allowed;
-    } cases[] = {{"https://vartemaani.example", true}, {"http://127.0.0.1:8080", true},
-                 {"https://evil.example", false}, {"https://vartemaani.example.evil", false}, {"null", false}};
+    } cases[] = {{"https://vartemaani.example", true},
+                 {"http://127.0.0.1:8080", true},
+                 {"https://evil.example", false},
+                 {"https://vartemaani.example.evil", false},
+                 {"null", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.origin);
         auto read = board.client().Get("/api/records", {{"Origin", c.origin}});
@@ -185,7 +188,8 @@ TEST(BoardServer, OnlyTheOriginsGivenMayUseTheApiFromTheirPages) {
         auto sent = board.client().Post("/api/replays", {{"Origin", c.origin}}, "", "application/octet-stream");
         ASSERT_TRUE(sent);
         EXPECT_EQ(sent->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
-        auto preflight = board.client().Options("/api/replays", {{"Origin", c.origin}, {"Access-Control-Request-Method", "POST"}});
+        auto preflight =
+            board.client().Options("/api/replays", {{"Origin", c.origin}, {"Access-Control-Request-Method", "POST"}});
         ASSERT_TRUE(preflight);
         EXPECT_EQ(preflight->status, 204);
         EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
@@ -266,24 +270,24 @@ TEST(BoardServer, EachRequestIsLoggedAndCountedAndTheHealthCheckReachesTheStore)
         ASSERT_TRUE(metrics);
         EXPECT_EQ(metrics->status, 200);
         EXPECT_EQ(metrics->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
-        for (const char* line : {"board_requests_total{route=\"submit\",status=\"201\"} 1",
-                                 "board_requests_total{route=\"submit\",status=\"422\"} 1",
-                                 "board_requests_total{route=\"records\",status=\"200\"} 1",
-                                 "board_requests_total{route=\"records\",status=\"400\"} 1",
-                                 "board_requests_total{route=\"other\",status=\"404\"} 1",
-                                 "board_requests_total{route=\"healthz\",status=\"200\"} 1",
-                                 "board_refusals_total{code=\"unreadable\"} 1", "board_verify_seconds_count 2",
-                                 "board_verify_seconds_bucket{le=\"+Inf\"} 2", "board_queue_depth 0",
-                                 "board_database_errors_total 0"})
+        for (const char* line :
+             {"board_requests_total{route=\"submit\",status=\"201\"} 1",
+              "board_requests_total{route=\"submit\",status=\"422\"} 1",
+              "board_requests_total{route=\"records\",status=\"200\"} 1",
+              "board_requests_total{route=\"records\",status=\"400\"} 1",
+              "board_requests_total{route=\"other\",status=\"404\"} 1",
+              "board_requests_total{route=\"healthz\",status=\"200\"} 1", "board_refusals_total{code=\"unreadable\"} 1",
+              "board_verify_seconds_count 2", "board_verify_seconds_bucket{le=\"+Inf\"} 2", "board_queue_depth 0",
+              "board_database_errors_total 0"})
             EXPECT_NE(metrics->body.find(line), std::string::npos) << line << "\n" << metrics->body;
         // Through a proxy, or for another address, there are no counts to see.
         EXPECT_EQ(board.client().Get("/metrics", {{"X-Forwarded-For", "203.0.113.9"}})->status, 404);
     }
     lines = logged(log);
     std::fclose(log);
-    for (const char* line : {"access 127.0.0.1 \"POST /api/replays\" 201 ", "access 127.0.0.1 \"POST /api/replays\" 422 ",
-                             "access 127.0.0.1 \"GET /api/records?limit=2\" 200 ",
-                             "access 127.0.0.1 \"GET /no/\\x22such\" 404 "})
+    for (const char* line :
+         {"access 127.0.0.1 \"POST /api/replays\" 201 ", "access 127.0.0.1 \"POST /api/replays\" 422 ",
+          "access 127.0.0.1 \"GET /api/records?limit=2\" 200 ", "access 127.0.0.1 \"GET /no/\\x22such\" 404 "})
         EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
 }
 
@@ -299,7 +303,7 @@ TEST(BoardServer, TheClientBehindTheTrustedProxyIsTheOneItNamesAndAnIpv6NetworkI
         {"127.0.0.1", " 2001:db8::1 ", "127.0.0.1", "2001:db8::1"},
         {"127.0.0.1", "not an address", "127.0.0.1", "127.0.0.1"},
         {"192.0.2.5", "198.51.100.7", "127.0.0.1", "192.0.2.5"},  // not the proxy: its header is nobody's word
-        {"127.0.0.1", "198.51.100.7", "", "127.0.0.1"},            // no proxy trusted
+        {"127.0.0.1", "198.51.100.7", "", "127.0.0.1"},           // no proxy trusted
         {"127.0.0.1", "", "127.0.0.1", "127.0.0.1"},
     };
     for (const auto& c : clients) EXPECT_EQ(clientAddress(c.peer, c.forwarded, c.proxy), c.client) << c.forwarded;
@@ -322,7 +326,9 @@ TEST(BoardServer, TheClientBehindTheTrustedProxyIsTheOneItNamesAndAnIpv6NetworkI
     config.submitBurst = 1;
     Board board(config);
     const auto from = [&](const char* client) {
-        return board.client().Post("/api/replays", {{"X-Forwarded-For", client}}, "x", "application/octet-stream")->status;
+        return board.client()
+            .Post("/api/replays", {{"X-Forwarded-For", client}}, "x", "application/octet-stream")
+            ->status;
     };
     EXPECT_EQ(from("198.51.100.7"), 422);
     EXPECT_EQ(from("198.51.100.7"), 429);
@@ -395,7 +401,8 @@ TEST(BoardLog, AStandardErrorNobodyReadsStopsNothing) {
     ASSERT_NE(writing, nullptr);
     {
         BoardLog log(writing);
-        for (int i = 0; i < 20000; ++i) log.access("192.0.2.1", "GET", "/api/records?limit=" + std::string(200, 'x'), 200, 10, 0.1);
+        for (int i = 0; i < 20000; ++i)
+            log.access("192.0.2.1", "GET", "/api/records?limit=" + std::string(200, 'x'), 200, 10, 0.1);
         log.error("the store failed: and the log's reader is gone");
     }  // ends, though the pipe is full
     std::fclose(writing);

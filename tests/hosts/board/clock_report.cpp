@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
     }
     std::sort(all.begin(), all.end());
     if (!all.empty())
-        std::printf("all: %zu waits, latest %.1f ms, p99.9 %.1f ms, p99 %.1f ms, median %.1f ms (on time within %.0f ms)\n",
-                    all.size(), all.back() * 1000, all[all.size() * 999 / 1000] * 1000, all[all.size() * 99 / 100] * 1000,
-                    all[all.size() / 2] * 1000, kWaitPromptSeconds * 1000);
+        std::printf(
+            "all: %zu waits, latest %.1f ms, p99.9 %.1f ms, p99 %.1f ms, median %.1f ms (on time within %.0f ms)\n",
+            all.size(), all.back() * 1000, all[all.size() * 999 / 1000] * 1000, all[all.size() * 99 / 100] * 1000,
+            all[all.size() / 2] * 1000, kWaitPromptSeconds * 1000);
     return 0;
 }

@@ -37,12 +37,16 @@ public:
         server_->route("GET", "/hello", "hello", [](const HttpRequest& r, HttpReply reply) {
             reply(HttpAnswer::text(200, "hello " + r.path + "?" + r.query, "text/plain"));
         });
-        server_->route("POST", "/echo", "echo", [this](const HttpRequest& r, HttpReply reply) {
-            ++posts;
-            // Answered from another thread, as the board's workers answer.
-            std::thread([body = r.body, reply] { reply(HttpAnswer::text(200, "got " + std::to_string(body.size()), "text/plain")); })
-                .detach();
-        }, 1000);
+        server_->route(
+            "POST", "/echo", "echo",
+            [this](const HttpRequest& r, HttpReply reply) {
+                ++posts;
+                // Answered from another thread, as the board's workers answer.
+                std::thread([body = r.body, reply] {
+                    reply(HttpAnswer::text(200, "got " + std::to_string(body.size()), "text/plain"));
+                }).detach();
+            },
+            1000);
         if (more) more(*server_);
         std::string why;
         port = server_->bind(why);
@@ -123,35 +127,59 @@ TEST(HttpServer, EachRequestIsAnsweredOrRefusedAsItDeserves) {
         {"three pipelined reads, in order",
          "GET /hello?1 HTTP/1.1\r\nHost: x\r\n\r\nGET /hello?2 HTTP/1.1\r\nHost: x\r\n\r\n"
          "GET /hello?3 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-         {200, 200, 200}, "hello /hello?1"},
+         {200, 200, 200},
+         "hello /hello?1"},
         {"a read and a post pipelined",
          "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabcGET /hello?after HTTP/1.1\r\nHost: x\r\n"
          "Connection: close\r\n\r\n",
-         {200, 200}, "got 3"},
-        {"two different lengths", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
-         {400}, "header"},
+         {200, 200},
+         "got 3"},
+        {"two different lengths",
+         "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+         {400},
+         "header"},
         {"a negative length", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n", {400}, "header"},
-        {"a length and chunks", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n",
-         {400}, "header"},
-        {"a length beyond the route's", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1001\r\n\r\n", {413}, "larger"},
-        {"a compressed body", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\n", {415},
+        {"a length and chunks",
+         "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n",
+         {400},
+         "header"},
+        {"a length beyond the route's",
+         "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1001\r\n\r\n",
+         {413},
+         "larger"},
+        {"a compressed body",
+         "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\n",
+         {415},
          "Content-Encoding"},
-        {"a coding in the transfer", "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", {400},
+        {"a coding in the transfer",
+         "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
+         {400},
          "chunked"},
-        {"a method the path has not", "PUT /hello HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
-         {405}, "Allow: GET, HEAD"},
+        {"a method the path has not",
+         "PUT /hello HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         {405},
+         "Allow: GET, HEAD"},
         {"DELETE", "DELETE /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", {405}, "Allow: POST"},
-        {"a body where none is taken", "GET /hello HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nabcde", {413}, "larger"},
+        {"a body where none is taken",
+         "GET /hello HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nabcde",
+         {413},
+         "larger"},
         {"no such path", "GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", {404}, "no such address"},
         {"not HTTP", "HELLO THERE\r\n\r\n", {400}, "header"},
         {"a header line without a colon", "GET /hello HTTP/1.1\r\nHost x\r\n\r\n", {400}, "header"},
-        {"HEAD has the length and no body", "HEAD /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", {200},
+        {"HEAD has the length and no body",
+         "HEAD /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+         {200},
          "Content-Length: 13\r\n"},
         {"a chunked body within the bound",
-         "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n5\r\nabcde\r\n0\r\n\r\n",
-         {200}, "got 5"},
-        {"100-continue", "POST /echo HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 2\r\nConnection: close\r\n\r\nab",
-         {100, 200}, "got 2"},
+         "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nConnection: "
+         "close\r\n\r\n5\r\nabcde\r\n0\r\n\r\n",
+         {200},
+         "got 5"},
+        {"100-continue",
+         "POST /echo HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 2\r\nConnection: close\r\n\r\nab",
+         {100, 200},
+         "got 2"},
         {"HTTP/1.0 closes after its answer", "GET /hello HTTP/1.0\r\n\r\n", {200}, "hello"},
     };
     for (const auto& c : cases) {

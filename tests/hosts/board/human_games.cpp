@@ -101,7 +101,10 @@ std::string pacedGameScript(const std::vector<FrameKey>& frames) {
         }
         if (idle > 0) s += "idle " + std::to_string(idle) + "\n";
         idle = 0;
-        const char* name = k == FrameKey::StepA ? "a" : k == FrameKey::StepB ? "s" : k == FrameKey::Angle ? "LEFT" : "RIGHT";
+        const char* name = k == FrameKey::StepA   ? "a"
+                           : k == FrameKey::StepB ? "s"
+                           : k == FrameKey::Angle ? "LEFT"
+                                                  : "RIGHT";
         s += std::string("key ") + name + "\n";
     }
     return s + "idle 200\nkey SPACE\nidle 200\nkey SPACE\n";

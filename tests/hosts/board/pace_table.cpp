@@ -68,7 +68,9 @@ int main() {
         if (!v.accepted() || v.throws[0].slow) ++watched;
         if (game.throws.at(0).slow) ++gameSlow;
     }
-    std::printf("\nfair runner games at 10 to 15 a second, clock starts over the day: %d of %d slow by the board, "
-                "%d flagged by the game (at the run-up's first frames)\n", watched, games, gameSlow);
+    std::printf(
+        "\nfair runner games at 10 to 15 a second, clock starts over the day: %d of %d slow by the board, "
+        "%d flagged by the game (at the run-up's first frames)\n",
+        watched, games, gameSlow);
     return 0;
 }

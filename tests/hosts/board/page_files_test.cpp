@@ -19,8 +19,8 @@ const std::string kHandler = "vmFileMissing('a.js')";
 // at its build, a manifest, a picture, a subfolder's index, and a link to a file outside.
 std::filesystem::path pageFolder() {
     const auto root = freshDirectory();
-    writeFileText(root / "index.html", "<!doctype html><script>" + kScript + "</script><script src=\"a.js\" onerror=\"" +
-                                           kHandler + "\"></script>");
+    writeFileText(root / "index.html", "<!doctype html><script>" + kScript +
+                                           "</script><script src=\"a.js\" onerror=\"" + kHandler + "\"></script>");
     writeFileText(root / "page.0123abcd.js", std::string(4000, 'j'));
     writeFileText(root / "page.0123abcd.js.br", "made at the build");
     writeFileText(root / "manifest.webmanifest", "{\"name\": \"Vartemaani - 99\"}");
@@ -75,9 +75,12 @@ TEST(PageFiles, EachFileGoesAsTheBrowserAcceptsItAndIsCachedAsItsNameSays) {
         const char* type;
     } cases[] = {
         {"/", "gzip, br", 200, "", "no-cache", "text/html; charset=utf-8"},  // too small to be worth it
-        {"/page.0123abcd.js", "gzip, deflate, br", 200, "br", "public, max-age=31536000, immutable", "text/javascript; charset=utf-8"},
-        {"/page.0123abcd.js", "gzip", 200, "gzip", "public, max-age=31536000, immutable", "text/javascript; charset=utf-8"},
-        {"/page.0123abcd.js", "br;q=0, gzip;q=0.5", 200, "gzip", "public, max-age=31536000, immutable", "text/javascript; charset=utf-8"},
+        {"/page.0123abcd.js", "gzip, deflate, br", 200, "br", "public, max-age=31536000, immutable",
+         "text/javascript; charset=utf-8"},
+        {"/page.0123abcd.js", "gzip", 200, "gzip", "public, max-age=31536000, immutable",
+         "text/javascript; charset=utf-8"},
+        {"/page.0123abcd.js", "br;q=0, gzip;q=0.5", 200, "gzip", "public, max-age=31536000, immutable",
+         "text/javascript; charset=utf-8"},
         {"/page.0123abcd.js", "", 200, "", "public, max-age=31536000, immutable", "text/javascript; charset=utf-8"},
         {"/manifest.webmanifest", "br", 200, "", "no-cache", "application/manifest+json"},
         {"/icon.png", "br", 200, "", "no-cache", "image/png"},  // a picture is not compressed again
@@ -126,7 +129,8 @@ TEST(PageFiles, TheIndexRunsOnlyItsOwnScripts) {
     const PageFiles page(pageFolder().string());
     const std::string policy = headerOf(page.answer(get("/")), "Content-Security-Policy");
     EXPECT_NE(policy.find("default-src 'self'"), std::string::npos) << policy;
-    EXPECT_NE(policy.find("script-src 'self' 'wasm-unsafe-eval' 'unsafe-hashes' 'sha256-"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("script-src 'self' 'wasm-unsafe-eval' 'unsafe-hashes' 'sha256-"), std::string::npos)
+        << policy;
     EXPECT_NE(policy.find("object-src 'none'"), std::string::npos);
     EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos);
     EXPECT_EQ(policy.find("unsafe-inline"), std::string::npos);
@@ -141,9 +145,11 @@ TEST(PageFiles, NamesCarryAContentHashOnlyAsAPartOfEightHexDigitsOrMore) {
     const struct {
         const char* name;
         bool hashed;
-    } cases[] = {{"page.0123abcd.js", true}, {"vartemaani.61de7eca1305.wasm", true}, {"a.b.DEADBEEF99.css", true},
-                 {"index.html", false}, {"page.0123abc.js", false}, {"0123abcdef.js", false},
-                 {"page.js.0123abcd", false}, {"page.0123abcg.js", false}, {"service_worker.js", false}};
+    } cases[] = {{"page.0123abcd.js", true},   {"vartemaani.61de7eca1305.wasm", true},
+                 {"a.b.DEADBEEF99.css", true}, {"index.html", false},
+                 {"page.0123abc.js", false},   {"0123abcdef.js", false},
+                 {"page.js.0123abcd", false},  {"page.0123abcg.js", false},
+                 {"service_worker.js", false}};
     for (const auto& c : cases) EXPECT_EQ(isHashedName(c.name), c.hashed) << c.name;
 }
 

@@ -16,16 +16,18 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: board_replay_edit IN OUT [--stretch-waits TICKS | --late-waits TICKS N | --jump-between TICKS |\n"
-               "  --jump-at-release TICKS | --clock-back SECONDS | --queue N | --name TEXT | --name-bytes HEX |\n"
-               "  --version TEXT | --record-file FILE|none]\n",
-               stderr);
+    std::fputs(
+        "usage: board_replay_edit IN OUT [--stretch-waits TICKS | --late-waits TICKS N | --jump-between TICKS |\n"
+        "  --jump-at-release TICKS | --clock-back SECONDS | --queue N | --name TEXT | --name-bytes HEX |\n"
+        "  --version TEXT | --record-file FILE|none]\n",
+        stderr);
     return 2;
 }
 
 std::string fromHex(const std::string& hex) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -37,7 +39,8 @@ int main(int argc, char** argv) {
         std::string bytes = readFileText(argv[1]);
         const std::string edit = argv[3], value = argv[4];
         if (edit == "--stretch-waits") bytes = bentReplay(bytes, stretchedWaits(std::stod(value)));
-        else if (edit == "--late-waits" && argc > 5) bytes = bentReplay(bytes, stretchedWaits(std::stod(value), std::stoi(argv[5])));
+        else if (edit == "--late-waits" && argc > 5)
+            bytes = bentReplay(bytes, stretchedWaits(std::stod(value), std::stoi(argv[5])));
         else if (edit == "--jump-between") bytes = bentReplay(bytes, jumpsBetweenWaits(std::stod(value)));
         else if (edit == "--jump-at-release") bytes = bentReplay(bytes, jumpAtTheRelease(std::stod(value)));
         else if (edit == "--clock-back") bytes = bentReplay(bytes, clockBack(std::stod(value)));
@@ -49,7 +52,8 @@ int main(int argc, char** argv) {
             bytes = bentReplay(bytes, b);
         } else if (edit == "--version") bytes = withVersionField(bytes, value);
         else if (edit == "--record-file")
-            bytes = withRecordFile(bytes, value == "none" ? std::nullopt : std::optional<std::string>(readFileText(value)));
+            bytes =
+                withRecordFile(bytes, value == "none" ? std::nullopt : std::optional<std::string>(readFileText(value)));
         else return usage();
         std::ofstream out(argv[2], std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -133,8 +133,8 @@ private:
     void typeName(KeyQueue& queue) {
         if (toType_.empty() && !skipped_) {
             for (HostCall call; reader_.next(call);) {
-                const bool enter = call.kind == HostCall::Kind::KeyLineWait && !call.keys.empty() &&
-                                   call.keys.back() == keys::kEnter;
+                const bool enter =
+                    call.kind == HostCall::Kind::KeyLineWait && !call.keys.empty() && call.keys.back() == keys::kEnter;
                 if (enter) break;
             }
             skipped_ = true;
@@ -213,7 +213,9 @@ ReplayBend stretchedWaits(double ticks, int waits) {
                 --*left;
                 return ticksOn(ticks);
             },
-            {}, {}, {}};
+            {},
+            {},
+            {}};
 }
 
 ReplayBend jumpsBetweenWaits(double ticks) {
@@ -221,12 +223,16 @@ ReplayBend jumpsBetweenWaits(double ticks) {
     return {[ticks](const EditMoment& m) {
                 return humanRunUp(m) && m.readingOfFrame == 2 && m.tickPhase < 2 ? ticksOn(ticks) : 0.0;
             },
-            {}, {}, {}};
+            {},
+            {},
+            {}};
 }
 
 ReplayBend jumpsAtEveryFrame(double ticks) {
     ReplayBend b;
-    b.clockShift = [ticks](const EditMoment& m) { return humanRunUp(m) && m.readingOfFrame == 1 ? ticksOn(ticks) : 0.0; };
+    b.clockShift = [ticks](const EditMoment& m) {
+        return humanRunUp(m) && m.readingOfFrame == 1 ? ticksOn(ticks) : 0.0;
+    };
     b.looseWaits = true;
     return b;
 }
@@ -238,7 +244,9 @@ ReplayBend jumpAtTheRelease(double ticks) {
                 *done = true;
                 return ticksOn(ticks);
             },
-            {}, {}, {}};
+            {},
+            {},
+            {}};
 }
 
 ReplayBend clockBack(double seconds) {
@@ -253,7 +261,9 @@ ReplayBend clockBack(double seconds) {
                 *back = true;
                 return -seconds;
             },
-            {}, {}, {}};
+            {},
+            {},
+            {}};
 }
 
 ReplayBend queuedAtTheRunUp(int frames) {

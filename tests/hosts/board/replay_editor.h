@@ -16,13 +16,13 @@
 // Where the game stands at a call of the edited play.
 struct EditMoment {
     Step step = Step::StartUp;
-    bool humanThrows = false;   // a human's turn
+    bool humanThrows = false;  // a human's turn
     float runSpeed = 0;
-    float tickPhase = 0;        // below 2 at a frame's first readings: the frame does not wait
-    bool afterWait = false;     // the game waited on the host since the reading before
-    int readingOfFrame = 0;     // of a run-up frame: 1 its first reading, 2 and on its others
-    bool lastFrame = false;     // the frame's key released the javelin (known at the flight's readings)
-    double seconds = 0;         // the reading as recorded
+    float tickPhase = 0;     // below 2 at a frame's first readings: the frame does not wait
+    bool afterWait = false;  // the game waited on the host since the reading before
+    int readingOfFrame = 0;  // of a run-up frame: 1 its first reading, 2 and on its others
+    bool lastFrame = false;  // the frame's key released the javelin (known at the flight's readings)
+    double seconds = 0;      // the reading as recorded
 };
 
 struct ReplayBend {

@@ -14,11 +14,11 @@
 
 #include "hosts/board/board_server.h"
 #include "hosts/board/store.h"
+#include "hosts/headless/script.h"
 #include "hosts/headless/trace.h"
 #include "platform/keyboard.h"
-#include "room_link/room_client.h"
 #include "replay/room_game.h"
-#include "hosts/headless/script.h"
+#include "room_link/room_client.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
 
@@ -85,9 +85,9 @@ std::string key(const char* name) { return *scriptKeyString(name); }
 // From the warning screen: three players (the delivered names), two rounds, and the game's start.
 std::vector<std::string> setUp() {
     return {key("SPACE"), key("DOWN"), key("SPACE"), key("LEFT"), key("DOWN"), key("SPACE"),  // 3 players
-            key("DOWN"), key("DOWN"), key("LEFT"), key("LEFT"), key("LEFT"), key("LEFT"), key("LEFT"),
-            key("LEFT"), key("RIGHT"),  // 2 rounds
-            key("UP"), key("UP"), key("SPACE")};
+            key("DOWN"),  key("DOWN"), key("LEFT"),  key("LEFT"), key("LEFT"), key("LEFT"),
+            key("LEFT"),  key("LEFT"), key("RIGHT"),  // 2 rounds
+            key("UP"),    key("UP"),   key("SPACE")};
 }
 // The same with one round.
 std::vector<std::string> setUpOneRound() {
@@ -103,7 +103,8 @@ std::vector<std::string> runUp(int from = 0, int to = 40) {
 }
 // The angle rising, the release, SPACE past the result.
 std::vector<std::string> release(int wait = 20) {
-    return std::vector<std::string>{key("LEFT")} + times(wait, "") + std::vector<std::string>{key("RIGHT"), key("SPACE")};
+    return std::vector<std::string>{key("LEFT")} + times(wait, "") +
+           std::vector<std::string>{key("RIGHT"), key("SPACE")};
 }
 // The ceremony, back to the main menu, "Lopetus".
 std::vector<std::string> closing() {
@@ -163,9 +164,7 @@ public:
         keys_.end();
         thread_.join();
     }
-    void finish() {
-        thread_.join();
-    }
+    void finish() { thread_.join(); }
     // Waits until the condition holds (up to 20 s).
     template <typename Condition>
     bool waitFor(Condition c) {
@@ -357,7 +356,7 @@ TEST(RoomGame, TheCreatorKilledMidThrowAndComingBack) {
         EXPECT_EQ(d->keys().left(), 0u);
     }
     EXPECT_EQ(throwsIn(b.trace()), 6);
-    EXPECT_GT(back.result().liveCalls, 500u);  // the device that came back threw again
+    EXPECT_GT(back.result().liveCalls, 500u);          // the device that came back threw again
     EXPECT_GT(a.result().replay.calls.count(), 500u);  // the killed device had played the menus and half a run-up
     EXPECT_EQ(runnerTrace(b.result().replay), b.trace().lines());
 }
@@ -371,8 +370,8 @@ TEST(RoomGame, AThrowersDeviceKilledInEachPhase) {
         int killed;  // the seat whose device dies in its own throw
         Step phase;
     };
-    for (const Case k : {Case{0, Step::RunUp}, Case{0, Step::Flight}, Case{0, Step::ThrowResult},
-                         Case{1, Step::RunUp}, Case{1, Step::Flight}, Case{1, Step::ThrowResult}}) {
+    for (const Case k : {Case{0, Step::RunUp}, Case{0, Step::Flight}, Case{0, Step::ThrowResult}, Case{1, Step::RunUp},
+                         Case{1, Step::Flight}, Case{1, Step::ThrowResult}}) {
         SCOPED_TRACE(std::string("seat ") + std::to_string(k.killed) + " killed entering " + stepName(k.phase));
         RoomServerThread server;
         Device a(server.port(), "create");
@@ -399,8 +398,9 @@ TEST(RoomGame, AThrowersDeviceKilledInEachPhase) {
         const std::string bytes = encodeReplay(lead.result().replay);
         for (Device* d : {&lead, &c}) {
             const auto seats = d->inbox().seats();
-            SCOPED_TRACE("seat " + std::to_string(d->welcome().seat) + " ended with " + endReasonName(d->result().outcome) +
-                         " after " + std::to_string(d->result().replay.calls.count()) + " calls (" +
+            SCOPED_TRACE("seat " + std::to_string(d->welcome().seat) + " ended with " +
+                         endReasonName(d->result().outcome) + " after " +
+                         std::to_string(d->result().replay.calls.count()) + " calls (" +
                          std::to_string(d->result().liveCalls) + " live), the room's turn " +
                          std::to_string(d->inbox().holder()) + " of " + std::to_string(d->inbox().received()) +
                          " calls, seats " + seats[0] + " " + seats[1] + " " + seats[2]);

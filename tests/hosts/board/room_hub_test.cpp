@@ -122,7 +122,8 @@ struct Refusal {
 
 TEST_F(Room, OnlyTheTurnsDeviceAddsAndOnlyInOrder) {
     const Refusal cases[] = {
-        {"a watcher's calls", [](Room& r) { r.hub.binary(r.watcher, someCalls(3, 1)); }, &Room::watcher, "not-your-turn"},
+        {"a watcher's calls", [](Room& r) { r.hub.binary(r.watcher, someCalls(3, 1)); }, &Room::watcher,
+         "not-your-turn"},
         {"a guest's calls out of its turn", [](Room& r) { r.hub.binary(r.guest1, someCalls(3, 1)); }, &Room::guest1,
          "not-your-turn"},
         {"a stranger's calls", [](Room& r) { r.hub.binary(r.stranger, someCalls(3, 1)); }, &Room::stranger, "no-room"},
@@ -134,8 +135,10 @@ TEST_F(Room, OnlyTheTurnsDeviceAddsAndOnlyInOrder) {
         {"a pass from the wrong place", [](Room& r) { r.hub.text(r.creator, "pass 1 2"); }, &Room::creator, "bad-pass"},
         {"a second record", [](Room& r) { r.hub.binary(r.creator, roomRecordMessage(std::nullopt)); }, &Room::creator,
          "bad-record"},
-        {"a guest binding the players", [](Room& r) { r.hub.text(r.guest1, "bind 1 1"); }, &Room::guest1, "not-the-lead"},
-        {"a word the room does not know", [](Room& r) { r.hub.text(r.creator, "say hello"); }, &Room::creator, "unknown"},
+        {"a guest binding the players", [](Room& r) { r.hub.text(r.guest1, "bind 1 1"); }, &Room::guest1,
+         "not-the-lead"},
+        {"a word the room does not know", [](Room& r) { r.hub.text(r.creator, "say hello"); }, &Room::creator,
+         "unknown"},
         {"an overlong message", [](Room& r) { r.hub.text(r.creator, "bind " + std::string(300, '1')); }, &Room::creator,
          "too-long"},
         {"a stranger with a stolen seat number", [](Room& r) { r.hub.text(r.stranger, "back " + r.id + " 1 00"); },

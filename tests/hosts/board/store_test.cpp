@@ -38,8 +38,8 @@ const std::string kDay = "2026-12-24T10:00:00Z", kLaterDay = "2026-12-25T09:30:0
 VerifiedThrow thrown(const std::string& name, int distanceCm, int round, bool slow, std::string fingerprint = "") {
     VerifiedThrow t{name, distanceCm, round, slow};
     t.canonical = toUtf8(canonicalName(cp437(name)));
-    t.fingerprint = fingerprint.empty() ? name + "/" + std::to_string(distanceCm) + "/" + std::to_string(round)
-                                        : fingerprint;
+    t.fingerprint =
+        fingerprint.empty() ? name + "/" + std::to_string(distanceCm) + "/" + std::to_string(round) : fingerprint;
     t.nameRefusal = nameRefusal(cp437(name));
     return t;
 }
@@ -74,10 +74,8 @@ TEST_P(StoreTest, EachNameHasOneLineOfItsBestThrowThatIsNotSlow) {
         int distanceCm;
         const char* replay;
     } records[] = {
-        {"Anna", 7000, "r2"},
-        {"Cecilia", 6500, "r2"},  // equal to Daavid's, and the earlier
-        {"Daavid", 6500, "r3"},
-        {"Bertta", 4000, "r2"},  // her 60 m was slow
+        {"Anna", 7000, "r2"},         {"Cecilia", 6500, "r2"},  // equal to Daavid's, and the earlier
+        {"Daavid", 6500, "r3"},       {"Bertta", 4000, "r2"},   // her 60 m was slow
         {"Äijä <b>\"x\"", 100, "r3"},
     };
     const std::vector<BoardThrow> best = store->bestPerName(10);
@@ -167,7 +165,8 @@ TEST_P(StoreTest, AThrowIsItsFirstSendersAndANameItsFirstHolders) {
 
 TEST_P(StoreTest, TwoEqualThrowsInOneReplayAreOneThrow) {
     auto store = freshStore(GetParam());
-    const Submission s = store->add("r1", "one", {thrown("Anna", 5000, 1, false, "f"), thrown("Anna", 5000, 2, false, "f")}, kDay);
+    const Submission s =
+        store->add("r1", "one", {thrown("Anna", 5000, 1, false, "f"), thrown("Anna", 5000, 2, false, "f")}, kDay);
     ASSERT_EQ(s.stored(), 1);
     ASSERT_TRUE(s.throws[1].refusal);
     EXPECT_EQ(s.throws[1].refusal->code, RefusalCode::Copy);
@@ -189,11 +188,12 @@ TEST(SqliteStore, ABoardOfTheEarlierSchemaGetsItsLinesFromItsThrows) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
         std::string sql = firstSchemaStatements();
-        sql += "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
-               "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
-               " ('r1', 1, 'Bertta', 8000, 1, 1, '2026-12-24T10:00:00Z'),"
-               " ('r2', 0, 'Anna', 6000, 0, 1, '2026-12-25T10:00:00Z'),"
-               " ('r2', 1, 'Bertta', 5000, 0, 2, '2026-12-25T10:00:00Z');";
+        sql +=
+            "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
+            "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
+            " ('r1', 1, 'Bertta', 8000, 1, 1, '2026-12-24T10:00:00Z'),"
+            " ('r2', 0, 'Anna', 6000, 0, 1, '2026-12-25T10:00:00Z'),"
+            " ('r2', 1, 'Bertta', 5000, 0, 2, '2026-12-25T10:00:00Z');";
         ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
@@ -205,13 +205,13 @@ TEST(SqliteStore, ABoardOfTheEarlierSchemaGetsItsLinesFromItsThrows) {
     EXPECT_EQ(best[1].name, "Bertta");
     EXPECT_EQ(best[1].distanceCm, 5000);  // her 80 m was slow
     // A throw arriving now takes a line only when it is longer.
-    store->add("r3", "three", {thrown("Anna", 6000, 1, false), thrown("Bertta", 5001, 1, false)}, "2026-12-26T10:00:00Z");
+    store->add("r3", "three", {thrown("Anna", 6000, 1, false), thrown("Bertta", 5001, 1, false)},
+               "2026-12-26T10:00:00Z");
     EXPECT_EQ(store->bestPerName(10)[0].replayId, "r1");
     EXPECT_EQ(store->bestPerName(10)[1].replayId, "r3");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, testing::ValuesIn(engines()),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, testing::ValuesIn(engines()), [](const auto& info) { return info.param; });
 
 TEST_P(StoreTest, EveryChangeCountsTheVersionUpAndHiddenThrowsLeaveTheLists) {
     auto store = freshStore(GetParam());
@@ -274,10 +274,11 @@ TEST(SqliteStore, NamesOfTheEarlierSchemaAreJudgedWhenItOpens) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
         std::string sql = firstSchemaStatements();
-        sql += "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
-               "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
-               " ('r2', 0, 'ANNA', 7000, 0, 1, '2026-12-25T10:00:00Z'),"
-               " ('r2', 1, 'Bad' || char(1), 8000, 0, 1, '2026-12-25T10:00:00Z');";
+        sql +=
+            "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
+            "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
+            " ('r2', 0, 'ANNA', 7000, 0, 1, '2026-12-25T10:00:00Z'),"
+            " ('r2', 1, 'Bad' || char(1), 8000, 0, 1, '2026-12-25T10:00:00Z');";
         ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
     }

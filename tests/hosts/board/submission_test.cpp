@@ -14,8 +14,8 @@ TEST(NameOfQuery, EncodedNamesAreReadAndOthersRefused) {
         {"%ZZ", std::nullopt},
         {"abc%4", std::nullopt},
         {"abc%", std::nullopt},
-        {"%C3", std::nullopt},      // half a character
-        {"%FF%FE", std::nullopt},   // no UTF-8
+        {"%C3", std::nullopt},     // half a character
+        {"%FF%FE", std::nullopt},  // no UTF-8
         {std::string(600, 'x'), std::nullopt},
     };
     for (const auto& c : cases) {

@@ -39,7 +39,8 @@ TEST(HeadlessProgram, ARefusedCommandLineGivesItsReasonTheUsageAndStatusTwo) {
         const ProgramRun r = runProgram(dir, c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_EQ(r.err.rfind("vartemaani-headless: " + std::string(c.reason) + "\nusage: vartemaani-headless", 0), 0u)
-            << c.args << "\n" << r.err;
+            << c.args << "\n"
+            << r.err;
         EXPECT_EQ(r.out, "") << c.args;
     }
     const ProgramRun help = runProgram(dir, "--help");
@@ -61,7 +62,8 @@ TEST(HeadlessProgram, ScriptTextInAMessageIsShownCutShortWithItsControlCharacter
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("hostile.script: line 2: unknown command '\\x1b[2J\\x07x'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("hostile.script: line 3: unknown key name '" + std::string(40, 'A') + "...'"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos);
     EXPECT_LT(r.err.size(), 2000u);
 
@@ -97,8 +99,9 @@ TEST(HeadlessProgram, ABadScriptLineIsReportedWithItsNumberBeforeTheGameStarts) 
 TEST(HeadlessProgram, AWholeRunWritesItsTraceStateAndEndFiles) {
     const std::filesystem::path dir = recordDirectory();
     writeFileText(dir / "quit.script", kQuitScript);
-    const ProgramRun r = runProgram(dir, "--seed 12 --clock-start=3600 --trace trace.jsonl --state state.json "
-                                  "--snap-end end.png --text-end end.txt quit.script");
+    const ProgramRun r = runProgram(dir,
+                                    "--seed 12 --clock-start=3600 --trace trace.jsonl --state state.json "
+                                    "--snap-end end.png --text-end end.txt quit.script");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
@@ -130,7 +133,8 @@ TEST(HeadlessProgram, TheScriptsFilesAreFoundBesideItAndTheRecordInDir) {
     const std::filesystem::path game = recordDirectory();
     const std::filesystem::path elsewhere = freshDirectory();
     writeFileText(scripts / "menu.script", "key SPACE\nkey DOWN\nsnap menu.png\ntext menu.txt\nkey UP\n");
-    const ProgramRun r = runProgram(elsewhere, "--dir '" + game.string() + "' '" + (scripts / "menu.script").string() + "'");
+    const ProgramRun r =
+        runProgram(elsewhere, "--dir '" + game.string() + "' '" + (scripts / "menu.script").string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     PngImage img;
     ASSERT_TRUE(readPng(scripts / "menu.png", img));

@@ -322,8 +322,6 @@ TEST(Frames, AFolderThatIsNotThereIsOneErrorAndTheRunGoesOn) {
 
 TEST(Frames, ARecordedGamesRunTimeCountsFromItsFirstReadingAcrossMidnight) {
     ReadingsRunTime runTime;
-    const struct {
-        double reading, runTime;
-    } readings[] = {{86399.5, 0}, {86399.75, 0.25}, {0.25, 0.75}, {10, 10.5}};
+    const struct { double reading, runTime; } readings[] = {{86399.5, 0}, {86399.75, 0.25}, {0.25, 0.75}, {10, 10.5}};
     for (const auto& r : readings) EXPECT_DOUBLE_EQ(runTime(r.reading), r.runTime) << r.reading;
 }

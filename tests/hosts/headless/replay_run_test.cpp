@@ -125,10 +125,12 @@ TEST(ReplayRun, ARecordedGameKeepsOnlyWhatTheStartUpReads) {
          "Error 75 at pgm-ctr: 107", std::nullopt},
         {"a device", [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); },
          "Error 75 at pgm-ctr: 107", std::nullopt},
-        {"64 MiB of zero bytes", [](const std::filesystem::path& f) {
+        {"64 MiB of zero bytes",
+         [](const std::filesystem::path& f) {
              writeFileText(f, "");
              std::filesystem::resize_file(f, 64u << 20);  // sparse: it costs no disk
-         }, "Error 62 at pgm-ctr: 104", kRecordReadLimit},
+         },
+         "Error 62 at pgm-ctr: 104", kRecordReadLimit},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

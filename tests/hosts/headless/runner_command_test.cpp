@@ -29,7 +29,8 @@ struct CommandFiles {
         return out;
     }
     std::string withoutDir(std::string text) const {
-        for (std::size_t at; (at = text.find(dir.string())) != std::string::npos;) text.replace(at, dir.string().size(), "@");
+        for (std::size_t at; (at = text.find(dir.string())) != std::string::npos;)
+            text.replace(at, dir.string().size(), "@");
         return text;
     }
 };
@@ -49,8 +50,12 @@ std::string described(const RunnerCommand& c, const CommandFiles& files) {
     if (o.randomValues) d << " random=" << o.randomValues->size();
     if (o.maxSeconds != 3600) d << " max-seconds=" << o.maxSeconds;
     if (o.language != Language::Finnish) d << " language=" << languageCode(o.language);
-    for (const auto& [name, file] : {std::pair{"snap-end", o.snapEnd}, {"text-end", o.textEnd}, {"trace", o.trace},
-                                     {"state", o.state}, {"record", o.record}, {"frames", o.frames}})
+    for (const auto& [name, file] : {std::pair{"snap-end", o.snapEnd},
+                                     {"text-end", o.textEnd},
+                                     {"trace", o.trace},
+                                     {"state", o.state},
+                                     {"record", o.record},
+                                     {"frames", o.frames}})
         if (!file.empty()) d << " " << name << "=" << file.string();
     for (const ShotAt& s : o.shots) d << " shot=" << s.call << ":" << s.file.string();
     return files.withoutDir(d.str());
@@ -81,7 +86,8 @@ TEST(RunnerCommand, EveryOptionInBothSpellings) {
          "script=s snap-end=e.png text-end=e.txt trace=t state=st record=r frames=f"},
         {{"--shot-at", "5:a.png", "--shot-at=7:b.png", "s"}, "script=s shot=5:a.png shot=7:b.png"},
         {{"--replay", "g.vmr", "--trace", "t"}, "replay=g.vmr trace=t"},
-        {{"--replay=g.vmr", "--dir=@/", "--shot-at=1:x.png", "--frames", "f"}, "replay=g.vmr dir=@/ frames=f shot=1:x.png"},
+        {{"--replay=g.vmr", "--dir=@/", "--shot-at=1:x.png", "--frames", "f"},
+         "replay=g.vmr dir=@/ frames=f shot=1:x.png"},
         {{"--help"}, "help"},
         {{"s", "-h", "--bogus"}, "help"},
     };
@@ -126,8 +132,10 @@ TEST(RunnerCommand, WhatCannotRunToAnEndOrWouldRunOtherwiseIsRefusedWithItsReaso
         {{"--trace=", "s"}, "--trace needs a value, not an empty text"},
         {{"--random", "@/bad-random.txt", "s"}, "@/bad-random.txt: line 2: '1.5' is not a random value in [0, 1)"},
         {{"--random", "@/empty.txt", "s"}, "@/empty.txt holds no random values"},
-        {{"--random", "@/missing.txt", "s"}, "cannot read the random values in @/missing.txt: No such file or directory"},
-        {{"--random", "/dev/zero", "s"}, "cannot read the random values in /dev/zero: line 1 is longer than 4096 bytes"},
+        {{"--random", "@/missing.txt", "s"},
+         "cannot read the random values in @/missing.txt: No such file or directory"},
+        {{"--random", "/dev/zero", "s"},
+         "cannot read the random values in /dev/zero: line 1 is longer than 4096 bytes"},
         {{"--random", "@/", "s"}, "cannot read the random values in @/: Is a directory"},
         {{"--shot-at", "x.png", "s"}, "--shot-at needs CALL:FILE.png, not 'x.png'"},
         {{"--record", "r", "--random", "@/random.txt", "s"}, "--record cannot keep the values of --random"},

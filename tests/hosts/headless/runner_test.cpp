@@ -130,9 +130,10 @@ TEST(StateJson, EveryFieldReadsBackUnderItsOwnNameToTheSameValue) {
     for (const StateField& f : kStateFields) {
         ++n;
         if (auto number = std::get_if<float GameState::*>(&f.field)) {
-            s.**number = static_cast<float>(n / 3.0 + 40000.0 * (n % 4));
+            s.** number = static_cast<float>(n / 3.0 + 40000.0 * (n % 4));
         } else {
-            s.*std::get<std::string GameState::*>(f.field) = cp437("Teksti ") + std::to_string(n) + cp437(" ÅÄÖ \"x\" \\");
+            s.*std::get<std::string GameState::*>(f.field) =
+                cp437("Teksti ") + std::to_string(n) + cp437(" ÅÄÖ \"x\" \\");
         }
     }
     s.nextTick = 86399.9453f;
@@ -247,7 +248,7 @@ TEST(Pictures, TheTextModeIsRenderedFromItsCellsWithThe8x16Font) {
     EXPECT_EQ(img.width, 640);
     EXPECT_EQ(img.height, 400);
     EXPECT_EQ(img.at(3, 16 + 8), 0xFF5555u);
-    EXPECT_EQ(img.at(3, 8), 0x000000u);      // row 1: nothing printed
+    EXPECT_EQ(img.at(3, 8), 0x000000u);           // row 1: nothing printed
     EXPECT_EQ(img.at(8 + 3, 16 + 8), 0x000000u);  // the cell beside it
 }
 
@@ -311,14 +312,14 @@ namespace {
 // from the random generator.
 const char* const kComputerThrowScript =
     "key SPACE\n"
-    "key DOWN\nkey SPACE\n"        // Aseta pelaajat
-    "key LEFT x3\n"                // one player
-    "key DOWN x2\nkey SPACE\n"     // player 1's name
+    "key DOWN\nkey SPACE\n"     // Aseta pelaajat
+    "key LEFT x3\n"             // one player
+    "key DOWN x2\nkey SPACE\n"  // player 1's name
     "type Kone\nkey ENTER\n"
-    "idle 1\nkey k\nkey 2\n"       // computer, difficulty 2
-    "key UP\nkey SPACE\n"          // Takaisin
-    "key DOWN x2\nkey LEFT x2\n"   // one round
-    "key UP x2\nkey SPACE\n"       // Aloita peli
+    "idle 1\nkey k\nkey 2\n"      // computer, difficulty 2
+    "key UP\nkey SPACE\n"         // Takaisin
+    "key DOWN x2\nkey LEFT x2\n"  // one round
+    "key UP x2\nkey SPACE\n"      // Aloita peli
     "idle 3000\n";
 
 std::string throwLine(const RunnerResult& r) {

@@ -112,8 +112,9 @@ TEST(Scenarios, TheGameCallsItsHostAsItsBehaviourVersionSays) {
             << "the game calls its host otherwise than behaviour " << kBehaviourVersion
             << " did: raise kBehaviourVersion (core/behaviour_version.h) and store these calls in " << stored;
     } else {
-        ADD_FAILURE() << "kBehaviourVersion is " << kBehaviourVersion << ", the stored calls are of "
-                      << storedVersion << "store the calls this game makes in " << stored << ":\n" << actual;
+        ADD_FAILURE() << "kBehaviourVersion is " << kBehaviourVersion << ", the stored calls are of " << storedVersion
+                      << "store the calls this game makes in " << stored << ":\n"
+                      << actual;
     }
 }
 

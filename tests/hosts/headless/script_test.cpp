@@ -71,12 +71,16 @@ TEST(Script, RepeatsTypedTextIdleReadsAndComments) {
         ".");
     ASSERT_TRUE(s.problems.empty()) << s.problems[0];
     const std::vector<std::pair<std::string, long long>> expected = {
-        {" ", 3}, {keys::scan(80), 1},
-        {"H", 1}, {"y", 1}, {"v", 1}, {code(0x84), 1}, {" ", 1},
-        {code(0x99), 1}, {"t", 1}, {code(0x94), 1}, {"k", 1}, {"k", 1}, {code(0x84), 1}, {" ", 1}, {code(0x86), 1},
-        {"", 5},
-        {"a", 1}, {"#", 1}, {"b", 1},
-        {code(13), 1},
+        {" ", 3},        {keys::scan(80), 1},
+        {"H", 1},        {"y", 1},
+        {"v", 1},        {code(0x84), 1},
+        {" ", 1},        {code(0x99), 1},
+        {"t", 1},        {code(0x94), 1},
+        {"k", 1},        {"k", 1},
+        {code(0x84), 1}, {" ", 1},
+        {code(0x86), 1}, {"", 5},
+        {"a", 1},        {"#", 1},
+        {"b", 1},        {code(13), 1},
     };
     EXPECT_EQ(feeds(s), expected);
     EXPECT_EQ(s.commands.front().line, 2);
@@ -106,16 +110,16 @@ TEST(Script, FileNamesAreTakenFromTheScriptsDirectory) {
 TEST(Script, EveryBadLineIsReportedWithItsNumber) {
     const Script s = parseScript(
         "key SPACE\n"
-        "press SPACE\n"    // 2: unknown command
-        "key SPCE\n"       // 3: unknown key name
-        "key a x0\n"       // 4: a repeat must be at least one
-        "key a 3\n"        // 5: a repeat is written xN
-        "key\n"            // 6: no name
-        "idle many\n"      // 7
-        "type\n"           // 8: no text
-        "type 5 €\n"       // 9: no code page 437 character
-        "snap\n"           // 10: no file
-        "KEY a\n",         // 11: commands are lower case
+        "press SPACE\n"  // 2: unknown command
+        "key SPCE\n"     // 3: unknown key name
+        "key a x0\n"     // 4: a repeat must be at least one
+        "key a 3\n"      // 5: a repeat is written xN
+        "key\n"          // 6: no name
+        "idle many\n"    // 7
+        "type\n"         // 8: no text
+        "type 5 €\n"     // 9: no code page 437 character
+        "snap\n"         // 10: no file
+        "KEY a\n",       // 11: commands are lower case
         ".");
     ASSERT_EQ(s.problems.size(), 10u);
     const int lines[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -136,17 +140,24 @@ TEST(Script, ABadScriptDoesNotStartTheGame) {
 TEST(ScriptMessages, TextIsShownWithItsControlCharactersVisibleAndCutShort) {
     const std::pair<std::string, std::string> table[] = {
         {"SPCAE", "SPCAE"},
-        {"Hyvä Ötökkä €", "Hyvä Ötökkä €"},              // whole UTF-8 characters stay as they are
-        {"\x1b[2J\a", "\\x1b[2J\\x07"},                   // C0 controls: an escape sequence, a bell
-        {"a\x7f" "b", "a\\x7fb"},                          // DEL
-        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},               // C1 controls (here CSI) in UTF-8 form
-        {"\x9b" "31m", "\\x9b31m"},                        // and as a raw byte
-        {"\xe4x", "\\xe4x"},                                // a lead byte without its continuation
-        {"\xc0\xaf", "\\xc0\\xaf"},                         // an overlong form
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                // a surrogate
+        {"Hyvä Ötökkä €", "Hyvä Ötökkä €"},  // whole UTF-8 characters stay as they are
+        {"\x1b[2J\a", "\\x1b[2J\\x07"},      // C0 controls: an escape sequence, a bell
+        {"a\x7f"
+         "b",
+         "a\\x7fb"},  // DEL
+        {"\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},  // C1 controls (here CSI) in UTF-8 form
+        {"\x9b"
+         "31m",
+         "\\x9b31m"},                         // and as a raw byte
+        {"\xe4x", "\\xe4x"},                  // a lead byte without its continuation
+        {"\xc0\xaf", "\\xc0\\xaf"},           // an overlong form
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
         {std::string(40, 'k'), std::string(40, 'k')},
         {std::string(41, 'k'), std::string(40, 'k') + "..."},
-        {std::string(45, '\t'), [] {
+        {std::string(45, '\t'),
+         [] {
              std::string s;
              for (int i = 0; i < 40; ++i) s += "\\x09";
              return s + "...";

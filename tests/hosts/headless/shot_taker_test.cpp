@@ -54,19 +54,19 @@ TEST(ShotTaker, EachPictureIsTheDisplayAtItsCall) {
     KeyQueue queue;
 
     display.setScreenMode(ScreenMode::Menu640x200);
-    host.clockSeconds();                    // call 1
+    host.clockSeconds();  // call 1
     display.fillBox(0, 0, 9, 9, 4);
     const auto atTwo = pictureNow(display);
     host.keyboardRead(queue, KeyRead::Poll);  // call 2: the red box
     display.fillBox(20, 0, 29, 9, 2);
-    host.idle(0);                            // call 3
+    host.idle(0);  // call 3
     display.setScreenMode(ScreenMode::Field640x480);
     display.fillBox(0, 0, 639, 479, 1);
     const auto atFour = pictureNow(display);
-    host.clockSeconds();                     // call 4: the blue field, wanted twice
+    host.clockSeconds();  // call 4: the blue field, wanted twice
     display.fillBox(0, 0, 639, 479, 14);
-    EXPECT_EQ(host.taken().size(), 3u);      // nothing yet of the end
-    host.shutdown();                         // 9 is past the last call: the end's picture
+    EXPECT_EQ(host.taken().size(), 3u);  // nothing yet of the end
+    host.shutdown();                     // 9 is past the last call: the end's picture
     const auto atEnd = pictureNow(display);
 
     const auto& taken = host.taken();

@@ -80,7 +80,8 @@ TEST(DataFolder, ResetPutsTheDeliveredRecordBackAndKeepsTheOldOne) {
         std::string error;
         ASSERT_TRUE(resetRecord(folder, deliveredRecordFile(), error)) << error;
         EXPECT_EQ(readFileText(folder / "vm.enk"), delivered);
-        for (const auto& [name, after] : {std::pair{"vm.enk.bak", c.backupAfter}, std::pair{"vm.enk.bak.1", c.olderAfter}}) {
+        for (const auto& [name, after] :
+             {std::pair{"vm.enk.bak", c.backupAfter}, std::pair{"vm.enk.bak.1", c.olderAfter}}) {
             if (after) {
                 EXPECT_EQ(readFileText(folder / name), after) << name;
             } else {
@@ -129,8 +130,8 @@ TEST(DataFolder, AFailedCopyLeavesNoRecordFileAndTheNextStartTriesAgain) {
         if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(3);
         std::string error;
         if (prepareDataFolder(folder, deliveredRecordFile(), error)) ::_exit(4);
-        const bool named = error.find("into the data folder " + folder.string() + ": " + std::strerror(EFBIG)) !=
-                           std::string::npos;
+        const bool named =
+            error.find("into the data folder " + folder.string() + ": " + std::strerror(EFBIG)) != std::string::npos;
         ::_exit(named ? 0 : 5);
     }
     int status = 0;

@@ -85,4 +85,3 @@ TEST(SdlKeyMap, WindowActions) {
         EXPECT_EQ(mapKeyDown(SDLK_PRINTSCREEN, modifiers, false).action, WindowAction::Screenshot);
     }
 }
-

@@ -132,6 +132,6 @@ TEST(PresentPolicy, RefreshWindowAndUnchangedPictures) {
     p.redrawWindow();
     p.alreadyShown(8);  // but a window that needs drawing still does
     EXPECT_TRUE(p.pending(8));
-    p.setRefresh(0);    // a display without a rate: 60 Hz
+    p.setRefresh(0);  // a display without a rate: 60 Hz
     EXPECT_EQ(p.nextAllowed(), 30'000'000 + PresentPolicy::kDefaultRefreshNanos);
 }

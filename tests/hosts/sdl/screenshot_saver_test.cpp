@@ -20,9 +20,9 @@ namespace {
 
 // What a save of a small picture into the folder said and did, as the player.
 struct SaveSeen {
-    bool named = false;         // it returned a file's name
-    bool saidSaved = false;     // "picture saved as ..."
-    bool saidReason = false;    // the system's words for a denied permission
+    bool named = false;       // it returned a file's name
+    bool saidSaved = false;   // "picture saved as ..."
+    bool saidReason = false;  // the system's words for a denied permission
     bool saidNoFreeName = false;
 };
 
@@ -32,8 +32,8 @@ SaveSeen saveInto(const fs::path& folder) {
         testing::internal::CaptureStderr();
         {
             ScreenshotSaver saver;
-            seen.named = !saver.save(std::vector<uint32_t>(320 * 200, 0xFF0000AA), PictureSize{320, 200}, folder, true)
-                              .empty();
+            seen.named =
+                !saver.save(std::vector<uint32_t>(320 * 200, 0xFF0000AA), PictureSize{320, 200}, folder, true).empty();
         }  // the saver waits for its picture
         const std::string said = testing::internal::GetCapturedStderr();
         seen.saidSaved = said.find("picture saved as vartemaani-0001.png") != std::string::npos;

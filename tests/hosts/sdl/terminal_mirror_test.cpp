@@ -8,7 +8,7 @@ TEST(SdlAnsiColour, VgaOrderToAnsiOrder) {
     // VGA: black blue green cyan red magenta brown grey, then the bright ones.
     const int expected[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
     for (int c = 0; c < 16; ++c) EXPECT_EQ(ansiForeground(c), expected[c]) << c;
-    EXPECT_EQ(ansiColour(4), "\x1b[0;31;40m");  // red on black
+    EXPECT_EQ(ansiColour(4), "\x1b[0;31;40m");   // red on black
     EXPECT_EQ(ansiColour(14), "\x1b[0;93;40m");  // yellow
 }
 
@@ -19,7 +19,8 @@ constexpr int kColumns = 80, kRows = 25;
 struct Grid {
     std::vector<TextCell> cells = std::vector<TextCell>(kColumns * kRows);
     void put(int row, int column, std::string_view text, int colour) {
-        for (char c : text) cells[(row - 1) * kColumns + column++ - 1] = {static_cast<uint8_t>(c), static_cast<uint8_t>(colour), true};
+        for (char c : text)
+            cells[(row - 1) * kColumns + column++ - 1] = {static_cast<uint8_t>(c), static_cast<uint8_t>(colour), true};
     }
 };
 

@@ -102,7 +102,7 @@ public:
     VirtualPad pads[2];
     std::vector<Step> steps;
     std::vector<ThrowReport> throws;
-    std::vector<int> connected;  // the window's controllers as each run-up starts
+    std::vector<int> connected;          // the window's controllers as each run-up starts
     std::vector<std::string> runUpKeys;  // the keys that reached the game at each read of the run-up
     std::vector<std::string> menuKeys;   // the keys that reached the main menu
 
@@ -199,18 +199,19 @@ TEST(WindowController, AThrowPlayedWithControllersPluggedInWhileTheGameRuns) {
     using B = SDL_GameControllerButton;
     std::vector<Move> moves;
     moves.push_back({Step::WarningScreen, 3, 0, Move::TypeText});  // "q", which types SPACE here
-    moves.push_back({Step::MainMenu, 1, 0, Move::Unplug});           // the first pad goes
+    moves.push_back({Step::MainMenu, 1, 0, Move::Unplug});         // the first pad goes
     // The left stick down and back up, halfway there and past it: the cursor back on "Aloita peli".
     moves.push_back({Step::MainMenu, 3, 1, Move::PushAxis, SDL_CONTROLLER_AXIS_LEFTY, 30000});
     moves.push_back({Step::MainMenu, 4, 1, Move::PushAxis, SDL_CONTROLLER_AXIS_LEFTY, 12000});  // still held
     moves.push_back({Step::MainMenu, 5, 1, Move::PushAxis, SDL_CONTROLLER_AXIS_LEFTY, -30000});
     moves.push_back({Step::MainMenu, 6, 1, Move::ReleaseAxis, SDL_CONTROLLER_AXIS_LEFTY});
-    tap(moves, Step::MainMenu, 8, 1, B::SDL_CONTROLLER_BUTTON_A);   // "Aloita peli"
+    tap(moves, Step::MainMenu, 8, 1, B::SDL_CONTROLLER_BUTTON_A);  // "Aloita peli"
     // The first player's run-up in the "O" layout: 12 steps by the shoulder buttons, 4 by the triggers,
     // one read apart so that every step is a frame's key; X for the angle, Y some 20 frames later.
     int read = 2;
     for (int i = 0; i < 12; ++i, read += 2)
-        tap(moves, Step::RunUp, read, 1, i % 2 ? B::SDL_CONTROLLER_BUTTON_RIGHTSHOULDER : B::SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        tap(moves, Step::RunUp, read, 1,
+            i % 2 ? B::SDL_CONTROLLER_BUTTON_RIGHTSHOULDER : B::SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
     for (int i = 0; i < 4; ++i, read += 2)
         pull(moves, read, 1, i % 2 ? SDL_CONTROLLER_AXIS_TRIGGERRIGHT : SDL_CONTROLLER_AXIS_TRIGGERLEFT);
     tap(moves, Step::RunUp, read, 1, B::SDL_CONTROLLER_BUTTON_X);
@@ -229,8 +230,9 @@ TEST(WindowController, AThrowPlayedWithControllersPluggedInWhileTheGameRuns) {
 
     EXPECT_TRUE(outcome.endedWith(HostEnd::ScriptUsedUp));
     EXPECT_EQ(played.connected, std::vector<int>{1});
-    const std::vector<Step> through = {Step::WarningScreen, Step::StartUpDefaults, Step::MainMenu,
-                                       Step::CompetitionScreen, Step::RunUp, Step::Flight, Step::ThrowResult};
+    const std::vector<Step> through = {Step::WarningScreen,     Step::StartUpDefaults, Step::MainMenu,
+                                       Step::CompetitionScreen, Step::RunUp,           Step::Flight,
+                                       Step::ThrowResult};
     std::vector<Step> entered(played.steps.begin() + 1, played.steps.end());
     EXPECT_EQ(entered, through);
     EXPECT_EQ(played.menuKeys, (std::vector<std::string>{keys::kDown, keys::kUp, keys::kSpace}));

@@ -41,8 +41,10 @@ TEST(WindowPause, PausedWhileAnyReasonHoldsAndItsTimeLeftOut) {
         {"minimise takes the focus too", {{'m', 10}, {'f', 10}, {'M', 40}, {'F', 50}}, false, 40},
         {"the Pause key pauses and resumes", {{'p', 20}, {'p', 70}}, false, 50},
         {"the Pause key holds a pause across a restore", {{'p', 10}, {'m', 20}, {'M', 30}}, true, 90},
-        {"a restore does not end the Pause key's pause, the key does", {{'p', 10}, {'m', 20}, {'M', 30}, {'p', 60}},
-         false, 50},
+        {"a restore does not end the Pause key's pause, the key does",
+         {{'p', 10}, {'m', 20}, {'M', 30}, {'p', 60}},
+         false,
+         50},
         {"focus gained twice", {{'f', 10}, {'F', 20}, {'F', 30}}, false, 10},
     };
     for (const auto& c : cases) {

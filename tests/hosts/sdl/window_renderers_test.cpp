@@ -45,7 +45,8 @@ struct Shown {
 
 // The window opened with the renderer driver and the settings asked for, showing the display.
 Shown showInWindow(const char* driver, const WindowSettings& settings, const Display& display) {
-    const std::filesystem::path config = std::filesystem::temp_directory_path() / ("vm-renderers-" + std::to_string(getpid()));
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() / ("vm-renderers-" + std::to_string(getpid()));
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("SDL_RENDER_DRIVER", driver, 1);
     EXPECT_TRUE(saveWindowSettings(windowSettingsFile(), settings));
@@ -82,12 +83,11 @@ TEST(WindowRenderers, SoftwareAndOpenGlShowTheScalersPixels) {
         int width, height;
     };
     const Case cases[] = {
-        {ScreenMode::Field640x480, Scaling::Sharp, 1280, 960},      // a whole multiple: no blending
-        {ScreenMode::Low320x200, Scaling::Sharp, 1000, 700},        // blended down from 4 x 5 blocks
-        {ScreenMode::Menu640x200, Scaling::Sharp, 801, 601},        // odd sizes
-        {ScreenMode::Menu640x200, Scaling::WholeBlocks, 1000, 700}, // black borders all round
-        {ScreenMode::Low320x200, Scaling::Nearest, 1000, 700},
-        {ScreenMode::Text, Scaling::Sharp, 900, 640},
+        {ScreenMode::Field640x480, Scaling::Sharp, 1280, 960},       // a whole multiple: no blending
+        {ScreenMode::Low320x200, Scaling::Sharp, 1000, 700},         // blended down from 4 x 5 blocks
+        {ScreenMode::Menu640x200, Scaling::Sharp, 801, 601},         // odd sizes
+        {ScreenMode::Menu640x200, Scaling::WholeBlocks, 1000, 700},  // black borders all round
+        {ScreenMode::Low320x200, Scaling::Nearest, 1000, 700},      {ScreenMode::Text, Scaling::Sharp, 900, 640},
     };
     for (const Case& c : cases) {
         Display display;
@@ -97,8 +97,8 @@ TEST(WindowRenderers, SoftwareAndOpenGlShowTheScalersPixels) {
         settings.width = c.width;
         settings.height = c.height;
         for (const char* driver : {"software", "opengl"}) {
-            SCOPED_TRACE(std::string(driver) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) +
-                         " " + std::string(scalingName(c.scaling)));
+            SCOPED_TRACE(std::string(driver) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
+                         std::string(scalingName(c.scaling)));
             const Shown shown = showInWindow(driver, settings, display);
             EXPECT_EQ(shown.renderer, driver);
             ASSERT_EQ(shown.width, c.width);

@@ -41,9 +41,9 @@ TEST(WebKeyMap, KeysAndCharacters) {
         {{"A", true}, "A"},
         {plain(" "), " "},
         {plain("1"), "1"},
-        {plain("\xc3\xa4"), "\x84"},  // ä
-        {plain("\xc3\xb6"), "\x94"},  // ö
-        {plain("\xc3\xa5"), "\x86"},  // å
+        {plain("\xc3\xa4"), "\x84"},   // ä
+        {plain("\xc3\xb6"), "\x94"},   // ö
+        {plain("\xc3\xa5"), "\x86"},   // å
         {{"\xc3\x84", true}, "\x8e"},  // Ä
         {{"\xc3\x96", true}, "\x99"},  // Ö
         {{"\xc3\x85", true}, "\x8f"},  // Å
@@ -87,17 +87,17 @@ TEST(WebKeyMap, PageActions) {
 
 TEST(WebKeyMap, TheBrowserKeepsOnlyItsShortcuts) {
     // The keys that would scroll or move the page are the game's while it has the focus.
-    for (std::string_view name : {"ArrowUp", "ArrowDown", " ", "Backspace", "PageDown", "Home", "F1", "F5",
-                                  "F10", "Shift", "a"}) {
+    for (std::string_view name :
+         {"ArrowUp", "ArrowDown", " ", "Backspace", "PageDown", "Home", "F1", "F5", "F10", "Shift", "a"}) {
         SCOPED_TRACE(std::string(name));
         EXPECT_FALSE(mapDomKeyDown(plain(name)).browserKeeps);
     }
     EXPECT_FALSE(mapDomKeyDown({"ArrowLeft", false, false, true}).browserKeeps);  // Alt+Left would go back
-    EXPECT_TRUE(mapDomKeyDown({"r", false, true}).browserKeeps);                 // Ctrl+R reloads
-    EXPECT_TRUE(mapDomKeyDown({"w", false, false, false, true}).browserKeeps);   // Meta+W
-    EXPECT_TRUE(mapDomKeyDown(plain("F12")).browserKeeps);                       // developer tools
+    EXPECT_TRUE(mapDomKeyDown({"r", false, true}).browserKeeps);                  // Ctrl+R reloads
+    EXPECT_TRUE(mapDomKeyDown({"w", false, false, false, true}).browserKeeps);    // Meta+W
+    EXPECT_TRUE(mapDomKeyDown(plain("F12")).browserKeeps);                        // developer tools
     // Tab and Shift+Tab move the focus from the picture to the page's controls and back.
     EXPECT_TRUE(mapDomKeyDown(plain("Tab")).browserKeeps);
     EXPECT_TRUE(mapDomKeyDown({"Tab", true}).browserKeeps);
-    EXPECT_FALSE(mapDomKeyDown({"@", false, true, true}).browserKeeps);          // AltGr
+    EXPECT_FALSE(mapDomKeyDown({"@", false, true, true}).browserKeeps);  // AltGr
 }

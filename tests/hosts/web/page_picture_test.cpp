@@ -44,20 +44,25 @@ TEST(PagePicture, OnlyTheCanvasAreasOfThePixelsThatChangedAreGiven) {
         {"nothing drawn", [](Display&, PagePicture&) {}, {}},
         {"one pixel", [](Display& d, PagePicture&) { d.drawLine(10, 7, 10, 7, 14); }, {{20, 14, 22, 16}}},
         {"the same colour again", [](Display& d, PagePicture&) { d.drawLine(10, 7, 10, 7, 14); }, {}},
-        {"two places far apart: each its own area", [](Display& d, PagePicture&) {
+        {"two places far apart: each its own area",
+         [](Display& d, PagePicture&) {
              d.fillBox(0, 3, 5, 4, 2);
              d.drawLine(600, 470, 600, 478, 9);
-         }, {{0, 6, 12, 10}, {1200, 940, 1202, 958}}},
+         },
+         {{0, 6, 12, 10}, {1200, 940, 1202, 958}}},
         {"placed again: the whole canvas",
-         [](Display&, PagePicture& p) { placeInBlocks(p, ScreenMode::Field640x480, 2); }, {{0, 0, 1280, 960}}},
-        {"a new mode not placed yet", [](Display& d, PagePicture&) { d.setScreenMode(ScreenMode::Menu640x200); },
-         {}},
-        {"the new mode placed", [](Display&, PagePicture& p) { placeInBlocks(p, ScreenMode::Menu640x200, 2); },
+         [](Display&, PagePicture& p) { placeInBlocks(p, ScreenMode::Field640x480, 2); },
+         {{0, 0, 1280, 960}}},
+        {"a new mode not placed yet", [](Display& d, PagePicture&) { d.setScreenMode(ScreenMode::Menu640x200); }, {}},
+        {"the new mode placed",
+         [](Display&, PagePicture& p) { placeInBlocks(p, ScreenMode::Menu640x200, 2); },
          {{0, 0, 1280, 400}}},
-        {"a full block printed in the second text row", [](Display& d, PagePicture&) {
+        {"a full block printed in the second text row",
+         [](Display& d, PagePicture&) {
              d.moveCursor(2, 1);
              d.printText("\xDB");
-         }, {{0, 16, 16, 32}}},
+         },
+         {{0, 16, 16, 32}}},
     };
     Display display;
     display.setScreenMode(ScreenMode::Field640x480);
