@@ -23,15 +23,20 @@ RecordedGame recordGame(const std::string& script, double callCostMs, unsigned s
     options.seed = seed;
     if (clockStart >= 0) options.clockStart = clockStart;
     const RunnerResult run = runScript(script, options);
-    RecordedGame game{readFileText(options.record), {}};
+    RecordedGame game;
+    game.bytes = readFileText(options.record);
     game.recordAfter = readFileText(options.dir / "vm.enk");
     for (const std::string& line : run.trace) {
         const JsonValue event = parseJson(line);
         if (event["event"].text != "throw") continue;
         ++game.allThrows;
         if (event["control"].number != 1) continue;
-        game.throws.push_back({event["name"].text, static_cast<int>(std::lround(event["distance"].number * 100)),
-                               static_cast<int>(event["round"].number), event["slow"].boolean});
+        VerifiedThrow t;
+        t.name = event["name"].text;
+        t.distanceCm = static_cast<int>(std::lround(event["distance"].number * 100));
+        t.round = static_cast<int>(event["round"].number);
+        t.slow = event["slow"].boolean;
+        game.throws.push_back(t);
     }
     return game;
 }

@@ -191,7 +191,9 @@ TEST(HttpServer, EachRequestIsAnsweredOrRefusedAsItDeserves) {
         EXPECT_EQ(statuses(got), c.statuses) << got;
         EXPECT_NE(got.find(c.inAnswer), std::string::npos) << got;
         EXPECT_TRUE(closed) << "the connection stays open after: " << got;
-        if (std::string(c.what).starts_with("HEAD")) EXPECT_TRUE(got.ends_with("\r\n\r\n")) << got;
+        if (std::string(c.what).starts_with("HEAD")) {
+            EXPECT_TRUE(got.ends_with("\r\n\r\n")) << got;
+        }
     }
 }
 

@@ -82,8 +82,9 @@ TEST(KeyRate, TheBusiestSpanInOnePassIsTheBusiestOfEverySpan) {
                 every = std::max(every, static_cast<double>(j - i + 1) - kStepBurst - kStepsPerSecond * (t[j] - t[i]));
         const StepSpan worst = busiestStepSpan(t);
         EXPECT_NEAR(worst.beyond, every, 1e-9) << "round " << round;
-        if (worst.beyond > 0)
+        if (worst.beyond > 0) {
             EXPECT_NEAR(worst.beyond, worst.steps - kStepBurst - kStepsPerSecond * worst.seconds, 1e-9);
+        }
     }
     std::vector<double> many(1000000);
     for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<double>(i) * 0.001;  // a step a millisecond

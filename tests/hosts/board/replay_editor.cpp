@@ -208,24 +208,22 @@ double ticksOn(double ticks) { return ticks * kTickSeconds + 1e-6; }
 
 ReplayBend stretchedWaits(double ticks, int waits) {
     auto left = std::make_shared<int>(waits);
-    return {[ticks, left](const EditMoment& m) {
-                if (!humanRunUp(m) || !m.afterWait || *left <= 0) return 0.0;
-                --*left;
-                return ticksOn(ticks);
-            },
-            {},
-            {},
-            {}};
+    ReplayBend b;
+    b.clockShift = [ticks, left](const EditMoment& m) {
+        if (!humanRunUp(m) || !m.afterWait || *left <= 0) return 0.0;
+        --*left;
+        return ticksOn(ticks);
+    };
+    return b;
 }
 
 ReplayBend jumpsBetweenWaits(double ticks) {
     // The second reading of a frame that does not wait, straight after its first.
-    return {[ticks](const EditMoment& m) {
-                return humanRunUp(m) && m.readingOfFrame == 2 && m.tickPhase < 2 ? ticksOn(ticks) : 0.0;
-            },
-            {},
-            {},
-            {}};
+    ReplayBend b;
+    b.clockShift = [ticks](const EditMoment& m) {
+        return humanRunUp(m) && m.readingOfFrame == 2 && m.tickPhase < 2 ? ticksOn(ticks) : 0.0;
+    };
+    return b;
 }
 
 ReplayBend jumpsAtEveryFrame(double ticks) {
@@ -239,31 +237,29 @@ ReplayBend jumpsAtEveryFrame(double ticks) {
 
 ReplayBend jumpAtTheRelease(double ticks) {
     auto done = std::make_shared<bool>(false);
-    return {[ticks, done](const EditMoment& m) {
-                if (*done || m.step != Step::Flight || !m.humanThrows) return 0.0;
-                *done = true;
-                return ticksOn(ticks);
-            },
-            {},
-            {},
-            {}};
+    ReplayBend b;
+    b.clockShift = [ticks, done](const EditMoment& m) {
+        if (*done || m.step != Step::Flight || !m.humanThrows) return 0.0;
+        *done = true;
+        return ticksOn(ticks);
+    };
+    return b;
 }
 
 ReplayBend clockBack(double seconds) {
     auto frames = std::make_shared<int>(0);
     auto back = std::make_shared<bool>(false);
-    return {[seconds, frames, back](const EditMoment& m) {
-                if (*back) {
-                    *back = false;
-                    return seconds;
-                }
-                if (!humanRunUp(m) || m.readingOfFrame != 1 || ++*frames != 20) return 0.0;
-                *back = true;
-                return -seconds;
-            },
-            {},
-            {},
-            {}};
+    ReplayBend b;
+    b.clockShift = [seconds, frames, back](const EditMoment& m) {
+        if (*back) {
+            *back = false;
+            return seconds;
+        }
+        if (!humanRunUp(m) || m.readingOfFrame != 1 || ++*frames != 20) return 0.0;
+        *back = true;
+        return -seconds;
+    };
+    return b;
 }
 
 ReplayBend queuedAtTheRunUp(int frames) {

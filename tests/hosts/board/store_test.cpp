@@ -36,7 +36,11 @@ const std::string kDay = "2026-12-24T10:00:00Z", kLaterDay = "2026-12-25T09:30:0
 // A verified throw as the board's verification gives it; its fingerprint from its name, distance and
 // round unless given.
 VerifiedThrow thrown(const std::string& name, int distanceCm, int round, bool slow, std::string fingerprint = "") {
-    VerifiedThrow t{name, distanceCm, round, slow};
+    VerifiedThrow t;
+    t.name = name;
+    t.distanceCm = distanceCm;
+    t.round = round;
+    t.slow = slow;
     t.canonical = toUtf8(canonicalName(cp437(name)));
     t.fingerprint =
         fingerprint.empty() ? name + "/" + std::to_string(distanceCm) + "/" + std::to_string(round) : fingerprint;
@@ -142,7 +146,8 @@ TEST_P(StoreTest, AThrowIsItsFirstSendersAndANameItsFirstHolders) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Submission s = store->add("c" + std::to_string(++n), "bytes " + std::to_string(n), {c.t}, kLaterDay);
+        ++n;
+        const Submission s = store->add("c" + std::to_string(n), "bytes " + std::to_string(n), {c.t}, kLaterDay);
         ASSERT_EQ(s.throws.size(), 1u);
         const ThrowOutcome& o = s.throws[0];
         if (c.code == RefusalCode::Failed) {
