@@ -101,8 +101,8 @@ const vmBoard = (() => {
     }
   }
 
-  // Offered once a game with a human throw has ended ("Lopetus", or ESC in a run-up) and its replay is in
-  // the page's storage.
+  // Offered once a game with a human throw has come back to the main menu after a competition's final
+  // results, or has ended ("Lopetus", or ESC in a run-up), and its replay is in the page's storage.
   function offer() {
     if (lastGame()) submitButton.hidden = false;
   }
@@ -164,12 +164,12 @@ const vmBoard = (() => {
   document.getElementById("board-refresh").addEventListener("click", showBoard);
   document.getElementById("board-search").addEventListener("submit", findName);
 
-  // The game's events as the page hears them: a human's throw, then the game's end, when the page has
-  // kept the replay of the game just played as the last game.
+  // The game's events as the page hears them: a human's throw, then the replay kept as the last game's
+  // (the replay so far at the main menu after a competition, or the whole game's at its end).
   let humanThrew = false;
   vmPage.onEvent((event) => {
     if (event.event === "throw" && event.control === 1) humanThrew = true;
-    if (event.event === "end" && humanThrew) setTimeout(offer);
+    if ((event.event === "lastGame" || event.event === "end") && humanThrew) setTimeout(offer);
   });
 
   showBoard();

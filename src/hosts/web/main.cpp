@@ -12,6 +12,7 @@
 #include "hosts/web/web_events.h"
 #include "hosts/web/web_host.h"
 #include "replay/recording_host.h"
+#include "replay/snapshot_host.h"
 
 namespace {
 
@@ -32,17 +33,24 @@ EM_JS(void, pageGameEnded, (int exitStatus), { vmPage.gameEnded(exitStatus); });
 // The page explains under the picture what stopped the game, which file and what to do.
 EM_JS(void, pageGameStopped, (int errorNumber, int place), { vmPage.gameStopped(errorNumber, place); });
 
-// The page's events, and each prompt told to the host for the page's controls.
+// The page's events, and each step and prompt told to the hosts: the prompt to the web host for the
+// page's controls, both to the snapshot host, which keeps the replay so far after a competition.
 class PageEvents : public WebEvents {
 public:
-    explicit PageEvents(WebHost& host) : host_(host) {}
+    PageEvents(WebHost& host, SnapshotHost& snapshot) : host_(host), snapshot_(snapshot) {}
+    void onStep(Step step) override {
+        WebEvents::onStep(step);
+        snapshot_.stepEntered(step);
+    }
     void onPrompt(const Prompt& prompt) override {
         WebEvents::onPrompt(prompt);
         host_.promptAnnounced(prompt);
+        snapshot_.promptAnnounced(prompt);
     }
 
 private:
     WebHost& host_;
+    SnapshotHost& snapshot_;
 };
 
 }  // namespace
@@ -52,13 +60,15 @@ int main() {
     const Language language = askedLanguage();
     host.setLanguage(language);
     if (pageHasReplayToWatch()) return watchReplayInPage(host);
-    // The game recorded as it goes: its replay is kept as the last game's.
+    // The game recorded as it goes: its replay is kept as the last game's, and so is the replay so far
+    // each time the game is back at the main menu after a competition (the page offers to send it).
     Replay replay;
     replay.language = language;
     replay.recordFile = recordFileAtStart(kRecordDirectory);
     RecordingHost recorder(host, replay);
-    PageEvents events(host);
-    auto game = std::make_unique<Game>(recorder, events);
+    SnapshotHost snapshot(recorder, replay, [](const Replay& soFar) { keepLastGame(soFar); });
+    PageEvents events(host, snapshot);
+    auto game = std::make_unique<Game>(snapshot, events);
     game->directory = kRecordDirectory;
     game->language = language;
     std::string failure;

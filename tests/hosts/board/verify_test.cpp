@@ -2,12 +2,18 @@
 // it; every kind of replay that must not reach the board refused with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "board_games.h"
 #include "hosts/board/verify.h"
+#include "hosts/headless/runner.h"
+#include "replay/recording_host.h"
 #include "replay/replay.h"
+#include "replay/replay_player.h"
+#include "replay/snapshot_host.h"
 #include "support/headless_fixture.h"
 #include "support/test_files.h"
 
@@ -68,6 +74,37 @@ std::string withClockReading(const std::string& bytes, double seconds) {
         if (call.kind == HostCall::Kind::Clock && ++readings == 2) call.value = seconds;
         return true;
     });
+}
+
+// Tells the snapshot host the steps and prompts of the game played again.
+class SnapshotEars : public Events {
+public:
+    SnapshotHost* snapshot = nullptr;
+    void onStep(Step step) override { snapshot->stepEntered(step); }
+    void onPrompt(const Prompt& prompt) override { snapshot->promptAnnounced(prompt); }
+};
+
+// The replays so far that a recorder with a snapshot host in front keeps while the game of `bytes` is
+// played again, as the page records its games.
+std::vector<Replay> snapshotsOf(const std::string& bytes) {
+    const Replay played = decoded(bytes);
+    Replay recording;
+    recording.recordFile = played.recordFile;
+    recording.fixedSeed = played.fixedSeed;
+    recording.language = played.language;
+    std::optional<RecordingHost> recorder;
+    std::optional<SnapshotHost> snapshot;
+    std::vector<Replay> kept;
+    SnapshotEars ears;
+    const ReplayVerdict verdict = playReplay(played, ears, [&](Host& player) -> Host& {
+        recorder.emplace(player, recording);
+        snapshot.emplace(*recorder, recording, [&kept](const Replay& soFar) { kept.push_back(soFar); });
+        ears.snapshot = &*snapshot;
+        return *snapshot;
+    });
+    EXPECT_TRUE(verdict.played()) << verdict.refusal;
+    EXPECT_EQ(recording.calls, played.calls) << "the snapshot host changed the game's calls";
+    return kept;
 }
 
 }  // namespace
@@ -135,5 +172,46 @@ TEST(Verify, ReplaysThatMustNotReachTheBoardAreRefusedWithTheirReason) {
         EXPECT_FALSE(v.accepted());
         EXPECT_NE(v.reason().find(c.reason), std::string::npos) << v.reason();
         EXPECT_TRUE(v.throws.empty());
+    }
+}
+
+TEST(Verify, TheReplaySoFarAfterACompetitionIsAcceptedWithItsThrows) {
+    // The human's game, then the main menu browsed after the ceremony: the replay so far is kept once, at
+    // the main menu, and holds the competition's throws; a game that ends before its ceremony keeps none.
+    const std::string script = humanGameScript();
+    const std::string ceremony = "key SPACE                 # the next turn";
+    const struct {
+        const char* name;
+        std::string script;
+        std::size_t snapshots;
+    } cases[] = {
+        {"back at the main menu, then browsing it", script + "\nidle 20\nkey DOWN x2\nidle 20\nkey UP\n", 1},
+        {"at the throw's result, before the ceremony", script.substr(0, script.find(ceremony)), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordedGame game = recordGame(c.script);
+        ASSERT_EQ(game.throws.size(), 1u);
+        const std::vector<Replay> kept = snapshotsOf(game.bytes);
+        ASSERT_EQ(kept.size(), c.snapshots);
+        if (kept.empty()) continue;
+        const Replay& soFar = kept[0];
+        EXPECT_EQ(soFar.end, (ReplayEnd{HostEnd::WindowClosed, {0, 0}}));
+        EXPECT_EQ(soFar.calls.hostEnd(), HostEnd::WindowClosed);
+        EXPECT_LT(soFar.calls.count(), decoded(game.bytes).calls.count()) << "the game went on after it";
+        // The board takes it with the throw the runner reported while recording.
+        const Verdict v = verifyReplay(encodeReplay(soFar));
+        ASSERT_TRUE(v.accepted()) << v.reason();
+        expectSameThrows(v.throws, game.throws);
+        // The runner plays it to its end, at the main menu, with the same throw.
+        RunnerOptions options;
+        options.dir = recordDirectory();
+        options.replay = soFar;
+        const RunnerResult again = runHeadless(options);
+        EXPECT_EQ(again.replayRefused, "");
+        const std::vector<std::string> steps = traceSteps(again.trace);
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.back(), "runMainMenu");
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "runFinalResults"), 1);
     }
 }

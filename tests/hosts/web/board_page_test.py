@@ -2,15 +2,18 @@
 """The record board in the page, in headless Chromium: the page built with a board's address and served by
 that board (vartemaani-board --page, the page and its board one origin) runs under the board's
 Content-Security-Policy without a violation, its WebAssembly sent compressed; it lists the board's best
-throws, names as plain text, each with "Katso" to watch its replay in the page; after a game with a human
-throw "Lähetä tulos" sends the page's replay of it, the board lists the throw the page saw, and its "Katso"
-plays that throw again in the page to the same distance.
+throws, names as plain text, each with "Katso" to watch its replay in the page; back at the main menu after
+a competition with a human throw, "Lähetä tulos" sends the page's replay so far, the board lists the throw
+the page saw, the runner plays the replay sent to the main menu, "Lopetus" offers the whole game again, and
+its "Katso" plays that throw again in the page to the same distance.
 
 usage: board_page_test.py --page FOLDER --board-js SOURCE --board PROGRAM --runner HEADLESS --record FILE"""
 import argparse
+import json
 import os
 import pathlib
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -127,12 +130,13 @@ class BoardPageTest(unittest.TestCase):
         (throw,) = wait_until(lambda: events(d, "throw"), "the throw did not end", timeout=20)
         press(d, "SPACE")
         wait_for_step(d, "runFinalResults")
+        self.assertFalse(d.find_element("id", "board-submit").is_displayed(), "offered before the ceremony")
         press(d, "SPACE")
         wait_for_step(d, "runMainMenu", 2)
-        self.assertFalse(d.find_element("id", "board-submit").is_displayed(), "offered before the game ended")
-        press(d, "DOWN", "DOWN", "DOWN", "DOWN", "SPACE")  # "Lopetus"
+        # Back at the main menu after the ceremony, the game still running: offered with the replay so far.
         button = wait_until(lambda: d.find_element("id", "board-submit").is_displayed()
-                            and d.find_element("id", "board-submit"), "no Lähetä tulos after the game")
+                            and d.find_element("id", "board-submit"), "no Lähetä tulos after the ceremony")
+        self.assertEqual(events(d, "end"), [], "the game ended")
         self.assertEqual(self.board.records(10), before, "something was sent without the player asking")
         self.assertEqual(button.text, "Lähetä tulos")
         button.click()
@@ -151,6 +155,27 @@ class BoardPageTest(unittest.TestCase):
         self.assertEqual(len(listed), 1, listed)
         if not page_records:
             return
+        # The runner plays the replay sent to its end, the main menu after the ceremony, with the same throw.
+        sent = self.work / "sent.vmr"
+        sent.write_bytes(bytes(d.execute_script("return Array.from(Module.FS.readFile(arguments[0]))", LAST_GAME)))
+        trace = self.work / "sent.trace"
+        subprocess.run([ARGS.runner, "--replay", str(sent), "--trace", str(trace)], check=True, stdout=subprocess.DEVNULL)
+        played = [json.loads(line) for line in trace.read_text(encoding="utf-8").splitlines()]
+        steps = [e["name"] for e in played if e.get("event") == "step"]
+        self.assertEqual((steps[-1], steps.count("runFinalResults")), ("runMainMenu", 1), steps)
+        thrown = [(e["name"], round(e["distance"], 2)) for e in played if e.get("event") == "throw"]
+        self.assertEqual(thrown, [(throw["name"], round(throw["distance"], 2))])
+        # "Lopetus" still offers the whole game, which holds the same throw: the board knows it already. The
+        # player clicks the picture to give the game the keys back from the name's field.
+        d.find_element("id", "stage").click()
+        press(d, "DOWN", "DOWN", "DOWN", "DOWN", "SPACE")
+        wait_until(lambda: events(d, "end"), "Lopetus did not end the game")
+        button = wait_until(lambda: d.find_element("id", "board-submit").is_displayed()
+                            and d.find_element("id", "board-submit"), "no Lähetä tulos after Lopetus")
+        button.click()
+        again = wait_until(lambda: "kopio" in d.find_element("id", "board-status").text
+                           and d.find_element("id", "board-status").text, "the whole game's throw was not the one sent")
+        self.assertIn(name, again)
         # The page's own game: the board found the throw the page saw, and its "Katso" plays that throw again
         # in the page, fetched from the board, to the same distance.
         self.assertAlmostEqual(listed[0]["distance"], throw["distance"], places=2)
