@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <ctime>
 
-namespace {
-
-std::string utcStamp() {
+std::string utcNow() {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
@@ -17,8 +15,6 @@ std::string utcStamp() {
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return text;
 }
-
-}  // namespace
 
 std::string printableLine(std::string_view text) {
     std::string out;
@@ -67,7 +63,7 @@ void BoardLog::access(const std::string& peer, const std::string& method, const 
 }
 
 void BoardLog::error(const std::string& what) {
-    const std::string line = utcStamp() + " error " + printableLine(what) + "\n";
+    const std::string line = utcNow() + " error " + printableLine(what) + "\n";
     std::lock_guard lock(mutex_);
     if (pending_.size() + line.size() > 2 * kMaxPending) {
         ++dropped_;
@@ -108,7 +104,7 @@ void BoardLog::flush() {
         std::lock_guard lock(mutex_);
         lines.swap(pending_);
         if (dropped_) {
-            lines += utcStamp() + " error " + std::to_string(dropped_) +
+            lines += utcNow() + " error " + std::to_string(dropped_) +
                      " lines of the log dropped: standard error is not read as fast as they come\n";
             dropped_ = 0;
         }

@@ -47,6 +47,9 @@ private:
 // A text as one line of printable ASCII: every other byte, the quote and the backslash as \xNN.
 std::string printableLine(std::string_view text);
 
+// The moment in UTC as the board logs and stores it: YYYY-MM-DDTHH:MM:SSZ.
+std::string utcNow();
+
 class BoardMetrics {
 public:
     // The routes counted by name; a request of another is counted as "other".

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -24,16 +23,6 @@
 namespace {
 
 constexpr const char* kJson = "application/json";
-
-// The moment as the board stores it: YYYY-MM-DDTHH:MM:SSZ.
-std::string utcNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return text;
-}
 
 HttpAnswer refusal(int status, RefusalCode code, const std::string& reason) {
     return HttpAnswer::text(status, refusalJson(Refusal{code, reason, {}}), kJson);
