@@ -11,17 +11,6 @@
 
 namespace {
 
-std::vector<std::string_view> wordsOf(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t blank = std::min(text.find(' ', at), text.size());
-        out.push_back(text.substr(at, blank - at));
-        at = blank + 1;
-    }
-    return out;
-}
-
 std::optional<long long> wholeNumber(std::string_view word) {
     if (word.empty() || word.size() > 18) return std::nullopt;
     long long value = 0;
@@ -39,6 +28,17 @@ double steadySeconds() {
 }
 
 }  // namespace
+
+std::vector<std::string_view> roomMessageWords(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t blank = std::min(text.find(' ', at), text.size());
+        out.push_back(text.substr(at, blank - at));
+        at = blank + 1;
+    }
+    return out;
+}
 
 std::string roomCallsMessage(uint64_t from, const ReplayCalls& calls) {
     std::string m(1, 'C');
@@ -63,7 +63,7 @@ bool RoomInbox::hear(std::string_view message, bool text) {
 }
 
 bool RoomInbox::heardText(std::string_view message) {
-    const std::vector<std::string_view> w = wordsOf(message);
+    const std::vector<std::string_view> w = roomMessageWords(message);
     if (w[0] == "welcome" && w.size() == 5) {
         const auto seat = wholeNumber(w[3]);
         if (!seat || *seat < -1 || *seat >= kRoomSeatCount) return false;

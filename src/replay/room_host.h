@@ -99,6 +99,9 @@ public:
     virtual bool drain(double /*seconds*/) { return true; }
 };
 
+// A room's text message split at each blank into its words (empty words kept): the room and its devices
+// read every text message so.
+std::vector<std::string_view> roomMessageWords(std::string_view text);
 // The room's message that adds calls to the stream, from call number `from`.
 std::string roomCallsMessage(uint64_t from, const ReplayCalls& calls);
 // The creator's message of the record file the game starts on.

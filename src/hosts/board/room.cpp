@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "replay/replay_calls.h"
+#include "replay/room_host.h"
 
 namespace {
 
@@ -31,17 +32,6 @@ std::string hex(std::string_view bytes) {
     for (unsigned char c : bytes) {
         out += kDigits[c >> 4];
         out += kDigits[c & 15];
-    }
-    return out;
-}
-
-std::vector<std::string_view> words(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t blank = std::min(text.find(' ', at), text.size());
-        out.push_back(text.substr(at, blank - at));
-        at = blank + 1;
     }
     return out;
 }
@@ -114,6 +104,15 @@ struct RoomHub::Member {
     int seat = -1;     // -1: a watcher
     double tokens = 0;
     Clock::time_point at;
+
+    // One message of the device's allowance: false when it sends faster than the room's rate allows.
+    bool takeMessage(const RoomLimits& limits, Clock::time_point now) {
+        tokens = std::min(limits.messageBurst, tokens + secondsBetween(at, now) * limits.messagesPerSecond);
+        at = now;
+        if (tokens < 1) return false;
+        tokens -= 1;
+        return true;
+    }
 };
 
 RoomHub::RoomHub(RoomLimits limits, std::function<std::string(std::size_t)> randomBytes)
@@ -144,12 +143,9 @@ void RoomHub::text(RoomPeer& peer, std::string_view message, Clock::time_point n
     std::lock_guard lock(mutex_);
     auto [it, added] = members_.try_emplace(&peer, Member{"", -1, limits_.messageBurst, now});
     Member& m = it->second;
-    m.tokens = std::min(limits_.messageBurst, m.tokens + secondsBetween(m.at, now) * limits_.messagesPerSecond);
-    m.at = now;
-    if (m.tokens < 1) return refuse(peer, "too-fast", now);
-    m.tokens -= 1;
+    if (!m.takeMessage(limits_, now)) return refuse(peer, "too-fast", now);
     if (message.size() > limits_.textMessage) return refuse(peer, "too-long", now);
-    const std::vector<std::string_view> w = words(message);
+    const std::vector<std::string_view> w = roomMessageWords(message);
     if (m.room.empty()) return join(peer, w, now);
     inRoom(peer, m, w, now);
 }
@@ -276,10 +272,7 @@ void RoomHub::binary(RoomPeer& peer, std::string_view message, Clock::time_point
     const auto it = members_.find(&peer);
     if (it == members_.end() || it->second.room.empty()) return refuse(peer, "no-room", now);
     Member& m = it->second;
-    m.tokens = std::min(limits_.messageBurst, m.tokens + secondsBetween(m.at, now) * limits_.messagesPerSecond);
-    m.at = now;
-    if (m.tokens < 1) return refuse(peer, "too-fast", now);
-    m.tokens -= 1;
+    if (!m.takeMessage(limits_, now)) return refuse(peer, "too-fast", now);
     if (message.size() > limits_.binaryMessage) return refuse(peer, "too-long", now);
     Room& r = *rooms_.at(m.room);
     // Only the device whose turn it is adds to the stream: a watcher, a stranger or a seat out of its turn
