@@ -40,21 +40,7 @@ fail() {
     exit 1
 }
 
-# A helper's failure inside $(...): said on standard error, and the substitution fails, which stops the
-# test (every use is an assignment of its own under set -e).
-helper_failed() {
-    echo "$*" >&2
-    exit 1
-}
-
-# A Windows path of a file here, checked: winepath's output is a drive letter's path, or the test stops
-# (an error text of Wine's must never become an argument).
-windows_path() {
-    local path
-    path=$(winepath -w "$1" 2>/dev/null) || helper_failed "winepath failed for $1"
-    [[ $path =~ ^[A-Za-z]:\\ ]] || helper_failed "winepath gave no Windows path for $1: $path"
-    printf '%s' "$path"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wine_answers.sh"
 mkdir "$work/dir"
 dir=$(windows_path "$work/dir")
 script=$(windows_path "$work/script")

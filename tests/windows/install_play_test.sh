@@ -24,29 +24,7 @@ fail() {
     exit 1
 }
 
-# A helper's failure inside $(...): said on standard error, and the substitution fails, which stops the
-# test (every use is an assignment of its own under set -e).
-helper_failed() {
-    echo "$*" >&2
-    exit 1
-}
-
-# Wine's helpers' answers, checked, so that an error text of Wine's never becomes a path: a Windows path
-# of a file here, and the folder a Windows variable names as a path here.
-windows_path() {
-    local path
-    path=$(winepath -w "$1" 2>/dev/null) || helper_failed "winepath failed for $1"
-    [[ $path =~ ^[A-Za-z]:\\ ]] || helper_failed "winepath gave no Windows path for $1: $path"
-    printf '%s' "$path"
-}
-folder_of() {
-    local value path
-    value=$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r') || helper_failed "cmd did not say %$1%"
-    [[ $value =~ ^[A-Za-z]:\\ ]] || helper_failed "%$1% is no Windows path: $value"
-    path=$(winepath -u "$value" 2>/dev/null) || helper_failed "winepath failed for $value"
-    [[ $path == /* && -d $path ]] || helper_failed "%$1% is no folder here: $path"
-    printf '%s' "$path"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wine_answers.sh"
 
 # Waits (at most 20 s) until the window's log names the step.
 wait_step() {
