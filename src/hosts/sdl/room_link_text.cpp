@@ -1,6 +1,8 @@
 // A room's link read and the hello it asks for.
 #include "hosts/sdl/room_window.h"
 
+#include "replay/room_host.h"
+
 namespace {
 
 // A room's id (32 hexadecimal digits), its code (8 letters and digits) or a seat's secret: nothing else
@@ -43,8 +45,8 @@ std::optional<RoomLink> parseRoomLink(const std::string& text, std::string& prob
     return link;
 }
 
-std::string roomHello(const RoomLink& link) {
-    if (link.room.empty()) return "create";
+std::string roomHello(const RoomLink& link, Language language) {
+    if (link.room.empty()) return roomCreateMessage(language);
     if (link.seat) return "back " + link.room + " " + std::to_string(*link.seat) + " " + link.secret;
     return "seat " + link.room;
 }
