@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "replay/room_host.h"
+
 namespace {
 
 // A room's id (32 hexadecimal digits), its code (8 letters and digits) or a seat's secret: nothing else
@@ -88,8 +90,8 @@ std::optional<RoomLink> parseRoomLink(const std::string& text, std::string& prob
     return link;
 }
 
-std::string roomHello(const RoomLink& link) {
-    if (link.room.empty()) return "create";
+std::string roomHello(const RoomLink& link, Language language) {
+    if (link.room.empty()) return roomCreateMessage(language);
     if (link.seat) return "back " + link.room + " " + std::to_string(*link.seat) + " " + link.secret;
     return "seat " + link.room;
 }

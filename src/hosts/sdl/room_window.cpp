@@ -27,7 +27,8 @@ private:
 
 }  // namespace
 
-int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, std::optional<bool> fullScreen) {
+int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, std::optional<bool> fullScreen,
+                     std::optional<Language> language) {
     std::string problem;
     const auto address = parseRoomAddress(link.address, problem);
     if (!address) {
@@ -40,7 +41,8 @@ int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, 
         std::fprintf(stderr, "vartemaani: %s\n", problem.c_str());
         return 1;
     }
-    connection.send(roomHello(link), true);
+    SdlHost host;
+    connection.send(roomHello(link, language.value_or(host.settingsLanguage().value_or(Language::Finnish))), true);
     const auto welcome = inbox.welcome(10);
     if (!welcome) {
         std::fprintf(stderr, "vartemaani: %s\n", inbox.why().empty() ? "the room did not answer" : inbox.why().c_str());
@@ -55,7 +57,7 @@ int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, 
                     welcome->room.c_str(), welcome->seat, welcome->secret.c_str());
     std::fflush(stdout);
 
-    SdlHost host;
+    host.setLanguage(welcome->language);  // the window's own words speak the room's game's language
     std::string error;
     if (!host.open(error, fullScreen)) {
         std::fprintf(stderr, "vartemaani: %s\n", error.c_str());

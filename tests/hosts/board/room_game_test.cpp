@@ -115,7 +115,7 @@ class Device {
 public:
     // A device that opens the room with `hello` (create, seat ROOM, back ROOM SEAT SECRET, watch ROOM).
     Device(int port, const std::string& hello)
-        : connection_(inbox_), folder_(recordDirectory()), creator_(hello == "create") {
+        : connection_(inbox_), folder_(recordDirectory()), creator_(hello.rfind("create", 0) == 0) {
         std::string problem;
         RoomAddress at{"127.0.0.1", std::to_string(port), "/api/room"};
         if (!connection_.open(at, problem)) throw std::runtime_error(problem);
@@ -261,10 +261,10 @@ int throwsIn(const Trace& t) {
 }
 
 // Three devices (a seat each, player k on seat k - 1) and a watcher play a whole game, each throw on
-// its thrower's device.
+// its thrower's device, in the language the creator opened the room in.
 TEST(RoomGame, ThreeDevicesPlayOneGame) {
     RoomServerThread server;
-    Device a(server.port(), "create");
+    Device a(server.port(), roomCreateMessage(Language::English));
     const std::string room = a.welcome().room;
     Device b(server.port(), "seat " + room), c(server.port(), "seat " + a.welcome().code);
     Device w(server.port(), "watch " + room);
@@ -305,6 +305,7 @@ TEST(RoomGame, ThreeDevicesPlayOneGame) {
         EXPECT_EQ(d->result().lost, "");
         EXPECT_TRUE(d->result().outcome.endedWith(GameEnd::Quit));
         EXPECT_EQ(encodeReplay(d->result().replay), bytes);
+        EXPECT_EQ(d->result().replay.language, Language::English);
         EXPECT_EQ(d->trace().lines(), a.trace().lines());
         EXPECT_EQ(d->keys().left(), 0u);  // every key of the device was played, by the device
     }

@@ -16,15 +16,15 @@ TEST(RoomLink, EachFormNamesItsAddressAndItsHello) {
         std::string text, address, hello, pageLink;
     } cases[] = {
         // the board's own address, as --room and --join have always taken it
-        {"ws://127.0.0.1:8090/api/room", "ws://127.0.0.1:8090/api/room", "create", "http://127.0.0.1:8090/#room=R"},
+        {"ws://127.0.0.1:8090/api/room", "ws://127.0.0.1:8090/api/room", "create en", "http://127.0.0.1:8090/#room=R"},
         {"ws://board.example:9/api/room#" + kRoom, "ws://board.example:9/api/room", "seat " + kRoom,
          "http://board.example:9/#room=R"},
         {"ws://h:1/api/room#KLMNPQRS", "ws://h:1/api/room", "seat KLMNPQRS", "http://h:1/#room=R"},
         {"ws://h:1/api/room#" + kRoom + "/2/s3cr3t", "ws://h:1/api/room", "back " + kRoom + " 2 s3cr3t",
          "http://h:1/#room=R"},
         // the page's link: the page's board keeps its rooms at /api/room, whatever page the link names
-        {"http://127.0.0.1:8090/", "ws://127.0.0.1:8090/api/room", "create", "http://127.0.0.1:8090/#room=R"},
-        {"http://127.0.0.1:8090", "ws://127.0.0.1:8090/api/room", "create", "http://127.0.0.1:8090/#room=R"},
+        {"http://127.0.0.1:8090/", "ws://127.0.0.1:8090/api/room", "create en", "http://127.0.0.1:8090/#room=R"},
+        {"http://127.0.0.1:8090", "ws://127.0.0.1:8090/api/room", "create en", "http://127.0.0.1:8090/#room=R"},
         {"http://127.0.0.1:8090/#room=" + kRoom, "ws://127.0.0.1:8090/api/room", "seat " + kRoom,
          "http://127.0.0.1:8090/#room=R"},
         {"HTTP://Board.Example/index.html?lang=en#room=KLMNPQRS", "ws://Board.Example/api/room", "seat KLMNPQRS",
@@ -40,14 +40,14 @@ TEST(RoomLink, EachFormNamesItsAddressAndItsHello) {
         const auto link = parseRoomLink(c.text, problem);
         ASSERT_TRUE(link) << problem;
         EXPECT_EQ(link->address, c.address);
-        EXPECT_EQ(roomHello(*link), c.hello);
+        EXPECT_EQ(roomHello(*link, Language::English), c.hello);
         EXPECT_EQ(roomPageLink(*link, "R"), c.pageLink);
         // the link the window prints for the page is read back to the same room, on the same board
         const auto again = parseRoomLink(roomPageLink(*link, kRoom), problem);
         ASSERT_TRUE(again) << problem;
         EXPECT_EQ(again->address.substr(0, again->address.find("/api/")),
                   link->address.substr(0, link->address.find('/', 5)));
-        EXPECT_EQ(roomHello(*again), "seat " + kRoom);
+        EXPECT_EQ(roomHello(*again, Language::English), "seat " + kRoom);
     }
 }
 
