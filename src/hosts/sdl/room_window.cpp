@@ -51,6 +51,7 @@ int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, 
     std::printf("vartemaani: room %s (code %s), this window's seat %d\n", welcome->room.c_str(), welcome->code.c_str(),
                 welcome->seat);
     std::printf("vartemaani: others join with: vartemaani --join %s#%s\n", link.address.c_str(), welcome->room.c_str());
+    std::printf("vartemaani: or in a browser: %s\n", roomPageLink(link, welcome->room).c_str());
     if (welcome->seat >= 0)
         std::printf("vartemaani: this window comes back with: vartemaani --join %s#%s/%d/%s\n", link.address.c_str(),
                     welcome->room.c_str(), welcome->seat, welcome->secret.c_str());
