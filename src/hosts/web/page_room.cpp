@@ -122,8 +122,7 @@ EMSCRIPTEN_KEEPALIVE void vm_room_closed(PageRoom* room, const char* why) {
 
 bool pageAsksForRoom() { return pageRoomAsked() != 0; }
 
-int playRoomInPage(WebHost& host, Language language) {
-    (void)language;
+int playRoomInPage(WebHost& host) {
     PageRoom room;
     PageRoomSender sender;
     RoomPageEvents events(host);
@@ -150,7 +149,8 @@ int playRoomInPage(WebHost& host, Language language) {
     // board. A device that lost the room holds only a part of it.
     if (result.lost.empty()) keepLastGame(result.replay);
     pageRoomEnded(result.lost.c_str());
-    if (!result.lost.empty()) std::fprintf(stderr, "vartemaani: the room's game cannot go on here: %s\n", result.lost.c_str());
+    if (!result.lost.empty())
+        std::fprintf(stderr, "vartemaani: the room's game cannot go on here: %s\n", result.lost.c_str());
     const RunOutcome& outcome = result.outcome;
     if (result.lost.empty() && outcome.endedWith(GameEnd::Error)) {
         std::fprintf(stderr, "%s\n", fatalErrorLine(outcome.error.errorNumber, outcome.error.place).c_str());

@@ -62,19 +62,20 @@ const vmRoom = (() => {
     } catch (e) {
       // no storage: no room asked for by the button
     }
-    if (create) return [{ words: "create", seat: true }];
+    // The room's game speaks the creator's language on every device.
+    if (create) return [{ words: "create " + vmStatus.language(), creates: true }];
     const found = /^#room=([^/]*)(?:\/([0-3])\/(.*))?$/.exec(location.hash);
     if (!found || !WORD.test(found[1])) return null;
     const room = found[1];
     if (found[2] !== undefined) {
       if (!WORD.test(found[3])) return null;
-      return [{ words: "back " + room + " " + found[2] + " " + found[3], seat: true }];
+      return [{ words: "back " + room + " " + found[2] + " " + found[3] }];
     }
     const hellos = [];
     const id = ROOM_ID.test(room) ? room : storedByCode(room);
     const kept = id && stored(id);
-    if (kept) hellos.push({ words: "back " + id + " " + kept.seat + " " + kept.secret, seat: true, forget: id });
-    hellos.push({ words: "seat " + room, seat: true }, { words: "watch " + room, seat: false });
+    if (kept) hellos.push({ words: "back " + id + " " + kept.seat + " " + kept.secret, forget: id });
+    hellos.push({ words: "seat " + room }, { words: "watch " + room });
     return hellos;
   }
 
@@ -341,6 +342,6 @@ const vmRoom = (() => {
     }
   });
 
-  return { asked: () => hellos !== null, creates: () => hellos !== null && hellos[0].words === "create",
+  return { asked: () => hellos !== null, creates: () => hellos !== null && hellos[0].creates === true,
            open, send, drain, welcome, seatsChanged, turnChanged, ended, lostWords };
 })();
