@@ -32,8 +32,9 @@ if(VM_WINDOWS_DEPS)
     set(ENV{PKG_CONFIG_PATH} "")
 endif()
 
-# Windows programs built here run under Wine, where it is installed: CTest starts the tests that way.
+# Windows programs built here run under Wine, where it is installed: CTest starts the tests that way,
+# through a script that starts a program again when Wine failed to start it at all.
 find_program(VM_WINE NAMES wine64 wine)
 if(VM_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${VM_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR /bin/sh ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine_start.sh ${VM_WINE})
 endif()

@@ -21,6 +21,7 @@ RoomGameResult playRoomGame(const RoomPlay& play, const std::filesystem::path& d
         return result;
     }
     result.replay.recordFile = record;
+    result.replay.language = welcome->language;
     const PrivateFolder folder;
     if (!folder.holdRecordFile(record)) {
         result.lost = "no private folder can be made for the room's record file in the temporary folder";
@@ -30,6 +31,7 @@ RoomGameResult playRoomGame(const RoomPlay& play, const std::filesystem::path& d
     Game game(host, host);
     host.watch(game.state);
     game.directory = folder.path();
+    game.language = welcome->language;
     if (play.started) play.started(host);
     try {
         result.outcome = runGame(game);

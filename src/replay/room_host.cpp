@@ -40,6 +40,8 @@ std::vector<std::string_view> roomMessageWords(std::string_view text) {
     return out;
 }
 
+std::string roomCreateMessage(Language language) { return std::string("create ") + languageCode(language); }
+
 std::string roomCallsMessage(uint64_t from, const ReplayCalls& calls) {
     std::string m(1, 'C');
     for (int i = 0; i < 8; ++i) m += static_cast<char>((from >> (8 * i)) & 0xff);
@@ -64,10 +66,11 @@ bool RoomInbox::hear(std::string_view message, bool text) {
 
 bool RoomInbox::heardText(std::string_view message) {
     const std::vector<std::string_view> w = roomMessageWords(message);
-    if (w[0] == "welcome" && w.size() == 5) {
+    if (w[0] == "welcome" && w.size() == 6) {
         const auto seat = wholeNumber(w[3]);
-        if (!seat || *seat < -1 || *seat >= kRoomSeatCount) return false;
-        welcome_ = Welcome{std::string(w[1]), std::string(w[2]), std::string(w[4]), static_cast<int>(*seat)};
+        const auto language = languageOfCode(w[5]);
+        if (!seat || *seat < -1 || *seat >= kRoomSeatCount || !language) return false;
+        welcome_ = Welcome{std::string(w[1]), std::string(w[2]), std::string(w[4]), static_cast<int>(*seat), *language};
         return true;
     }
     if (w[0] == "turn" && w.size() == 3) {

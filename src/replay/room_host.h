@@ -20,6 +20,7 @@
 
 #include "core/events.h"
 #include "core/game_state.h"
+#include "core/words.h"
 #include "platform/host.h"
 #include "replay/replay.h"
 #include "replay/replay_calls.h"
@@ -41,7 +42,8 @@ public:
 
     struct Welcome {
         std::string room, code, secret;
-        int seat = -1;  // -1: watching
+        int seat = -1;                          // -1: watching
+        Language language = Language::Finnish;  // the room's game's, the creator's
     };
     // Waits for the welcome; nothing when the room refused or the connection closed (why() says why).
     std::optional<Welcome> welcome(double timeoutSeconds);
@@ -102,6 +104,8 @@ public:
 // A room's text message split at each blank into its words (empty words kept): the room and its devices
 // read every text message so.
 std::vector<std::string_view> roomMessageWords(std::string_view text);
+// The message that opens a room whose game speaks `language`.
+std::string roomCreateMessage(Language language);
 // The room's message that adds calls to the stream, from call number `from`.
 std::string roomCallsMessage(uint64_t from, const ReplayCalls& calls);
 // The creator's message of the record file the game starts on.

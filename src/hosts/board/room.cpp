@@ -8,6 +8,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "core/words.h"
 #include "replay/replay_calls.h"
 #include "replay/room_host.h"
 
@@ -86,6 +87,7 @@ struct RoomHub::Seat {
 
 struct RoomHub::Room {
     std::string id, code;
+    std::string language;  // the code of the game's language
     std::array<Seat, kRoomSeats> seats;
     std::vector<RoomPeer*> watchers;
     std::optional<std::string> record;
@@ -221,9 +223,13 @@ void RoomHub::close(Room& r, const std::string& why) {
 
 void RoomHub::join(RoomPeer& peer, const std::vector<std::string_view>& w, Clock::time_point now) {
     Member& m = members_.at(&peer);
-    if (w[0] == "create" && w.size() == 1) {
+    if (w[0] == "create" && (w.size() == 1 || w.size() == 2)) {
+        // The room's game speaks its creator's language on every device: a key means the same there.
+        const auto language = w.size() == 2 ? languageOfCode(w[1]) : std::optional<Language>(Language::Finnish);
+        if (!language) return refuse(peer, "unknown", now);
         if (rooms_.size() >= limits_.rooms) return refuse(peer, "full", now);
         auto room = std::make_unique<Room>();
+        room->language = languageCode(*language);
         do room->id = fresh(kIdBytes);
         while (rooms_.count(room->id));
         do {
@@ -297,7 +303,7 @@ void RoomHub::join(RoomPeer& peer, const std::vector<std::string_view>& w, Clock
 
 void RoomHub::welcome(Room& r, RoomPeer& peer, int seat) {
     peer.sendText("welcome " + r.id + " " + r.code + " " + std::to_string(seat) + " " +
-                  (seat < 0 ? std::string("-") : r.seats[seat].secret));
+                  (seat < 0 ? std::string("-") : r.seats[seat].secret) + " " + r.language);
     if (r.record) peer.sendBinary("R" + *r.record);
     for (const auto& [from, calls] : r.chunks) peer.sendBinary(callsMessage(from, calls));
     if (!r.bind.empty()) {

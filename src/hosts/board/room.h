@@ -5,7 +5,7 @@
 //
 // The words of the room (text messages of words separated by one blank; binary messages for the stream):
 //   device to room                      room to device
-//   create                              welcome ROOM CODE SEAT SECRET   (a watcher: SEAT -1, SECRET -)
+//   create [LANG]                       welcome ROOM CODE SEAT SECRET LANG  (a watcher: SEAT -1, SECRET -)
 //   seat ROOM|CODE                      turn SEAT FROM   the device of SEAT runs the game from call FROM
 //   back ROOM|CODE SEAT SECRET          seats S0 S1 S2 S3   each free, here, away or back
 //   watch ROOM|CODE                     bind P1 [P2 ...]    the seat of each player row

@@ -31,13 +31,15 @@
     "                  record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n" \
     "                  none), which plays it again and lists its throws; no window opens\n"
 #define VM_ROOM_USAGE "       vartemaani [--record FILE] --room URL | --join LINK\n"
-#define VM_ROOM_OPTION                                                                                     \
-    "  --room URL      open an online room on the record board at URL (ws://HOST:PORT/api/room) and\n"     \
-    "                  play in it from this window: the link others join by, and this window's own link\n" \
-    "                  to come back by, are printed; each player's throws run on their own device\n"       \
-    "  --join LINK     take a seat in the online room of LINK (ws://HOST:PORT/api/room#ROOM), or, with\n"  \
-    "                  #ROOM/SEAT/SECRET, take that seat again; the game every device plays ends as one\n" \
-    "                  replay, written to --record FILE when given\n"
+#define VM_ROOM_OPTION                                                                                      \
+    "  --room URL      open an online room on the record board at URL (http://HOST:PORT/, the page's\n"     \
+    "                  address, or ws://HOST:PORT/api/room) and play in it from this window: the links\n"   \
+    "                  others join by (the window's and the page's), and this window's own link to come\n"  \
+    "                  back by, are printed; each player's throws run on their own device\n"                \
+    "  --join LINK     take a seat in the online room of LINK (the page's http://HOST:PORT/#room=ROOM or\n" \
+    "                  ws://HOST:PORT/api/room#ROOM), or, with ROOM/SEAT/SECRET, take that seat again;\n"   \
+    "                  the game every device plays ends as one replay, written to --record FILE when\n"     \
+    "                  given; the window speaks no TLS (https://, wss://)\n"
 #endif
 
 const char* const kWindowUsage =

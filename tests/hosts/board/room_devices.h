@@ -114,7 +114,7 @@ class Device {
 public:
     // A device that opens the room with `hello` (create, seat ROOM, back ROOM SEAT SECRET, watch ROOM).
     Device(int port, const std::string& hello)
-        : connection_(inbox_), folder_(recordDirectory()), creator_(hello == "create") {
+        : connection_(inbox_), folder_(recordDirectory()), creator_(hello.rfind("create", 0) == 0) {
         std::string problem;
         RoomAddress at{"127.0.0.1", std::to_string(port), "/api/room"};
         if (!connection_.open(at, problem)) throw std::runtime_error(problem);
@@ -233,6 +233,5 @@ inline int throwsIn(const Trace& t) {
     for (const auto& l : t.lines()) n += l.find("\"event\":\"throw\"") != std::string::npos;
     return n;
 }
-
 
 }  // namespace room_devices

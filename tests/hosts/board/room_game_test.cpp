@@ -37,10 +37,10 @@ private:
 };
 
 // Three devices (a seat each, player k on seat k - 1) and a watcher play a whole game, each throw on
-// its thrower's device.
+// its thrower's device, in the language the creator opened the room in.
 TEST(RoomGame, ThreeDevicesPlayOneGame) {
     RoomServerThread server;
-    Device a(server.port(), "create");
+    Device a(server.port(), roomCreateMessage(Language::English));
     const std::string room = a.welcome().room;
     Device b(server.port(), "seat " + room), c(server.port(), "seat " + a.welcome().code);
     Device w(server.port(), "watch " + room);
@@ -81,6 +81,7 @@ TEST(RoomGame, ThreeDevicesPlayOneGame) {
         EXPECT_EQ(d->result().lost, "");
         EXPECT_TRUE(d->result().outcome.endedWith(GameEnd::Quit));
         EXPECT_EQ(encodeReplay(d->result().replay), bytes);
+        EXPECT_EQ(d->result().replay.language, Language::English);
         EXPECT_EQ(d->trace().lines(), a.trace().lines());
         EXPECT_EQ(d->keys().left(), 0u);  // every key of the device was played, by the device
     }

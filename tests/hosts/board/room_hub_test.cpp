@@ -28,7 +28,7 @@ struct FakePeer : RoomPeer {
             if (it->rfind(word + " ", 0) == 0) return *it;
         return "";
     }
-    // The welcome's words: ROOM CODE SEAT SECRET.
+    // The welcome's words: ROOM CODE SEAT SECRET LANG.
     std::vector<std::string> welcome() const {
         std::vector<std::string> w;
         std::string text = last("welcome"), word;
@@ -95,6 +95,25 @@ TEST_F(Room, NamesAreUnguessableAndEachSeatHasItsOwnSecret) {
     hub.text(other, "create", t0);
     EXPECT_NE(other.welcome().at(0), id);
     EXPECT_NE(other.welcome().at(1), code);
+    EXPECT_EQ(hub.rooms(), 2u);
+}
+
+// The room's game speaks its creator's language on every device: the room tells it in each welcome.
+TEST_F(Room, TheCreatorsLanguageIsTheRooms) {
+    EXPECT_EQ(creator.welcome().at(4), "fi");  // a creator who names none: Finnish
+    FakePeer english, englishGuest, englishWatcher;
+    hub.text(english, "create EN", t0);
+    const std::string room = english.welcome().at(0);
+    EXPECT_EQ(english.welcome().at(4), "en");
+    hub.text(englishGuest, "seat " + room, t0);
+    hub.text(englishWatcher, "watch " + room, t0);
+    EXPECT_EQ(englishGuest.welcome().at(4), "en");
+    EXPECT_EQ(englishWatcher.welcome().at(4), "en");
+    for (const char* bad : {"create xx", "create en fi", "create ", "create e"}) {
+        FakePeer p;
+        hub.text(p, bad, t0);
+        EXPECT_EQ(p.refused, "unknown") << bad;
+    }
     EXPECT_EQ(hub.rooms(), 2u);
 }
 

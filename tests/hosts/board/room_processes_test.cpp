@@ -36,8 +36,8 @@ const char* database() { return std::getenv("VM_BOARD_TEST_DATABASE"); }
 class BoardProcess {
 public:
     explicit BoardProcess(const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> words = {VM_BINARY_DIR "/bin/vartemaani-board", "--database", database(), "--port", "0",
-                                          "--quiet"};
+        std::vector<std::string> words = {
+            VM_BINARY_DIR "/bin/vartemaani-board", "--database", database(), "--port", "0", "--quiet"};
         words.insert(words.end(), extra.begin(), extra.end());
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("no pipe");
@@ -133,7 +133,7 @@ TEST(RoomDeviceHeader, IsBelievedOnlyWithTheProcessesSecret) {
         {made, key, now + 61, std::nullopt},  // too old
         {made, key, now - 61, std::nullopt},  // from the future
         {made, "another secret", now, std::nullopt},
-        {made, "", now, std::nullopt},  // no secret: nobody is believed
+        {made, "", now, std::nullopt},                                               // no secret: nobody is believed
         {"192.0.2.8 " + std::to_string(now) + " " + proof, key, now, std::nullopt},  // another address
         {"192.0.2.7 " + std::to_string(now + 1) + " " + proof, key, now, std::nullopt},
         {"192.0.2.7 " + std::to_string(now) + " " + std::string(64, '0'), key, now, std::nullopt},
@@ -156,12 +156,12 @@ protected:
 };
 
 // The creator's device reaches the first process, the other seats the second (by the room's code and by
-// its id), a watcher the first: a whole three-player game, each throw on its thrower's device, and every
-// device ends with the same replay, which the runner plays to the same trace.
+// its id), a watcher the second: a whole three-player game in the creator's language, each throw on its
+// thrower's device, and every device ends with the same replay, which the runner plays to the same trace.
 TEST_F(RoomProcesses, DevicesOnTwoProcessesPlayOneGame) {
     BoardProcess first, second;
     ASSERT_NE(first.rooms(), second.rooms());
-    Device a(first.port(), "create");
+    Device a(first.port(), roomCreateMessage(Language::English));
     const std::string room = a.welcome().room;
     Device b(second.port(), "seat " + a.welcome().code), c(second.port(), "seat " + room);
     Device w(second.port(), "watch " + room);
@@ -182,6 +182,7 @@ TEST_F(RoomProcesses, DevicesOnTwoProcessesPlayOneGame) {
         EXPECT_EQ(d->result().lost, "");
         EXPECT_TRUE(d->result().outcome.endedWith(GameEnd::Quit));
         EXPECT_EQ(encodeReplay(d->result().replay), bytes);
+        EXPECT_EQ(d->result().replay.language, Language::English);
         EXPECT_EQ(d->keys().left(), 0u);
     }
     EXPECT_EQ(throwsIn(a.trace()), 6);
@@ -242,7 +243,8 @@ TEST_F(RoomProcesses, TheOwnerCountsTriesByTheDevicesAddress) {
     };
     // Ten wrong secrets from one address, then the eleventh refused as one try too many.
     for (const Try& t : {Try{"127.0.0.7", second.port(), ""}, Try{"127.0.0.9", first.port(), forged}}) {
-        SCOPED_TRACE(std::string(t.from) + (t.header.empty() ? " through the second process" : " with a forged header"));
+        SCOPED_TRACE(std::string(t.from) +
+                     (t.header.empty() ? " through the second process" : " with a forged header"));
         for (int i = 0; i < 10; ++i) ASSERT_EQ(answerFrom(t.from, t.port, wrong, t.header), "refused not-your-seat");
         EXPECT_EQ(answerFrom(t.from, t.port, wrong, t.header), "refused too-many-tries");
     }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """An online room played by two real windows under an X server: the first opens the room on a board
-(vartemaani --room), the second joins by the link the first printed (vartemaani --join). Two players,
-one round: player 1 throws with keys sent to the first window only, player 2 with keys sent to the
-second only. Both windows end with the same replay file, which the runner plays to the two throws.
+(vartemaani --room), the second joins by the page's link the first printed (vartemaani --join
+http://HOST:PORT/#room=ROOM). Two players, one round: player 1 throws with keys sent to the first window
+only, player 2 with keys sent to the second only. Both windows end with the same replay file, which the
+runner plays to the two throws.
 
 usage (in an X server, as xvfb-run gives one): room_window_test.py GAME HEADLESS BOARD RECORD_FILE"""
 import json
@@ -48,7 +49,7 @@ class RoomWindow:
         threading.Thread(target=self._read, daemon=True).start()
         self.id = None
         for _ in range(200):
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Vartemaani"],
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^vartemaani$"],
                                    capture_output=True, text=True).stdout.split()
             fresh = [w for w in found if w not in known_windows]
             if fresh:
@@ -116,7 +117,9 @@ def main():
         address = board.url.replace("http://", "ws://") + "/api/room"
         a = RoomWindow(game, work / "a", env, ["--room", address], [])
         windows.append(a)
-        link = a.wait_line(r"others join with: vartemaani --join (\S+)").split("--join ")[1]
+        a.wait_line(r"others join with: vartemaani --join ws://\S+#[0-9a-f]{32}$")
+        # The second window joins by the page's link, as a friend sent it from a browser would.
+        link = a.wait_line(r"or in a browser: http://\S+/#room=[0-9a-f]{32}$").split(": ")[-1]
         b = RoomWindow(game, work / "b", env, ["--join", link], [a.id])
         windows.append(b)
         b.wait_line(r"this window's seat 1")
