@@ -4,6 +4,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -139,7 +142,21 @@ void GameWindow::rememberPlace() {
 bool GameWindow::inFullScreen() const { return window_ && isFullScreen(window_); }
 
 void GameWindow::setTitle(const char* title) {
-    if (window_) SDL_SetWindowTitle(window_, title);
+    if (!window_) return;
+#ifndef _WIN32
+    // X takes a title only in the characters of the program's locale, which is C's (plain ASCII): a title
+    // with other characters (an online room's "täällä") is set in a UTF-8 locale. A plain title is set as
+    // it always was, in the form every tool of X reads.
+    const bool plain = std::all_of(title, title + std::strlen(title), [](char c) { return (c & 0x80) == 0; });
+    if (!plain) {
+        const std::string was = std::setlocale(LC_CTYPE, nullptr);
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        SDL_SetWindowTitle(window_, title);
+        std::setlocale(LC_CTYPE, was.c_str());
+        return;
+    }
+#endif
+    SDL_SetWindowTitle(window_, title);
 }
 
 void GameWindow::save() { saveWindowSettings(settingsFile_, settings_); }

@@ -1,4 +1,4 @@
-// A room's link read and the hello it asks for.
+// A room's link read, the hello it asks for, and the room said in the window's title.
 #include "hosts/sdl/room_window.h"
 
 #include <cctype>
@@ -100,4 +100,35 @@ std::string roomPageLink(const RoomLink& link, const std::string& room) {
     std::string rest;
     schemeOf(link.address, rest);
     return "http://" + rest.substr(0, rest.find('/')) + "/#room=" + room;
+}
+
+namespace {
+
+std::string seatWord(const std::string& state, bool english) {
+    if (state == "here") return english ? "here" : "t\u00e4\u00e4ll\u00e4";
+    if (state == "away") return english ? "away" : "poissa";
+    if (state == "back") return english ? "back" : "palasi";
+    return english ? "free" : "vapaa";
+}
+
+}  // namespace
+
+std::string roomTitleLine(const std::string& code, const std::array<std::string, 4>& seats, int holder, int ownSeat,
+                          Language language) {
+    const bool english = language != Language::Finnish;
+    std::string line = (english ? "room " : "huone ") + code;
+    for (int i = 0; i < static_cast<int>(seats.size()); ++i) {
+        if (seats[i] == "free") continue;
+        line += " \u00b7 " + std::to_string(i + 1) + " " + seatWord(seats[i], english);
+        if (i == ownSeat) line += english ? " (you)" : " (sin\u00e4)";
+    }
+    line += english ? " \u00b7 turn: " : " \u00b7 vuoro: ";
+    line += holder >= 0 ? std::to_string(holder + 1) : "-";
+    return line;
+}
+
+std::string roomTakeOverNotice(int holder, int dropped, Language language) {
+    const std::string to = std::to_string(holder + 1), from = std::to_string(dropped + 1);
+    return language != Language::Finnish ? "Seat " + from + " dropped: seat " + to + " goes on with the game"
+                                         : "Paikka " + from + " putosi pois: paikka " + to + " jatkaa peli\u00e4";
 }

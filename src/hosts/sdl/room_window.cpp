@@ -1,5 +1,6 @@
 // The window's part of a room's game: the connection, the game live or following on the window, the
-// seats' states and the turn said on standard output as they change, the replay at the end.
+// seats' states and the turn said in the window's title and on standard output as they change, the replay
+// at the end.
 #include "hosts/sdl/room_window.h"
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "flow/error_report.h"
 #include "flow/flow.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/keyboard.h"
@@ -23,6 +25,31 @@ public:
 
 private:
     SdlHost& host_;
+};
+
+// The room's seats and turn in the window's title, and a game taken over from a device that dropped told
+// there, as they change. Called on the game's thread, whose window it is.
+class RoomTitle {
+public:
+    RoomTitle(SdlHost& host, const RoomInbox& inbox, const RoomInbox::Welcome& welcome)
+        : host_(host), inbox_(inbox), welcome_(welcome) {}
+    void update() {
+        const auto seats = inbox_.seats();
+        const int holder = inbox_.holder();
+        if (seats == seats_ && holder == holder_) return;
+        if (holder >= 0 && holder_ >= 0 && holder != holder_ && seats[holder_] == "away")
+            host_.notify(roomTakeOverNotice(holder, holder_, welcome_.language));
+        seats_ = seats;
+        holder_ = holder;
+        host_.setTitleLine(roomTitleLine(welcome_.code, seats, holder, welcome_.seat, welcome_.language));
+    }
+
+private:
+    SdlHost& host_;
+    const RoomInbox& inbox_;
+    const RoomInbox::Welcome& welcome_;
+    std::array<std::string, kRoomSeatCount> seats_;
+    int holder_ = -2;
 };
 
 }  // namespace
@@ -67,7 +94,9 @@ int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, 
     RoomWindowEvents events(host);
     // While the room's next call is awaited the window shows the picture and keeps its events flowing
     // (its own keys are not the game's then).
+    RoomTitle title(host, inbox, *welcome);
     const auto waiting = [&] {
+        title.update();
         KeyQueue ignored;
         host.keyboardRead(ignored, KeyRead::Poll);
         host.idle(host.clockSeconds() + 0.01);
@@ -88,13 +117,22 @@ int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, 
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
-    RoomPlay play{host, inbox, connection, events, waiting, {}};
+    // While this window runs the game, the title follows the room at each of the game's calls.
+    const auto started = [&](RoomHost& room) { room.observe([&](uint64_t, bool) { title.update(); }); };
+    RoomPlay play{host, inbox, connection, events, waiting, started};
     play.creator = link.room.empty();
     const RoomGameResult result = playRoomGame(play, ".");
     over = true;
     teller.join();
     if (!result.lost.empty())
         std::fprintf(stderr, "vartemaani: the room's game cannot go on here: %s\n", result.lost.c_str());
+    // The game stopped on an error (the record file the room's game starts on is missing or damaged, on
+    // every device alike): its line and what to do, as a game at home says them.
+    if (result.lost.empty() && result.outcome.endedWith(GameEnd::Error)) {
+        const FatalError& error = result.outcome.error;
+        std::fprintf(stderr, "%s\nvartemaani: %s\n", fatalErrorLine(error.errorNumber, error.place).c_str(),
+                     describeRunStop(error, ".").c_str());
+    }
     if (!record.empty() && result.replay.calls.count() > 0) {
         if (!writeReplayFile(record, result.replay, problem)) {
             std::fprintf(stderr, "vartemaani: cannot write the replay %s: %s\n", record.string().c_str(),

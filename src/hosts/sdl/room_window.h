@@ -2,6 +2,7 @@
 // LINK takes a seat in one (or, with the seat and its secret in the link, takes its seat again).
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +26,14 @@ std::string roomHello(const RoomLink& link, Language language);
 // The page's link to the room, http://HOST:PORT/#room=ROOM, for a friend with a browser: the board
 // that keeps the room serves the page too.
 std::string roomPageLink(const RoomLink& link, const std::string& room);
+
+// The room's line in the window's title: its code, each seat with a device (this window's marked) and
+// whose seat runs the game, seats counted from 1: "huone K7QX2M9P · 1 täällä (sinä) · 2 poissa · vuoro: 1".
+// seats are the room's words for them (free, here, away, back); holder -1: no seat runs the game.
+std::string roomTitleLine(const std::string& code, const std::array<std::string, 4>& seats, int holder, int ownSeat,
+                          Language language);
+// Said in the title when the device running the game dropped and the game went on from seat `holder`'s.
+std::string roomTakeOverNotice(int holder, int dropped, Language language);
 
 // Plays the room's game in the window; the replay it ends with is written to `record` when given. A room
 // opened here speaks `language` (or the window's settings' language); a room joined, its creator's. The

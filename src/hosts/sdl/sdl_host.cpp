@@ -319,7 +319,13 @@ std::string SdlHost::usualTitle() const {
         const std::string help = padHelp(input_.map, input_.chooser, input_.prompt, input_.language);
         if (!help.empty()) title += " \u2014 " + help;
     }
+    if (!input_.titleLine.empty()) title += " \u2014 " + input_.titleLine;
     return title;
+}
+
+void SdlHost::setTitleLine(std::string line) {
+    input_.titleLine = std::move(line);
+    showTitle();
 }
 
 void SdlHost::showTitle() { setTitle(notice_.title(usualTitle(), monotonicNanos())); }

@@ -72,6 +72,10 @@ public:
     std::optional<Language> settingsLanguage() const { return window_.settings().language; }
     // The game never pauses in this window (an online room's: its other devices would wait for this one).
     void neverPause() { clock_.pausable = false; }
+    // A line of the window's own after the game's title (an online room's seats and turn); empty: none.
+    void setTitleLine(std::string line);
+    // A notice in the title for two seconds (an online room's game taken over by another device).
+    void notify(std::string notice);
     // The game controllers connected now.
     int controllersConnected() const { return input_.controllers.connected(); }
 
@@ -107,7 +111,6 @@ private:
     void cycleScaling();
     void saveScreenshot();
     void tell(const std::string& message) const;
-    void notify(std::string notice);          // in the title for two seconds
     void tidyTitle();                         // the picture written told, a notice run out taken away
     std::string usualTitle() const;           // the pause's title, and the controller's help while one is connected
     void showTitle();                         // the usual title, or the notice while it lasts
@@ -147,6 +150,7 @@ private:
         NameChooser chooser;
         Language language = Language::Finnish;
         std::string shownTitle = "Vartemaani - 99";  // the title the window shows, as it opened
+        std::string titleLine;                       // the window's own line after it
         Controllers controllers;
     };
     // The screenshots and who is told of each.

@@ -49,7 +49,7 @@ class RoomWindow:
         threading.Thread(target=self._read, daemon=True).start()
         self.id = None
         for _ in range(200):
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Vartemaani"],
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^vartemaani$"],
                                    capture_output=True, text=True).stdout.split()
             fresh = [w for w in found if w not in known_windows]
             if fresh:
