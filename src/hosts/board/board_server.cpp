@@ -106,7 +106,9 @@ struct BoardServer::Impl {
           limit(c.submitsPerMinute, c.submitBurst),
           reads(2, 256),
           pool(c.workers, c.queueLength),
-          roomWrites(1, 4096) {}
+          roomWrites(1, 4096) {
+        routing->trustedProxy = c.trustedProxy;
+    }
 
     std::string client(const HttpRequest& req) const {
         return clientAddress(req.peer, req.header("X-Forwarded-For"), config.trustedProxy);
@@ -139,7 +141,10 @@ struct BoardServer::Impl {
     BoardMetrics metrics;
     std::unique_ptr<PageFiles> page;
     RoomHub rooms;  // before the server: the rooms' connections end with it and leave their rooms here
-    std::shared_ptr<RoomRouting> routing;  // with a database other processes share
+    // How the rooms' connections find their devices' addresses and, on a database other processes share
+    // (sharedRooms), the rooms of those processes.
+    std::shared_ptr<RoomRouting> routing = std::make_shared<RoomRouting>();
+    bool sharedRooms = false;
     HttpServer server;
     BoardAnswers answers;
     RateLimit limit;
@@ -182,9 +187,9 @@ std::string hexRandom(std::size_t n) {
 // asked for that is not here looked up there. The secret that proves one process to another is the
 // database's, made by the first process that needed it.
 void BoardServer::Impl::shareRooms() {
-    auto r = std::make_shared<RoomRouting>();
+    sharedRooms = true;
+    RoomRouting* r = routing.get();
     r->key = store.secret("room-peers", hexRandom(32));
-    r->trustedProxy = config.trustedProxy;
     r->lookUp = [this](std::string name, std::function<void(std::optional<OpenRoom>, bool)> done) {
         // Only a name of a room's form is worth asking the database about.
         if ((name.size() != 8 && name.size() != 32) ||
@@ -211,7 +216,6 @@ void BoardServer::Impl::shareRooms() {
             }
         });
     };
-    routing = r;
     RoomSharing sharing;
     sharing.opened = [this](const std::string& id, const std::string& code, std::function<void(bool)> done) {
         const bool queued = roomWrites.trySubmit([this, id, code, done] {
@@ -238,13 +242,14 @@ void BoardServer::Impl::shareRooms() {
 }
 
 // Says which rooms this process holds (a room taken out by another process while this one could not say
-// so comes back), and forgets the rooms of processes that stopped without a word.
+// so comes back), and forgets the rooms of processes that stopped without a word. With renewMutex held,
+// under which bind() sets the process's address.
 void BoardServer::Impl::keepRooms() {
-    if (!routing || routing->self.empty()) return;
-    roomWrites.trySubmit([this, held = rooms.roomNames()] {
+    if (!sharedRooms || routing->self.empty()) return;
+    roomWrites.trySubmit([this, self = routing->self, held = rooms.roomNames()] {
         const long long now = secondsNow();
         try {
-            store.keepRooms(routing->self, held, now, now - kRoomsUnseenFor);
+            store.keepRooms(self, held, now, now - kRoomsUnseenFor);
         } catch (const std::exception&) {
             // The renewer tells the database's outage.
         }
@@ -255,12 +260,12 @@ void BoardServer::Impl::keepRenewing() {
     std::unique_lock lock(renewMutex);
     auto roomsSaid = std::chrono::steady_clock::now();
     while (!renewWake.wait_for(lock, config.renewEvery, [this] { return renewStop; })) {
-        lock.unlock();
-        rooms.sweep();
         if (std::chrono::steady_clock::now() - roomsSaid > std::chrono::seconds(kRoomsSaidEvery)) {
             roomsSaid = std::chrono::steady_clock::now();
             keepRooms();
         }
+        lock.unlock();
+        rooms.sweep();
         try {
             answers.renew(store);
             if (databaseDown) log.error("the store answers again");
@@ -467,7 +472,7 @@ BoardServer::~BoardServer() {
     impl_->renewWake.notify_all();
     impl_->renewer.join();
     // This process's rooms end with it: the others need not try them (after every write queued before).
-    if (impl_->routing && !impl_->routing->self.empty()) {
+    if (impl_->sharedRooms && !impl_->routing->self.empty()) {
         impl_->roomWrites.trySubmit([impl = impl_.get()] {
             try {
                 impl->store.forgetRoomsOf(impl->routing->self);
@@ -479,12 +484,15 @@ BoardServer::~BoardServer() {
 
 int BoardServer::bind(std::string& why) {
     const int port = impl_->server.bind(why);
-    if (port < 0 || !impl_->routing) return port;
+    if (port < 0 || !impl_->sharedRooms) return port;
     const std::string& host = impl_->config.host;
-    std::string& self = impl_->routing->self;
-    self = impl_->config.roomPeerAddress;
+    std::string self = impl_->config.roomPeerAddress;
     if (self.empty())
         self = "ws://" + (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" + std::to_string(port);
+    {
+        std::lock_guard lock(impl_->renewMutex);
+        impl_->routing->self = self;
+    }
     // The rooms a process at this address held before it started again ended with it.
     try {
         impl_->store.forgetRoomsOf(self);
@@ -495,7 +503,7 @@ int BoardServer::bind(std::string& why) {
     return port;
 }
 
-std::string BoardServer::roomPeerAddress() const { return impl_->routing ? impl_->routing->self : ""; }
+std::string BoardServer::roomPeerAddress() const { return impl_->sharedRooms ? impl_->routing->self : ""; }
 
 void BoardServer::run() { impl_->server.run(); }
 void BoardServer::stop() { impl_->server.stop(); }

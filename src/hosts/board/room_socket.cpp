@@ -185,6 +185,7 @@ private:
 
     // The room is none of this process's: where is it?
     void lookUp(std::string first) {
+        if (!routing_ || !routing_->lookUp) return hub_.missed(*this);
         mode_ = Mode::Looking;
         allowance_ = RoomAllowance::full(hub_.limits(), std::chrono::steady_clock::now());
         const std::string name(roomMessageWords(first).at(1));

@@ -54,7 +54,7 @@ std::optional<std::string> provenRoomDevice(std::string_view header, const std::
 bool roomPeerAddressParts(const std::string& address, std::string& host, std::string& port);
 
 // Serves one connection the board's HTTP server handed over with its upgrade request. Without routing,
-// the device is the connection's peer and every room is this process's own.
+// the device is the connection's peer; without its lookUp, every room is this process's own.
 void serveRoomConnection(RoomHub& hub, boost::beast::tcp_stream stream, WebSocketRequest request,
                          std::shared_ptr<const RoomRouting> routing = nullptr, int idleSeconds = 4);
 

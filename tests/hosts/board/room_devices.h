@@ -2,7 +2,13 @@
 // connection to a room, its own keys and its own private folder; and the keys of a game's parts.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 
 #include <atomic>
 #include <cmath>
@@ -24,6 +30,10 @@
 namespace room_devices {
 
 using namespace std::chrono_literals;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
 
 // A device's own keyboard and clock: keys the test hands it, read one a keyboard read (an empty string a
 // read that finds none), and a virtual clock. A read with no key handed yet waits for one: a device whose
@@ -232,6 +242,32 @@ inline int throwsIn(const Trace& t) {
     int n = 0;
     for (const auto& l : t.lines()) n += l.find("\"event\":\"throw\"") != std::string::npos;
     return n;
+}
+
+// The room's first answer to one message from a connection of `from` (a loopback address, so that each
+// case is a device of its own address) to the board at port, with the headers given in its upgrade request.
+inline std::string answerFrom(const std::string& from, int port, const std::string& message,
+                              const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+    net::io_context io;
+    websocket::stream<tcp::socket> ws(io);
+    ws.next_layer().open(tcp::v4());
+    ws.next_layer().bind({net::ip::make_address(from), 0});
+    const timeval limit{20, 0};  // a room that does not answer fails the test rather than holding it
+    setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ws.next_layer().connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    ws.set_option(websocket::stream_base::decorator([headers](websocket::request_type& r) {
+        for (const auto& [name, value] : headers) r.set(name, value);
+    }));
+    ws.handshake("127.0.0.1:" + std::to_string(port), "/api/room");
+    ws.text(true);
+    ws.write(net::buffer(message));
+    for (;;) {
+        beast::flat_buffer in;
+        beast::error_code ec;
+        ws.read(in, ec);
+        if (ec) return "closed: " + ec.message();
+        if (ws.got_text()) return beast::buffers_to_string(in.data());
+    }
 }
 
 }  // namespace room_devices

@@ -14,8 +14,7 @@ using namespace room_devices;
 // The record board on 127.0.0.1 (any free port, a store of its own), whose /api/room is the rooms' server.
 class RoomServerThread {
 public:
-    RoomServerThread() : store_(openStore(freshDirectory().string(), "")) {
-        BoardConfig config;
+    explicit RoomServerThread(BoardConfig config = {}) : store_(openStore(freshDirectory().string(), "")) {
         config.port = 0;
         server_ = std::make_unique<BoardServer>(*store_, config);
         std::string why;
@@ -189,6 +188,27 @@ TEST(RoomGame, AThrowersDeviceKilledInEachPhase) {
         EXPECT_EQ(throwsIn(lead.trace()), 3);
         EXPECT_EQ(runnerTrace(lead.result().replay), lead.trace().lines());
     }
+}
+
+// Behind the board's trusted proxy, names that fit no room are counted by the client the proxy names;
+// from anyone else, X-Forwarded-For is the sender's own word and not heard.
+TEST(RoomGame, TriesAreCountedByTheClientBehindTheTrustedProxy) {
+    BoardConfig config;
+    config.trustedProxy = "127.0.0.20";
+    RoomServerThread server(config);
+    const auto forwarded = [](const char* client) {
+        return std::vector<std::pair<std::string, std::string>>{{"X-Forwarded-For", client}};
+    };
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(answerFrom("127.0.0.20", server.port(), "seat ABCDEFGH", forwarded("192.0.2.1")), "refused no-room");
+    EXPECT_EQ(answerFrom("127.0.0.20", server.port(), "seat ABCDEFGH", forwarded("192.0.2.1")),
+              "refused too-many-tries");
+    EXPECT_EQ(answerFrom("127.0.0.20", server.port(), "seat ABCDEFGH", forwarded("192.0.2.2")), "refused no-room");
+    // Not the proxy: the connection's own address, whatever it says.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(answerFrom("127.0.0.21", server.port(), "seat ABCDEFGH", forwarded("192.0.2.3")), "refused no-room");
+    EXPECT_EQ(answerFrom("127.0.0.21", server.port(), "seat ABCDEFGH", forwarded("192.0.2.4")),
+              "refused too-many-tries");
 }
 
 }  // namespace

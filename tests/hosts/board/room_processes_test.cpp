@@ -4,15 +4,10 @@
 // believes of another.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +20,6 @@
 namespace {
 
 using namespace room_devices;
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = net::ip::tcp;
 
 const char* database() { return std::getenv("VM_BOARD_TEST_DATABASE"); }
 
@@ -88,31 +79,6 @@ private:
     int port_ = 0, status_ = -1;
     std::string rooms_;
 };
-
-// The room's first answer to one message from a connection of `from` (a loopback address, so that each
-// case is a device of its own address) to the board at port, with the device header when one is given.
-std::string answerFrom(const std::string& from, int port, const std::string& message, const std::string& header = "") {
-    net::io_context io;
-    websocket::stream<tcp::socket> ws(io);
-    ws.next_layer().open(tcp::v4());
-    ws.next_layer().bind({net::ip::make_address(from), 0});
-    const timeval limit{20, 0};  // a room that does not answer fails the test rather than holding it
-    setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    ws.next_layer().connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-    if (!header.empty())
-        ws.set_option(websocket::stream_base::decorator(
-            [header](websocket::request_type& r) { r.set(kRoomDeviceHeader, header); }));
-    ws.handshake("127.0.0.1:" + std::to_string(port), "/api/room");
-    ws.text(true);
-    ws.write(net::buffer(message));
-    for (;;) {
-        beast::flat_buffer in;
-        beast::error_code ec;
-        ws.read(in, ec);
-        if (ec) return "closed: " + ec.message();
-        if (ws.got_text()) return beast::buffers_to_string(in.data());
-    }
-}
 
 // A process's word for its device stands only with the processes' secret, for a minute, unchanged.
 TEST(RoomDeviceHeader, IsBelievedOnlyWithTheProcessesSecret) {
@@ -239,14 +205,15 @@ TEST_F(RoomProcesses, TheOwnerCountsTriesByTheDevicesAddress) {
     struct Try {
         const char* from;
         int port;
-        std::string header;
+        std::vector<std::pair<std::string, std::string>> headers;
     };
     // Ten wrong secrets from one address, then the eleventh refused as one try too many.
-    for (const Try& t : {Try{"127.0.0.7", second.port(), ""}, Try{"127.0.0.9", first.port(), forged}}) {
+    for (const Try& t : {Try{"127.0.0.7", second.port(), {}},
+                         Try{"127.0.0.9", first.port(), {{std::string(kRoomDeviceHeader), forged}}}}) {
         SCOPED_TRACE(std::string(t.from) +
-                     (t.header.empty() ? " through the second process" : " with a forged header"));
-        for (int i = 0; i < 10; ++i) ASSERT_EQ(answerFrom(t.from, t.port, wrong, t.header), "refused not-your-seat");
-        EXPECT_EQ(answerFrom(t.from, t.port, wrong, t.header), "refused too-many-tries");
+                     (t.headers.empty() ? " through the second process" : " with a forged header"));
+        for (int i = 0; i < 10; ++i) ASSERT_EQ(answerFrom(t.from, t.port, wrong, t.headers), "refused not-your-seat");
+        EXPECT_EQ(answerFrom(t.from, t.port, wrong, t.headers), "refused too-many-tries");
     }
     // The second process's own address was not counted for its device; the stranger's was, and the
     // address it named was not.
