@@ -225,11 +225,10 @@ const vmRoom = (() => {
     showLine("room-state", text);
   }
 
-  // The room's link: the page's address with the room's id in the fragment.
+  // The room's link: the page's address with the room's id in the fragment, without this page's query
+  // (its language is this player's own: each device's page speaks its player's).
   function roomLink(room) {
-    const url = new URL(location.href);
-    url.hash = "room=" + room;
-    return url.href;
+    return location.origin + location.pathname + "#room=" + room;
   }
 
   function welcome(room, code, seat, secret) {
