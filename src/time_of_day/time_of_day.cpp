@@ -30,9 +30,14 @@ long long clockNanos(clockid_t clock) {
     return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
 
-ClockWake clockWake(double now, double deadline) {
-    const double nextTick = std::floor(now / kTickSeconds) + 1;  // floor: the ticks passed so far
+ClockWake clockWake(double now, double deadline) { return clockWakeAfterReading(now, now, deadline); }
+
+ClockWake clockWakeAfterReading(double lastReading, double now, double deadline) {
+    if (!(lastReading <= now)) lastReading = now;
+    const double nextTick = std::floor(lastReading / kTickSeconds) + 1;  // floor: the ticks passed so far
     const double tick = std::max(std::ceil(deadline / kTickSeconds), nextTick);
+    // Come already when the game's own reading now would count it (the same floor as the clock's).
+    if (std::floor(now / kTickSeconds) >= tick) return {tick, 0.0};
     return {tick, std::max(0.0, tick * kTickSeconds - now + kTickMargin)};
 }
 

@@ -18,6 +18,11 @@ struct ClockWake {
     double seconds;  // from now, never negative
 };
 ClockWake clockWake(double now, double deadline);
+// The same for a game whose last reading was taken at `lastReading` (at or before `now`): its reading can
+// change at the tick after that one, so a clock that has passed into the deadline's tick since the game
+// read it wakes at once (seconds 0), rather than a whole tick later. A reading after `now` (taken before
+// midnight came) counts as one taken now.
+ClockWake clockWakeAfterReading(double lastReading, double now, double deadline);
 
 // The spans in which the game's PC stood switched off (a minimised or paused window): their monotonic
 // nanoseconds in all, which the time of day leaves out, so that no tick passes in them.

@@ -30,6 +30,37 @@ TEST(ClockWake, WakesJustAfterTheTickThatEndsTheWaitAndNeverBeforeTheNextOne) {
     }
 }
 
+// A game that read its clock just before a tick and waits for that tick: the host looking at its clock a
+// moment later, the tick come meanwhile, wakes at once instead of a tick later.
+TEST(ClockWake, AfterTheGamesReadingATickComeSinceEndsTheWaitAtOnce) {
+    const double t = kTickSeconds;
+    struct Case {
+        const char* what;
+        double lastReading, now, deadline, tick;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"the deadline's tick came after the reading", 100.99 * t, 101.01 * t, 100.2 * t, 101, true},
+        {"two ticks came after the reading", 100.99 * t, 102.5 * t, 100.2 * t, 101, true},
+        {"read and looked in the same tick", 100.5 * t, 100.6 * t, 100.7 * t, 101, false},
+        {"the deadline's tick still ahead", 100.99 * t, 101.01 * t, 102.5 * t, 103, false},
+        {"read exactly on a tick: the next one", 100 * t, 100.3 * t, 100 * t, 101, false},
+        {"a reading from before midnight counts as now", 1570000 * t, 10.5 * t, 10.2 * t, 11, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClockWake wake = clockWakeAfterReading(c.lastReading, c.now, c.deadline);
+        EXPECT_EQ(wake.tick, c.tick);
+        if (c.atOnce) {
+            EXPECT_EQ(wake.seconds, 0);
+            continue;
+        }
+        const double wokenAt = c.now + wake.seconds;
+        EXPECT_GT(wokenAt, c.tick * t) << "the tick has passed when the host wakes";
+        EXPECT_LT(wokenAt, c.tick * t + 0.001) << "and only just";
+    }
+}
+
 // A sequence of pauses and resumptions at given moments, and the paused time they add up to at the end.
 TEST(PausedTime, AddsUpEveryPauseOnceAndThePauseUnderWay) {
     struct Event {

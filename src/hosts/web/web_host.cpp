@@ -171,9 +171,14 @@ void WebHost::keyboardRead(KeyQueue& queue, KeyRead) {
     input_.typed.moveInto(queue);  // a full queue drops the keystroke, as a PC's does
 }
 
-double WebHost::clockSeconds() {
+double WebHost::timeNow() const {
     const double seconds = timeOfDay_.secondsSinceMidnight() - std::fmod(pagePausedSeconds(), kSecondsPerDay);
     return seconds < 0 ? seconds + kSecondsPerDay : seconds;
+}
+
+double WebHost::clockSeconds() {
+    lastReading_ = timeNow();
+    return lastReading_;
 }
 
 void WebHost::idle(double clockDeadline) {
@@ -184,8 +189,12 @@ void WebHost::idle(double clockDeadline) {
         if (input_.typed.empty()) pageSleep(-1, 1);
         return;
     }
-    // Keys typed meanwhile wait for the game's next poll, as they waited in a PC's queue.
-    pageSleep(clockWake(clockSeconds(), clockDeadline).seconds * 1000.0, 0);
+    // Keys typed meanwhile wait for the game's next poll, as they waited in a PC's queue. The tick waited
+    // for follows the game's last reading: a browser's timer may end a wait just before a tick, the game
+    // reads the clock then and waits again, and the tick may have come before this look at the clock.
+    const double now = timeNow();
+    const ClockWake wake = clockWakeAfterReading(lastReading_ < 0 ? now : lastReading_, now, clockDeadline);
+    if (wake.seconds > 0) pageSleep(wake.seconds * 1000.0, 0);
 }
 
 void WebHost::shutdown() { present(); }

@@ -60,6 +60,7 @@ public:
     void placePicture();
 
 private:
+    double timeNow() const;  // the game's time of day, without counting as the game's reading
     void present();
     void showChanges();
     void mirrorText();
@@ -94,6 +95,7 @@ private:
     Input input_;
     Told told_;
     RealTimeOfDay timeOfDay_;
+    double lastReading_ = -1;  // the clock's last reading handed to the game (-1: none yet)
     PagePicture picture_;
     Shown shown_;
 };
