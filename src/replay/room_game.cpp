@@ -1,11 +1,35 @@
 // The room's game on one device, from its welcome to its end.
 #include "replay/room_game.h"
 
+#include <chrono>
+
 #include "replay/private_folder.h"
+
+namespace {
+
+// How long a device waits for the room's welcome and for the record file the game starts on.
+constexpr double kRoomAnswerSeconds = 30;
+
+// Waits until `ready` (which looks at the inbox, waiting there up to the seconds it is given) holds or the
+// connection closed; false when the time passed first. A device of one thread looks and lets the room's
+// messages in through whileWaiting, in turns.
+template <typename Ready>
+bool awaitRoom(const RoomPlay& play, Ready ready) {
+    if (!play.oneThread || !play.whileWaiting) return ready(kRoomAnswerSeconds);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRoomAnswerSeconds);
+    while (!ready(0)) {
+        if (play.inbox.closed() || std::chrono::steady_clock::now() > until) return false;
+        play.whileWaiting();
+    }
+    return true;
+}
+
+}  // namespace
 
 RoomGameResult playRoomGame(const RoomPlay& play, const std::filesystem::path& directory) {
     RoomGameResult result;
-    const auto welcome = play.inbox.welcome(30);
+    std::optional<RoomInbox::Welcome> welcome;
+    awaitRoom(play, [&](double seconds) { return (welcome = play.inbox.welcome(seconds)).has_value(); });
     if (!welcome) {
         result.lost = play.inbox.why().empty() ? "the room did not answer" : play.inbox.why();
         return result;
@@ -16,7 +40,7 @@ RoomGameResult playRoomGame(const RoomPlay& play, const std::filesystem::path& d
         record = recordFileAtStart(directory);
         play.inbox.setRecord(record);
         play.sender.send(roomRecordMessage(record), false);
-    } else if (!play.inbox.record(record, 30)) {
+    } else if (!awaitRoom(play, [&](double seconds) { return play.inbox.record(record, seconds); })) {
         result.lost = play.inbox.why().empty() ? "the room's game did not start" : play.inbox.why();
         return result;
     }
@@ -27,7 +51,7 @@ RoomGameResult playRoomGame(const RoomPlay& play, const std::filesystem::path& d
         result.lost = "no private folder can be made for the room's record file in the temporary folder";
         return result;
     }
-    RoomHost host(play.local, play.inbox, play.sender, welcome->seat, play.listener, play.whileWaiting);
+    RoomHost host(play.local, play.inbox, play.sender, welcome->seat, play.listener, play.whileWaiting, play.oneThread);
     Game game(host, host);
     host.watch(game.state);
     game.directory = folder.path();

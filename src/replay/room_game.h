@@ -26,6 +26,9 @@ struct RoomPlay {
     std::function<void()> whileWaiting;      // called while the room's next call is awaited
     std::function<void(RoomHost&)> started;  // called once the room's host exists (to look at it)
     bool creator = false;                    // this device opened the room: its record file starts the game
+    // The device has one thread (the page): the room's messages reach the inbox only while whileWaiting
+    // runs, so every wait for the room is a loop of looks and calls of whileWaiting, none in the inbox.
+    bool oneThread = false;
 };
 
 // Plays the room's game on this device (the local host is shut down at its end, while the game's display

@@ -86,6 +86,7 @@ bool RoomInbox::heardText(std::string_view message) {
             if (w[i + 1] != "free" && w[i + 1] != "here" && w[i + 1] != "away" && w[i + 1] != "back") return false;
             seats_[i] = std::string(w[i + 1]);
         }
+        seatsHeard_ = true;
         return true;
     }
     if (w[0] == "bind" && w.size() >= 2 && w.size() <= 5) {
@@ -139,14 +140,16 @@ void RoomInbox::close(const std::string& why) {
 
 std::optional<RoomInbox::Welcome> RoomInbox::welcome(double timeoutSeconds) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return welcome_ || closed_; });
+    if (timeoutSeconds > 0)
+        changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return welcome_ || closed_; });
     if (closed_ && !welcome_) return std::nullopt;
     return welcome_;
 }
 
 bool RoomInbox::record(std::optional<std::string>& file, double timeoutSeconds) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return haveRecord_ || closed_; });
+    if (timeoutSeconds > 0)
+        changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return haveRecord_ || closed_; });
     if (!haveRecord_) return false;
     file = record_;
     return true;
@@ -181,7 +184,8 @@ RoomInbox::Next RoomInbox::next(uint64_t index, int seat, double timeoutSeconds)
         else return false;
         return true;
     };
-    changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), ready);
+    if (timeoutSeconds > 0) changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), ready);
+    else ready();
     if (n.what == Next::What::Call) n.call = calls_[index];
     return n;
 }
@@ -206,19 +210,24 @@ std::array<std::string, kRoomSeatCount> RoomInbox::seats() const {
     std::lock_guard lock(mutex_);
     return seats_;
 }
+bool RoomInbox::seatsHeard() const {
+    std::lock_guard lock(mutex_);
+    return seatsHeard_;
+}
 std::vector<int> RoomInbox::bind() const {
     std::lock_guard lock(mutex_);
     return bind_;
 }
 
 RoomHost::RoomHost(Host& local, RoomInbox& inbox, RoomSender& sender, int seat, Events& listener,
-                   std::function<void()> whileWaiting)
+                   std::function<void()> whileWaiting, bool oneThread)
     : local_(local),
       inbox_(inbox),
       sender_(sender),
       seat_(seat),
       listener_(listener),
-      whileWaiting_(std::move(whileWaiting)) {}
+      whileWaiting_(std::move(whileWaiting)),
+      oneThread_(oneThread) {}
 
 void RoomHost::attachDisplay(const Display& display) {
     Host::attachDisplay(display);
@@ -277,11 +286,12 @@ std::optional<HostCall> RoomHost::follow(HostCall::Kind kind) {
     }
     while (!live_) {
         // What the room has now; when it has nothing yet, the device is told at once that it waits (the
-        // window shows its picture then), and then waits a moment.
+        // window shows its picture then), and then waits a moment: in the inbox, or on a device of one
+        // thread in whileWaiting alone, which lets the room's messages in.
         RoomInbox::Next n = inbox_.next(made_, seat_, 0);
         if (n.what == RoomInbox::Next::What::Nothing) {
             if (whileWaiting_) whileWaiting_();
-            n = inbox_.next(made_, seat_, whileWaiting_ ? 0.002 : 0.02);
+            n = inbox_.next(made_, seat_, oneThread_ && whileWaiting_ ? 0 : whileWaiting_ ? 0.002 : 0.02);
         }
         switch (n.what) {
             case RoomInbox::Next::What::Call:
@@ -378,8 +388,9 @@ void RoomHost::idle(double clockDeadline) {
     }
     record(c, true);
     // The watchers see the game a moment behind: what was played goes out at every wait (before it, so
-    // that it travels while this device waits), at most 50 times a second.
-    if (steadySeconds() - lastSent_ >= 0.02) flush();
+    // that it travels while this device waits), at most 50 times a second; always before a wait for a
+    // key, which may last as long as the player likes.
+    if (!std::isfinite(clockDeadline) || steadySeconds() - lastSent_ >= 0.02) flush();
     local_.idle(toLocal(clockDeadline));
 }
 

@@ -45,10 +45,12 @@ public:
         int seat = -1;                          // -1: watching
         Language language = Language::Finnish;  // the room's game's, the creator's
     };
-    // Waits for the welcome; nothing when the room refused or the connection closed (why() says why).
+    // Waits for the welcome; nothing when the room refused or the connection closed (why() says why), or
+    // when the time passed first. A timeout of 0 only looks (a device of one thread cannot wait here: the
+    // room's messages reach it only between its own waits).
     std::optional<Welcome> welcome(double timeoutSeconds);
     // Waits for the record file the game starts on (nothing inside: the game starts with none); false when
-    // the connection closed first.
+    // the connection closed first or the time passed.
     bool record(std::optional<std::string>& file, double timeoutSeconds);
     // This device passed the turn to `seat` from call `from`: it no longer holds it, whatever the room's
     // last word about the turn was.
@@ -72,6 +74,7 @@ public:
     int holder() const;
     uint64_t received() const;
     std::array<std::string, kRoomSeatCount> seats() const;  // "free", "here", "away", "back"
+    bool seatsHeard() const;                                // whether the room has said them yet
     std::vector<int> bind() const;
 
 private:
@@ -87,6 +90,7 @@ private:
     int holder_ = -1;
     uint64_t holderFrom_ = 0;
     std::array<std::string, kRoomSeatCount> seats_{"free", "free", "free", "free"};
+    bool seatsHeard_ = false;
     std::vector<int> bind_;
     bool closed_ = false;
     std::string why_;
@@ -122,9 +126,10 @@ public:
     // local answers while this device runs the game; seat is this device's (-1 watching); listener hears
     // the game's events. whileWaiting, when given, is called whenever the room's next call is awaited and
     // not there yet, and the wait then lasts 2 ms at most before it is called again (the window shows its
-    // picture and keeps its events flowing there, and waits a moment itself).
+    // picture and keeps its events flowing there, and waits a moment itself). On a device of one thread
+    // (oneThread: the page) nothing waits in the inbox: whileWaiting itself lets the room's messages in.
     RoomHost(Host& local, RoomInbox& inbox, RoomSender& sender, int seat, Events& listener,
-             std::function<void()> whileWaiting = {});
+             std::function<void()> whileWaiting = {}, bool oneThread = false);
 
     // Called with the number of each call as it is answered, and whether it was answered here (live).
     void observe(std::function<void(uint64_t call, bool here)> answered) { answered_ = std::move(answered); }
@@ -169,6 +174,7 @@ private:
     int seat_;
     Events& listener_;
     std::function<void()> whileWaiting_;
+    bool oneThread_;
     std::function<void(uint64_t, bool)> answered_;
     const GameState* state_ = nullptr;
 

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "command_line/command_line.h"
+#include "hosts/board/room_socket.h"
 
 const char* const kBoardUsage =
     "usage: vartemaani-board (--data DIR | --database CONNECTION) [options]\n"
@@ -31,6 +32,8 @@ const char* const kBoardUsage =
     "  --burst N           that first burst (6)\n"
     "  --trusted-proxy ADDR  the address of a proxy in front: from it, the client is the last address of\n"
     "                      X-Forwarded-For (for the rate limit and the log)\n"
+    "  --room-peer-address ws://HOST:PORT  with --database: where the other boards on the database reach\n"
+    "                      this one's online rooms (the address and port it listens on)\n"
     "  --quiet             no access line for each request (errors are still written)\n"
     "  --backup FILE       copy the SQLite board to FILE, safely while it serves, and stop\n"
     "  --hide ID --reason TEXT  keep the throws of the replay ID off the lists, the reason kept, and stop\n"
@@ -91,6 +94,12 @@ bool readOption(CommandLine& line, BoardCommand& c, bool& queueGiven) {
         const std::optional<std::string> v = line.value();
         if (v && !isOrigin(*v)) line.refuse("--allow-origin takes an origin: http(s)://host[:port], nothing after it");
         else if (v) config.allowOrigins.push_back(*v);
+    } else if (name == "--room-peer-address") {
+        const std::optional<std::string> v = line.value();
+        std::string host, port;
+        if (v && !roomPeerAddressParts(*v, host, port))
+            line.refuse("--room-peer-address takes ws://HOST:PORT, where the other board processes reach this one");
+        else if (v) config.roomPeerAddress = *v;
     } else if (name == "--port") {
         if (const auto n = wholeNumber(line, 0, 65535)) config.port = static_cast<int>(*n);
     } else if (name == "--threads") {
@@ -141,6 +150,8 @@ BoardCommand parseBoardCommand(const std::vector<std::string>& arguments, const 
         line.refuse("--hide needs --reason TEXT: why the throws are kept off the lists");
     } else if (!c.reason.empty() && c.hide.empty()) {
         line.refuse("--reason goes with --hide");
+    } else if (!c.config.roomPeerAddress.empty() && c.database.empty()) {
+        line.refuse("--room-peer-address goes with --database: a board on SQLite shares its rooms with nobody");
     }
     c.refusal = line.refusal();
     if (!queueGiven) c.config.queueLength = 2 * c.config.workers;

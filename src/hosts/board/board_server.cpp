@@ -2,6 +2,8 @@
 // need the database, so that neither waits for the other nor holds a connection's thread.
 #include "hosts/board/board_server.h"
 
+#include <openssl/rand.h>
+
 #include <boost/asio/ip/address.hpp>
 
 #include <algorithm>
@@ -103,7 +105,10 @@ struct BoardServer::Impl {
           server(serverConfig(c)),
           limit(c.submitsPerMinute, c.submitBurst),
           reads(2, 256),
-          pool(c.workers, c.queueLength) {}
+          pool(c.workers, c.queueLength),
+          roomWrites(1, 4096) {
+        routing->trustedProxy = c.trustedProxy;
+    }
 
     std::string client(const HttpRequest& req) const {
         return clientAddress(req.peer, req.header("X-Forwarded-For"), config.trustedProxy);
@@ -122,6 +127,8 @@ struct BoardServer::Impl {
     void replay(const HttpRequest& req, HttpReply reply);
     void routes();
     void keepRenewing();
+    void shareRooms();
+    void keepRooms();
     // The route's handler, its answer given the CORS headers of an origin the board allows.
     HttpHandler api(void (Impl::*handler)(const HttpRequest&, HttpReply));
     bool allowed(std::string_view origin) const {
@@ -134,12 +141,17 @@ struct BoardServer::Impl {
     BoardMetrics metrics;
     std::unique_ptr<PageFiles> page;
     RoomHub rooms;  // before the server: the rooms' connections end with it and leave their rooms here
+    // How the rooms' connections find their devices' addresses and, on a database other processes share
+    // (sharedRooms), the rooms of those processes.
+    std::shared_ptr<RoomRouting> routing = std::make_shared<RoomRouting>();
+    bool sharedRooms = false;
     HttpServer server;
     BoardAnswers answers;
     RateLimit limit;
     // Declared after the server: they end first, so that every answer they give finds the server still there.
     WorkPool reads;
     WorkPool pool;
+    WorkPool roomWrites;  // the shared rooms' table written in order, one statement after another
     std::mutex renewMutex;
     std::condition_variable renewWake;
     bool renewStop = false;
@@ -147,9 +159,111 @@ struct BoardServer::Impl {
     std::thread renewer;
 };
 
+namespace {
+
+long long secondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// How often a process says which rooms it holds, and how long a room nobody said so of stays findable.
+constexpr long long kRoomsSaidEvery = 30;
+constexpr long long kRoomsUnseenFor = 300;
+
+std::string hexRandom(std::size_t n) {
+    std::string bytes(n, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(n)) != 1)
+        throw std::runtime_error("no secure random bytes");
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) out += {kDigits[c >> 4], kDigits[c & 15]};
+    return out;
+}
+
+}  // namespace
+
+// The rooms shared with the processes on the same database: each room this process opens is written to
+// the table of open rooms (its creator welcomed once it is there), each it closes taken out, and a room
+// asked for that is not here looked up there. The secret that proves one process to another is the
+// database's, made by the first process that needed it.
+void BoardServer::Impl::shareRooms() {
+    sharedRooms = true;
+    RoomRouting* r = routing.get();
+    r->key = store.secret("room-peers", hexRandom(32));
+    r->lookUp = [this](std::string name, std::function<void(std::optional<OpenRoom>, bool)> done) {
+        // Only a name of a room's form is worth asking the database about.
+        if ((name.size() != 8 && name.size() != 32) ||
+            name.find_first_not_of("0123456789abcdefABCDEFGHJKMNPQRSTUVWXYZ") != std::string::npos)
+            return done(std::nullopt, false);
+        const bool queued = reads.trySubmit([this, name, done] {
+            std::optional<OpenRoom> room;
+            try {
+                room = store.findRoom(name);
+            } catch (const std::exception& e) {
+                log.error(std::string("the store failed: ") + e.what());
+                return done(std::nullopt, true);
+            }
+            done(room, false);
+        });
+        if (!queued) done(std::nullopt, true);
+    };
+    r->forget = [this](const OpenRoom& room) {
+        roomWrites.trySubmit([this, room] {
+            try {
+                store.forgetRoom(room.id, room.owner);
+            } catch (const std::exception& e) {
+                log.error(std::string("the store failed: ") + e.what());
+            }
+        });
+    };
+    RoomSharing sharing;
+    sharing.opened = [this](const std::string& id, const std::string& code, std::function<void(bool)> done) {
+        const bool queued = roomWrites.trySubmit([this, id, code, done] {
+            try {
+                store.openRoom(id, code, routing->self, secondsNow());
+            } catch (const std::exception& e) {
+                log.error(std::string("the store failed: ") + e.what());
+                return done(false);
+            }
+            done(true);
+        });
+        if (!queued) done(false);
+    };
+    sharing.closed = [this](const std::string& id) {
+        roomWrites.trySubmit([this, id] {
+            try {
+                store.forgetRoom(id, routing->self);
+            } catch (const std::exception& e) {
+                log.error(std::string("the store failed: ") + e.what());
+            }
+        });
+    };
+    rooms.share(std::move(sharing));
+}
+
+// Says which rooms this process holds (a room taken out by another process while this one could not say
+// so comes back), and forgets the rooms of processes that stopped without a word. With renewMutex held,
+// under which bind() sets the process's address.
+void BoardServer::Impl::keepRooms() {
+    if (!sharedRooms || routing->self.empty()) return;
+    roomWrites.trySubmit([this, self = routing->self, held = rooms.roomNames()] {
+        const long long now = secondsNow();
+        try {
+            store.keepRooms(self, held, now, now - kRoomsUnseenFor);
+        } catch (const std::exception&) {
+            // The renewer tells the database's outage.
+        }
+    });
+}
+
 void BoardServer::Impl::keepRenewing() {
     std::unique_lock lock(renewMutex);
+    auto roomsSaid = std::chrono::steady_clock::now();
     while (!renewWake.wait_for(lock, config.renewEvery, [this] { return renewStop; })) {
+        if (std::chrono::steady_clock::now() - roomsSaid > std::chrono::seconds(kRoomsSaidEvery)) {
+            roomsSaid = std::chrono::steady_clock::now();
+            keepRooms();
+        }
         lock.unlock();
         rooms.sweep();
         try {
@@ -315,7 +429,7 @@ void BoardServer::Impl::routes() {
     server.route("OPTIONS", "/api/replays", "preflight", preflight);
     // The online rooms, on the board's own port.
     onWebSocket(server, "/api/room", [this](boost::beast::tcp_stream stream, WebSocketRequest request) {
-        serveRoomConnection(rooms, std::move(stream), std::move(request));
+        serveRoomConnection(rooms, std::move(stream), std::move(request), routing);
     });
     server.route("OPTIONS", "/api/records", "preflight", preflight);
     server.route("GET", "/healthz", "healthz", [this](const HttpRequest& r, HttpReply reply) { healthz(r, reply); });
@@ -345,6 +459,7 @@ void BoardServer::Impl::routes() {
 BoardServer::BoardServer(Store& store, const BoardConfig& config) : impl_(std::make_unique<Impl>(store, config)) {
     if (!config.page.empty()) impl_->page = std::make_unique<PageFiles>(config.page);
     impl_->answers.renew(store, true);
+    if (store.shared()) impl_->shareRooms();
     impl_->routes();
     impl_->renewer = std::thread([this] { impl_->keepRenewing(); });
 }
@@ -356,9 +471,39 @@ BoardServer::~BoardServer() {
     }
     impl_->renewWake.notify_all();
     impl_->renewer.join();
+    // This process's rooms end with it: the others need not try them (after every write queued before).
+    if (impl_->sharedRooms && !impl_->routing->self.empty()) {
+        impl_->roomWrites.trySubmit([impl = impl_.get()] {
+            try {
+                impl->store.forgetRoomsOf(impl->routing->self);
+            } catch (const std::exception&) {
+            }
+        });
+    }
 }
 
-int BoardServer::bind(std::string& why) { return impl_->server.bind(why); }
+int BoardServer::bind(std::string& why) {
+    const int port = impl_->server.bind(why);
+    if (port < 0 || !impl_->sharedRooms) return port;
+    const std::string& host = impl_->config.host;
+    std::string self = impl_->config.roomPeerAddress;
+    if (self.empty())
+        self = "ws://" + (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" + std::to_string(port);
+    {
+        std::lock_guard lock(impl_->renewMutex);
+        impl_->routing->self = self;
+    }
+    // The rooms a process at this address held before it started again ended with it.
+    try {
+        impl_->store.forgetRoomsOf(self);
+    } catch (const std::exception& e) {
+        why = std::string("the database does not answer: ") + e.what();
+        return -1;
+    }
+    return port;
+}
+
+std::string BoardServer::roomPeerAddress() const { return impl_->sharedRooms ? impl_->routing->self : ""; }
 
 void BoardServer::run() { impl_->server.run(); }
 void BoardServer::stop() { impl_->server.stop(); }

@@ -39,6 +39,9 @@ struct BoardConfig {
     std::vector<std::string> allowOrigins;
     // The address of a proxy in front: from it, the client is the last address of X-Forwarded-For.
     std::string trustedProxy;
+    // On a database other board processes share (PostgreSQL), where they reach this process's rooms:
+    // ws://HOST:PORT. Empty: the address and port it listens on.
+    std::string roomPeerAddress;
     bool accessLog = true;         // a line for each request
     std::FILE* log = nullptr;      // where the lines go: standard error when null
     double submitsPerMinute = 12;  // for each address, after a first burst
@@ -61,6 +64,8 @@ public:
 
     // Binds the address; the port it listens on, or -1 (why says why) when it cannot.
     int bind(std::string& why);
+    // Where the board processes sharing its database reach its rooms; empty when it shares none.
+    std::string roomPeerAddress() const;
     // Answers requests until stop() (from another thread or a signal's watcher).
     void run();
     void stop();

@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("vartemaani-board: listening on http://%s:%d/\n", options.config.host.c_str(), port);
+        if (const std::string rooms = server.roomPeerAddress(); !rooms.empty())
+            std::printf("vartemaani-board: the other boards on the database reach its rooms at %s\n", rooms.c_str());
         std::fflush(stdout);
         std::thread watcher([&] {
             int signalNumber = 0;

@@ -19,6 +19,7 @@ public:
     const char* binaryType() const override { return "BYTEA"; }
     // Processes started together take the migrations in turn.
     const char* migrationLock() const override { return "SELECT pg_advisory_xact_lock(7399)"; }
+    bool sharedByProcesses() const override { return true; }
 
     struct Connection;  // one connection to the database
 

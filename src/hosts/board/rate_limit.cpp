@@ -21,6 +21,13 @@ bool RateLimit::take(const std::string& address, Clock::time_point now) {
     return true;
 }
 
+bool RateLimit::holds(const std::string& address, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    const auto it = buckets_.find(address);
+    if (it == buckets_.end()) return burst_ >= 1;
+    return std::min(burst_, it->second.tokens + secondsBetween(it->second.at, now) * perSecond_) >= 1;
+}
+
 // A full bucket holds nothing worth keeping: the address starts full again when it comes back.
 void RateLimit::forgetFullBuckets(Clock::time_point now) {
     std::erase_if(buckets_, [&](const auto& entry) {

@@ -15,6 +15,8 @@ public:
 
     // Takes one submission from the address's bucket; false when it is empty.
     bool take(const std::string& address, Clock::time_point now = Clock::now());
+    // Whether the address's bucket holds one now, taking nothing.
+    bool holds(const std::string& address, Clock::time_point now = Clock::now());
 
 private:
     struct Bucket {

@@ -104,18 +104,16 @@ struct RoomHub::Room {
 struct RoomHub::Member {
     std::string room;  // empty until the device joined one
     int seat = -1;     // -1: a watcher
-    double tokens = 0;
-    Clock::time_point at;
-
-    // One message of the device's allowance: false when it sends faster than the room's rate allows.
-    bool takeMessage(const RoomLimits& limits, Clock::time_point now) {
-        tokens = std::min(limits.messageBurst, tokens + secondsBetween(at, now) * limits.messagesPerSecond);
-        at = now;
-        if (tokens < 1) return false;
-        tokens -= 1;
-        return true;
-    }
+    RoomAllowance allowance;
 };
+
+bool RoomAllowance::take(const RoomLimits& limits, std::chrono::steady_clock::time_point now) {
+    tokens = std::min(limits.messageBurst, tokens + secondsBetween(at, now) * limits.messagesPerSecond);
+    at = now;
+    if (tokens < 1) return false;
+    tokens -= 1;
+    return true;
+}
 
 RoomHub::RoomHub(RoomLimits limits, std::function<std::string(std::size_t)> randomBytes)
     : limits_(limits),
@@ -141,15 +139,86 @@ RoomHub::Room* RoomHub::find(std::string_view name) {
     return it == rooms_.end() ? nullptr : it->second.get();
 }
 
-void RoomHub::text(RoomPeer& peer, std::string_view message, Clock::time_point now) {
+std::vector<std::pair<std::string, std::string>> RoomHub::roomNames() const {
     std::lock_guard lock(mutex_);
-    auto [it, added] = members_.try_emplace(&peer, Member{"", -1, limits_.messageBurst, now});
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const auto& [id, room] : rooms_) names.emplace_back(id, room->code);
+    return names;
+}
+
+void RoomHub::share(RoomSharing sharing) {
+    std::lock_guard lock(mutex_);
+    sharing_ = std::move(sharing);
+}
+
+RoomHeard RoomHub::text(RoomPeer& peer, std::string_view message, Clock::time_point now) {
+    std::vector<std::function<void()>> later;
+    RoomHeard heard;
+    {
+        std::lock_guard lock(mutex_);
+        heard = heardText(peer, message, now);
+        later.swap(later_);
+    }
+    for (auto& f : later) f();
+    return heard;
+}
+
+RoomHeard RoomHub::heardText(RoomPeer& peer, std::string_view message, Clock::time_point now) {
+    auto [it, added] = members_.try_emplace(&peer, Member{"", -1, RoomAllowance::full(limits_, now)});
     Member& m = it->second;
-    if (!m.takeMessage(limits_, now)) return refuse(peer, "too-fast", now);
-    if (message.size() > limits_.textMessage) return refuse(peer, "too-long", now);
-    const std::vector<std::string_view> w = roomMessageWords(message);
-    if (m.room.empty()) return join(peer, w, now);
-    inRoom(peer, m, w, now);
+    if (!m.allowance.take(limits_, now)) {
+        refuse(peer, "too-fast", now);
+    } else if (message.size() > limits_.textMessage) {
+        refuse(peer, "too-long", now);
+    } else if (const std::vector<std::string_view> w = roomMessageWords(message); !m.room.empty()) {
+        inRoom(peer, m, w, now);
+    } else if (elsewhere(peer, w, now)) {
+        return RoomHeard::Elsewhere;
+    } else {
+        join(peer, w, now);
+    }
+    return RoomHeard::Done;
+}
+
+// A seat, a seat again or watching, in a room this process does not hold, while other processes may:
+// the connection leaves the hub. An address out of tries is refused here, before anyone is asked.
+bool RoomHub::elsewhere(RoomPeer& peer, const std::vector<std::string_view>& w, Clock::time_point now) {
+    if (!sharing_.opened) return false;
+    const bool asks = ((w[0] == "seat" || w[0] == "watch") && w.size() == 2) || (w[0] == "back" && w.size() == 4);
+    if (!asks || find(w[1]) || !lookups_.holds(peer.address(), now)) return false;
+    members_.erase(&peer);
+    return true;
+}
+
+void RoomHub::missed(RoomPeer& peer, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    if (!lookups_.take(peer.address(), now)) return refuse(peer, "too-many-tries", now);
+    refuse(peer, "no-room", now);
+}
+
+void RoomHub::opened(const std::string& id, bool findable) {
+    std::lock_guard lock(mutex_);
+    const auto it = rooms_.find(id);
+    if (it == rooms_.end()) return;  // closed meanwhile
+    Room& r = *it->second;
+    if (!findable) {
+        close(r, "try-again");
+        codes_.erase(r.code);
+        rooms_.erase(it);
+        return;
+    }
+    if (RoomPeer* creator = r.seats[0].peer; creator && r.seats[0].state == SeatState::Here) welcome(r, *creator, 0);
+}
+
+// Every device of the room refused: the room is closing.
+void RoomHub::close(Room& r, const std::string& why) {
+    std::vector<RoomPeer*> peers = r.watchers;
+    for (auto& s : r.seats)
+        if (s.peer) peers.push_back(s.peer);
+    for (RoomPeer* p : peers) {
+        members_.erase(p);
+        p->refuse(why);
+    }
 }
 
 void RoomHub::join(RoomPeer& peer, const std::vector<std::string_view>& w, Clock::time_point now) {
@@ -176,7 +245,12 @@ void RoomHub::join(RoomPeer& peer, const std::vector<std::string_view>& w, Clock
         m.room = r.id;
         m.seat = 0;
         r.seats[0] = {SeatState::Here, fresh(kSecretBytes), &peer};
-        welcome(r, peer, 0);
+        // Shared with other processes, the creator is welcomed once they can find the room by its link.
+        if (sharing_.opened)
+            later_.push_back([this, id = r.id, code = r.code] {
+                sharing_.opened(id, code, [this, id](bool findable) { opened(id, findable); });
+            });
+        else welcome(r, peer, 0);
         return;
     }
     const bool seat = w[0] == "seat" && w.size() == 2, watch = w[0] == "watch" && w.size() == 2,
@@ -278,7 +352,7 @@ void RoomHub::binary(RoomPeer& peer, std::string_view message, Clock::time_point
     const auto it = members_.find(&peer);
     if (it == members_.end() || it->second.room.empty()) return refuse(peer, "no-room", now);
     Member& m = it->second;
-    if (!m.takeMessage(limits_, now)) return refuse(peer, "too-fast", now);
+    if (!m.allowance.take(limits_, now)) return refuse(peer, "too-fast", now);
     if (message.size() > limits_.binaryMessage) return refuse(peer, "too-long", now);
     Room& r = *rooms_.at(m.room);
     // Only the device whose turn it is adds to the stream: a watcher, a stranger or a seat out of its turn
@@ -370,7 +444,17 @@ void RoomHub::refuse(RoomPeer& peer, const std::string& why, Clock::time_point n
 }
 
 void RoomHub::sweep(Clock::time_point now) {
-    std::lock_guard lock(mutex_);
+    std::vector<std::string> gone;
+    {
+        std::lock_guard lock(mutex_);
+        gone = sweepRooms(now);
+    }
+    if (sharing_.closed)
+        for (const std::string& id : gone) sharing_.closed(id);
+}
+
+std::vector<std::string> RoomHub::sweepRooms(Clock::time_point now) {
+    std::vector<std::string> closed;
     for (auto it = rooms_.begin(); it != rooms_.end();) {
         Room& r = *it->second;
         const bool idle = now - r.lastHeard > limits_.idle;
@@ -379,14 +463,10 @@ void RoomHub::sweep(Clock::time_point now) {
             ++it;
             continue;
         }
-        std::vector<RoomPeer*> peers = r.watchers;
-        for (auto& s : r.seats)
-            if (s.peer) peers.push_back(s.peer);
-        for (RoomPeer* p : peers) {
-            members_.erase(p);
-            p->refuse("closed-idle");
-        }
+        close(r, "closed-idle");
+        closed.push_back(r.id);
         codes_.erase(r.code);
         it = rooms_.erase(it);
     }
+    return closed;
 }

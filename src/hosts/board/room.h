@@ -50,6 +50,17 @@ struct RoomLimits {
 
 inline constexpr int kRoomSeats = 4;
 
+// One connection's allowance of messages: a burst, then a steady rate.
+struct RoomAllowance {
+    double tokens = 0;
+    std::chrono::steady_clock::time_point at;
+    static RoomAllowance full(const RoomLimits& limits, std::chrono::steady_clock::time_point now) {
+        return {limits.messageBurst, now};
+    }
+    // One message of it: false when the connection sends faster than the rooms' rate allows.
+    bool take(const RoomLimits& limits, std::chrono::steady_clock::time_point now);
+};
+
 // One connection as the hub sees it. The hub calls these with its lock held: they only queue.
 class RoomPeer {
 public:
@@ -62,6 +73,24 @@ public:
     virtual std::string address() const = 0;
 };
 
+// What the hub made of a device's text message.
+enum class RoomHeard {
+    Done,  // answered (or refused) here
+    // It asks for a room this process does not hold, and the hub shares its rooms with other processes:
+    // the connection is no longer the hub's. Its side looks the room up among the others' and passes the
+    // connection on to the process that holds it, or tells the hub it missed (RoomHub::missed).
+    Elsewhere,
+};
+
+// How the hub tells the board processes it shares rooms with which rooms it opens and closes. Called
+// after the hub's lock is let go, on the thread of the message or the sweep.
+struct RoomSharing {
+    // The room is open here: done(true) once the other processes can find it (the creator is welcomed
+    // then), done(false) when they cannot (the room is closed and its creator refused `try-again`).
+    std::function<void(const std::string& id, const std::string& code, std::function<void(bool)> done)> opened;
+    std::function<void(const std::string& id)> closed;
+};
+
 class RoomHub {
 public:
     using Clock = std::chrono::steady_clock;
@@ -71,7 +100,7 @@ public:
     RoomHub(const RoomHub&) = delete;
     RoomHub& operator=(const RoomHub&) = delete;
 
-    void text(RoomPeer& peer, std::string_view message, Clock::time_point now = Clock::now());
+    RoomHeard text(RoomPeer& peer, std::string_view message, Clock::time_point now = Clock::now());
     void binary(RoomPeer& peer, std::string_view message, Clock::time_point now = Clock::now());
     // The connection is gone (closed, cut, timed out).
     void closed(RoomPeer& peer, Clock::time_point now = Clock::now());
@@ -79,6 +108,14 @@ public:
     void sweep(Clock::time_point now = Clock::now());
 
     std::size_t rooms() const;
+    // The id and code of each room open here.
+    std::vector<std::pair<std::string, std::string>> roomNames() const;
+
+    // The rooms are shared with other board processes (set before any connection comes).
+    void share(RoomSharing sharing);
+    // A connection the hub gave up as Elsewhere asked for a room no process holds: counted by its
+    // address as a name that fits no room, and refused.
+    void missed(RoomPeer& peer, Clock::time_point now = Clock::now());
     const RoomLimits& limits() const { return limits_; }
 
 private:
@@ -88,6 +125,11 @@ private:
     void join(RoomPeer& peer, const std::vector<std::string_view>& words, Clock::time_point now);
     void inRoom(RoomPeer& peer, Member& member, const std::vector<std::string_view>& words, Clock::time_point now);
     Room* find(std::string_view name);
+    RoomHeard heardText(RoomPeer& peer, std::string_view message, Clock::time_point now);
+    std::vector<std::string> sweepRooms(Clock::time_point now);
+    bool elsewhere(RoomPeer& peer, const std::vector<std::string_view>& words, Clock::time_point now);
+    void opened(const std::string& id, bool findable);
+    void close(Room& room, const std::string& why);
     void leave(RoomPeer& peer, Clock::time_point now);
     void refuse(RoomPeer& peer, const std::string& why, Clock::time_point now);
     void giveTurn(Room& room, int seat);
@@ -103,6 +145,8 @@ private:
     std::map<std::string, std::string, std::less<>> codes_;            // short code to id
     std::map<RoomPeer*, Member> members_;
     RateLimit lookups_;
+    RoomSharing sharing_;
+    std::vector<std::function<void()>> later_;  // the sharing's calls, made once the lock is let go
 };
 
 // The seat states as the `seats` message names them.

@@ -1,6 +1,7 @@
 // The board's schema, migrations and statements, and the store's work over either engine.
 #include "hosts/board/store.h"
 
+#include <algorithm>
 #include <regex>
 #include <stdexcept>
 
@@ -83,6 +84,19 @@ const char* const kFitThrow =
 const char* const kHideThrow = "UPDATE throws SET hidden = $3 WHERE replay_id = $1 AND seq = $2";
 const char* const kReplayCount = "SELECT COUNT(*) FROM replays";
 const char* const kThrowCount = "SELECT COUNT(*) FROM throws";
+// The rooms open in the board processes that share the database: which process holds each (its address
+// for the other processes), and when its owner last said it still holds it (seconds since 1970).
+const char* const kOpenRoom = "INSERT INTO open_rooms (id, code, owner, opened, seen) VALUES ($1, $2, $3, $4, $4)";
+const char* const kOpenRoomAgain =
+    "INSERT INTO open_rooms (id, code, owner, opened, seen) VALUES ($1, $2, $3, $4, $4) ON CONFLICT DO NOTHING";
+const char* const kFindRoom = "SELECT id, owner FROM open_rooms WHERE id = $1 OR code = $1";
+const char* const kForgetRoom = "DELETE FROM open_rooms WHERE id = $1 AND owner = $2";
+const char* const kRoomsOf = "SELECT id FROM open_rooms WHERE owner = $1";
+const char* const kRoomsSeen = "UPDATE open_rooms SET seen = $2 WHERE owner = $1";
+const char* const kForgetRoomsOf = "DELETE FROM open_rooms WHERE owner = $1";
+const char* const kForgetUnseenRooms = "DELETE FROM open_rooms WHERE seen < $1";
+const char* const kKeepSecret = "INSERT INTO board_secrets (name, value) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING";
+const char* const kSecret = "SELECT value FROM board_secrets WHERE name = $1";
 
 long long number(const std::string& text) { return std::stoll(text); }
 
@@ -137,6 +151,11 @@ const std::vector<std::string>& boardMigrations() {
         // Each canonical name and the name as its first holder wrote it, which its line shows.
         "CREATE TABLE names (canonical TEXT PRIMARY KEY, name TEXT NOT NULL, received TEXT NOT NULL)",
         "CREATE INDEX throws_by_canonical ON throws (canonical, distance_cm DESC, received, replay_id, seq)",
+        // The online rooms of the board processes that share one database, and the secrets they share.
+        "CREATE TABLE open_rooms (id TEXT PRIMARY KEY, code TEXT NOT NULL UNIQUE, owner TEXT NOT NULL, "
+        "opened BIGINT NOT NULL, seen BIGINT NOT NULL)",
+        "CREATE INDEX open_rooms_by_owner ON open_rooms (owner)",
+        "CREATE TABLE board_secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
     };
     return migrations;
 }
@@ -321,6 +340,53 @@ std::optional<std::string> Store::replay(const std::string& id) {
 long long Store::count(const std::string& sql) { return std::stoll(database_->begin()->rows(sql, {}).at(0).at(0)); }
 long long Store::replayCount() { return count(kReplayCount); }
 long long Store::throwCount() { return count(kThrowCount); }
+
+bool Store::shared() const { return database_->sharedByProcesses(); }
+
+void Store::openRoom(const std::string& id, const std::string& code, const std::string& owner, long long now) {
+    auto t = database_->begin();
+    t->run(kOpenRoom, {id, code, owner, now});
+    t->commit();
+}
+
+std::optional<OpenRoom> Store::findRoom(const std::string& name) {
+    const std::vector<SqlRow> found = database_->begin()->rows(kFindRoom, {name});
+    if (found.empty()) return std::nullopt;
+    return OpenRoom{found[0].at(0), found[0].at(1)};
+}
+
+void Store::forgetRoom(const std::string& id, const std::string& owner) {
+    auto t = database_->begin();
+    t->run(kForgetRoom, {id, owner});
+    t->commit();
+}
+
+void Store::keepRooms(const std::string& owner, const std::vector<std::pair<std::string, std::string>>& held,
+                      long long now, long long unseenBefore) {
+    auto t = database_->begin();
+    for (const SqlRow& r : t->rows(kRoomsOf, {owner}))
+        if (std::none_of(held.begin(), held.end(), [&](const auto& h) { return h.first == r.at(0); }))
+            t->run(kForgetRoom, {r.at(0), owner});
+    // A room forgotten by the others while this process could not say it holds it is theirs to find again.
+    for (const auto& [id, code] : held) t->run(kOpenRoomAgain, {id, code, owner, now});
+    t->run(kRoomsSeen, {owner, now});
+    t->run(kForgetUnseenRooms, {unseenBefore});
+    t->commit();
+}
+
+void Store::forgetRoomsOf(const std::string& owner) {
+    auto t = database_->begin();
+    t->run(kForgetRoomsOf, {owner});
+    t->commit();
+}
+
+std::string Store::secret(const std::string& name, const std::string& fresh) {
+    auto t = database_->begin();
+    t->run(kKeepSecret, {name, fresh});
+    const std::string kept = t->rows(kSecret, {name}).at(0).at(0);
+    t->commit();
+    return kept;
+}
 
 std::unique_ptr<Store> openStore(const std::string& folder, const std::string& connection) {
     if (!connection.empty()) return std::make_unique<Store>(std::make_unique<PgDatabase>(connection));

@@ -71,11 +71,19 @@ public:
     // A consistent copy of the whole database in file, made while others may write; throws when the
     // engine has none of its own (PostgreSQL's is pg_dump).
     virtual void backupTo(const std::string& file);
+    // Whether other board processes may use the same database at the same time (PostgreSQL's may).
+    virtual bool sharedByProcesses() const { return false; }
 };
 
 // The migrations, in order; "{binary}" stands for the engine's type of a byte string. Each is applied
 // once, in a transaction of its own, and numbered by its place in the list from 1.
 const std::vector<std::string>& boardMigrations();
+
+// An online room open in one of the board processes that share the database.
+struct OpenRoom {
+    std::string id;     // the room's 32 hex digits
+    std::string owner;  // the address of its process's rooms for the other processes (ws://HOST:PORT)
+};
 
 class Store {
 public:
@@ -116,6 +124,26 @@ public:
     void backup(const std::string& file) { database_->backupTo(file); }
     long long replayCount();
     long long throwCount();
+
+    // The online rooms of board processes sharing the database (none on SQLite, where one process serves).
+    bool shared() const;
+    // The room is open in the process at owner; now in seconds since 1970. Throws when its id or code is
+    // another's already.
+    void openRoom(const std::string& id, const std::string& code, const std::string& owner, long long now);
+    // The room of that id or code, wherever it is open.
+    std::optional<OpenRoom> findRoom(const std::string& name);
+    // The room is no longer open at owner (closed, or its owner does not answer).
+    void forgetRoom(const std::string& id, const std::string& owner);
+    // The owner holds the rooms held (each its id and code) and no others, as of now; the rooms that nobody
+    // has said they hold since unseenBefore (their owner stopped without a word) are forgotten, whoever
+    // owned them.
+    void keepRooms(const std::string& owner, const std::vector<std::pair<std::string, std::string>>& held,
+                   long long now, long long unseenBefore);
+    // Every room of the owner forgotten: the process at that address starts, or stops.
+    void forgetRoomsOf(const std::string& owner);
+    // The secret of that name the processes share: the one kept in the database, or fresh, kept there now
+    // when the database has none yet.
+    std::string secret(const std::string& name, const std::string& fresh);
 
 private:
     void migrate();

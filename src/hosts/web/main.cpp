@@ -1,5 +1,6 @@
 // The game in a browser page: the web host, the game on it with the record file in the browser's storage
-// (recorded as the last game's replay), or a replay the page was given; and the end shown on the page.
+// (recorded as the last game's replay), a replay the page was given, or an online room's game; and the end
+// shown on the page.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "flow/flow.h"
+#include "hosts/web/page_room.h"
 #include "hosts/web/replay_view.h"
 #include "hosts/web/web_events.h"
 #include "hosts/web/web_host.h"
@@ -60,6 +62,7 @@ int main() {
     const Language language = askedLanguage();
     host.setLanguage(language);
     if (pageHasReplayToWatch()) return watchReplayInPage(host);
+    if (pageAsksForRoom()) return playRoomInPage(host);
     // The game recorded as it goes: its replay is kept as the last game's, and so is the replay so far
     // each time the game is back at the main menu after a competition (the page offers to send it).
     Replay replay;

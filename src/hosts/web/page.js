@@ -109,6 +109,8 @@ const vmPage = (() => {
 
   // --- Sleeping, keys and the hidden tab ---
 
+  let neverPauses = false;  // a game of an online room: the other devices would wait for a paused one
+
   function wake() {
     if (!sleeper) return;
     clearTimeout(sleeper.timer);
@@ -118,13 +120,14 @@ const vmPage = (() => {
   }
 
   function armTimer() {
-    if (sleeper && !document.hidden && sleeper.milliseconds >= 0)
+    if (sleeper && (neverPauses || !document.hidden) && sleeper.milliseconds >= 0)
       sleeper.timer = setTimeout(wake, sleeper.milliseconds);
   }
 
-  function sleep(milliseconds, wakeOnKey) {
+  // wakeOnKey: a key ends the sleep; wakeOnRoom: a message from the online room does.
+  function sleep(milliseconds, wakeOnKey, wakeOnRoom = false) {
     return new Promise((resolve) => {
-      sleeper = { resolve, wakeOnKey, milliseconds, timer: undefined };
+      sleeper = { resolve, wakeOnKey, wakeOnRoom, milliseconds, timer: undefined };
       armTimer();
     });
   }
@@ -133,9 +136,15 @@ const vmPage = (() => {
     if (sleeper && sleeper.wakeOnKey) wake();
   }
 
+  function roomArrived() {
+    if (sleeper && sleeper.wakeOnRoom) wake();
+  }
+
   // A hidden tab is a stopped PC: no timer runs, and the time it stays hidden never reaches the game's
-  // clock. Shown again, the game looks at its clock and goes on where it was.
+  // clock. Shown again, the game looks at its clock and goes on where it was. A game of an online room
+  // never stops so.
   document.addEventListener("visibilitychange", () => {
+    if (neverPauses) return;
     if (document.hidden) {
       hiddenSince = performance.now();
       if (sleeper) clearTimeout(sleeper.timer);
@@ -149,6 +158,15 @@ const vmPage = (() => {
   function pausedSeconds() {
     const hidden = hiddenSince === null ? 0 : performance.now() - hiddenSince;
     return (pausedMs + hidden) / 1000;
+  }
+
+  // From here on the clock runs and the sleeps end whether the tab is shown or not; the time it stood
+  // still before stays as it was.
+  function neverPause() {
+    if (hiddenSince !== null) pausedMs += performance.now() - hiddenSince;
+    hiddenSince = null;
+    neverPauses = true;
+    if (sleeper && sleeper.timer === undefined) armTimer();
   }
 
   // --- Full screen and focus ---
@@ -438,5 +456,6 @@ const vmPage = (() => {
   keepFilesForOffline();
 
   return { events, logEvent, onEvent, showArea, placePicture, showText, pictureAddress, sleep, keyArrived,
-           pausedSeconds, toggleFullScreen, focusGame, storeRecord, gameStopped, gameEnded, language };
+           roomArrived, wakeGame: wake, pausedSeconds, neverPause, toggleFullScreen, focusGame, storeRecord,
+           gameStopped, gameEnded, showNotice, language };
 })();

@@ -33,6 +33,12 @@ EM_JS(void, pageShowText, (const char* text), { vmPage.showText(UTF8ToString(tex
 EM_ASYNC_JS(void, pageSleep, (double milliseconds, int wakeOnKey),
             { await vmPage.sleep(milliseconds, wakeOnKey != 0); });
 
+// Sleeps until the time is up (milliseconds) or a message from the room arrives.
+EM_ASYNC_JS(void, pageSleepForRoom, (double milliseconds), { await vmPage.sleep(milliseconds, false, true); });
+
+// The game never pauses from here on: a hidden tab keeps its clock and its timers.
+EM_JS(void, pageNeverPause, (), { vmPage.neverPause(); });
+
 // A keystroke was queued: a sleep that waits for keys ends.
 EM_JS(void, pageKeyArrived, (), { vmPage.keyArrived(); });
 
@@ -183,6 +189,13 @@ void WebHost::idle(double clockDeadline) {
 }
 
 void WebHost::shutdown() { present(); }
+
+void WebHost::neverPause() { pageNeverPause(); }
+
+void WebHost::waitForRoom(double milliseconds) {
+    present();
+    pageSleepForRoom(milliseconds);
+}
 
 void WebHost::present() {
     if (!display_) return;

@@ -48,6 +48,13 @@ public:
     void padButton(int index);
     const std::string& setKeys(const std::string& lines);
 
+    // A game of an online room: the clock runs on and the waits end while the tab is hidden, as the other
+    // devices would wait for this one.
+    void neverPause();
+    // While the room's next call is awaited: the picture shown, then a sleep of up to `milliseconds` that
+    // ends when a message from the room arrives.
+    void waitForRoom(double milliseconds);
+
     // Sizes the canvas for the picture's area of the page, which has just changed (a resized tab, full
     // screen), or for a picture of another size.
     void placePicture();

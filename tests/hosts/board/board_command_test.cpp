@@ -14,7 +14,8 @@ std::string described(const BoardCommand& c) {
     return "data=" + c.data + " database=" + c.database + " host=" + k.host + " port=" + std::to_string(k.port) +
            " workers=" + std::to_string(k.workers) + " queue=" + std::to_string(k.queueLength) +
            " body=" + std::to_string(k.maxBody) + " rate=" + std::to_string(static_cast<int>(k.submitsPerMinute)) +
-           "/" + std::to_string(static_cast<int>(k.submitBurst));
+           "/" + std::to_string(static_cast<int>(k.submitBurst)) +
+           (k.roomPeerAddress.empty() ? "" : " rooms=" + k.roomPeerAddress);
 }
 
 TEST(BoardCommand, EachCommandLineGivesItsSettingsOrItsRefusal) {
@@ -48,12 +49,33 @@ TEST(BoardCommand, EachCommandLineGivesItsSettingsOrItsRefusal) {
          nullptr,
          "refused: --max-body takes a whole number from 1024 to 67108864"},
         {{"--help=yes"}, nullptr, "refused: --help takes no value"},
+        {{"--database", "dbname=x", "--room-peer-address", "ws://10.0.0.5:8091"},
+         nullptr,
+         "data= database=dbname=x host=127.0.0.1 port=8090 workers=3 queue=6 body=2097152 rate=12/6 "
+         "rooms=ws://10.0.0.5:8091"},
+        {{"--database", "dbname=x", "--room-peer-address=ws://[fd00::5]:8091"},
+         nullptr,
+         "data= database=dbname=x host=127.0.0.1 port=8090 workers=3 queue=6 body=2097152 rate=12/6 "
+         "rooms=ws://[fd00::5]:8091"},
+        {{"--data", "d", "--room-peer-address", "ws://10.0.0.5:8091"},
+         nullptr,
+         "refused: --room-peer-address goes with --database: a board on SQLite shares its rooms with nobody"},
     };
     for (const auto& c : cases) {
         std::string line;
         for (const std::string& a : c.arguments) line += a + " ";
         SCOPED_TRACE(line);
         EXPECT_EQ(described(parseBoardCommand(c.arguments, c.environment, 3)), c.expected);
+    }
+}
+
+TEST(BoardCommand, ARoomPeerAddressIsWsHostAndPort) {
+    for (const char* bad : {"http://10.0.0.5:8091", "ws://10.0.0.5", "ws://10.0.0.5:0", "ws://10.0.0.5:99999",
+                            "ws://:8091", "ws://a@b:8091", "ws://[fd00::5:8091", "ws://[nohost]:8091",
+                            "ws://10.0.0.5:8091/api/room", "ws://10.0.0.5:80x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(described(parseBoardCommand({"--database", "dbname=x", "--room-peer-address", bad}, nullptr, 3)),
+                  "refused: --room-peer-address takes ws://HOST:PORT, where the other board processes reach this one");
     }
 }
 

@@ -2,9 +2,10 @@
 """The record board as its players and operators meet it: games recorded on the runner are sent by the
 window's --submit and over HTTP, verified and listed; boards on SQLite and on PostgreSQL give the same board;
 two board processes on one PostgreSQL both see every record; a board killed in the middle of submissions
-loses none it acknowledged; the store's tests pass on PostgreSQL too.
+loses none it acknowledged; the store's tests pass on PostgreSQL too, and so do the rooms' tests of board
+processes sharing one.
 
-usage: board_processes_test.py BOARD HEADLESS WINDOW STORE_TESTS RECORD_FILE"""
+usage: board_processes_test.py BOARD HEADLESS WINDOW STORE_TESTS RECORD_FILE ROOM_TESTS"""
 import http.client
 import json
 import os
@@ -278,8 +279,19 @@ def store_tests_on_postgres(store_tests, pg):
         check(run.returncode == 0, f"{case} on PostgreSQL:\n{run.stdout[-3000:]}")
 
 
+def rooms_shared_on_postgres(room_tests, pg):
+    """The rooms' tests of board processes sharing one PostgreSQL (they start the boards themselves), on a
+    fresh database: none may be skipped."""
+    env = dict(os.environ, VM_BOARD_TEST_DATABASE=pg.create_database("rooms"))
+    run = subprocess.run([room_tests, "--gtest_filter=RoomProcesses.*"], env=env, capture_output=True, text=True,
+                         timeout=240)
+    ran = re.search(r"\[  PASSED  \] (\d+) test", run.stdout)
+    check(run.returncode == 0 and ran and int(ran.group(1)) > 0 and "SKIPPED" not in run.stdout,
+          f"the rooms of board processes on PostgreSQL:\n{run.stdout[-3000:]}{run.stderr[-2000:]}")
+
+
 def main():
-    board, headless, window, store_tests, record_file = sys.argv[1:6]
+    board, headless, window, store_tests, record_file, room_tests = sys.argv[1:7]
     programs = {"board": board, "window": window}
     with tempfile.TemporaryDirectory(prefix="vartemaani-board-test-") as folder:
         work = pathlib.Path(folder)
@@ -297,6 +309,7 @@ def main():
             the_database_going_away(programs, replays, pg)
             nothing_acknowledged_is_lost(programs, many[40:], ["--database", pg.create_database("killed")])
             store_tests_on_postgres(store_tests, pg)
+            rooms_shared_on_postgres(room_tests, pg)
         finally:
             pg.stop()
     if failures:

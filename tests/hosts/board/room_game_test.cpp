@@ -3,222 +3,18 @@
 // ends with is the same file, which the runner plays to the same trace.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
-
 #include "hosts/board/board_server.h"
 #include "hosts/board/store.h"
-#include "hosts/headless/script.h"
-#include "hosts/headless/trace.h"
-#include "platform/keyboard.h"
-#include "replay/room_game.h"
-#include "room_link/room_client.h"
-#include "support/program_run.h"
-#include "support/test_files.h"
+#include "room_devices.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// A device's own keyboard and clock: keys the test hands it, read one a keyboard read (an empty string a
-// read that finds none), and a virtual clock. A read with no key handed yet waits for one: a device whose
-// player has not pressed anything yet holds its game there. After 30 s without a key it gives up.
-class DeviceKeys : public Host {
-public:
-    void keys(const std::vector<std::string>& more) {
-        std::lock_guard lock(mutex_);
-        for (const auto& k : more) keys_.push_back(k);
-        changed_.notify_all();
-    }
-    void end() {
-        std::lock_guard lock(mutex_);
-        ended_ = true;
-        changed_.notify_all();
-    }
-    std::size_t left() const {
-        std::lock_guard lock(mutex_);
-        return keys_.size();
-    }
-    // Called, instead of waiting, at a keyboard read that finds no key left.
-    std::function<void()> whenEmpty;
-
-    void keyboardRead(KeyQueue& queue, KeyRead) override {
-        std::unique_lock lock(mutex_);
-        if (keys_.empty() && whenEmpty) {
-            lock.unlock();
-            whenEmpty();
-        }
-        if (!changed_.wait_for(lock, 30s, [&] { return !keys_.empty() || ended_; }) || ended_)
-            throw HostStop{HostEnd::ScriptUsedUp};
-        if (!keys_.front().empty()) queue.push(keys_.front());
-        keys_.pop_front();
-        seconds_ += 0.001;
-    }
-    double clockSeconds() override { return seconds_ += 0.001; }
-    // A clock wait passes at once; a wait for a key (no deadline) lets no time pass.
-    void idle(double deadline) override {
-        if (std::isfinite(deadline)) seconds_ = std::max(seconds_, deadline);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> keys_;
-    bool ended_ = false;
-    double seconds_ = 36000;
-};
-
-std::vector<std::string> times(int n, const std::string& key) { return std::vector<std::string>(n, key); }
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::string key(const char* name) { return *scriptKeyString(name); }
-
-// From the warning screen: three players (the delivered names), two rounds, and the game's start.
-std::vector<std::string> setUp() {
-    return {key("SPACE"), key("DOWN"), key("SPACE"), key("LEFT"), key("DOWN"), key("SPACE"),  // 3 players
-            key("DOWN"),  key("DOWN"), key("LEFT"),  key("LEFT"), key("LEFT"), key("LEFT"),
-            key("LEFT"),  key("LEFT"), key("RIGHT"),  // 2 rounds
-            key("UP"),    key("UP"),   key("SPACE")};
-}
-// The same with one round.
-std::vector<std::string> setUpOneRound() {
-    std::vector<std::string> k = setUp();
-    k.erase(k.begin() + 14);  // the RIGHT after the rounds' LEFTs
-    return k;
-}
-// The run-up of one throw, its first `from` to `to` steps of 40.
-std::vector<std::string> runUp(int from = 0, int to = 40) {
-    std::vector<std::string> k;
-    for (int i = from; i < to; ++i) k.push_back(key(i % 2 ? "s" : "a"));
-    return k;
-}
-// The angle rising, the release, SPACE past the result.
-std::vector<std::string> release(int wait = 20) {
-    return std::vector<std::string>{key("LEFT")} + times(wait, "") +
-           std::vector<std::string>{key("RIGHT"), key("SPACE")};
-}
-// The ceremony, back to the main menu, "Lopetus".
-std::vector<std::string> closing() {
-    return {key("SPACE"), key("DOWN"), key("DOWN"), key("DOWN"), key("DOWN"), key("SPACE")};
-}
-
-class Device {
-public:
-    // A device that opens the room with `hello` (create, seat ROOM, back ROOM SEAT SECRET, watch ROOM).
-    Device(int port, const std::string& hello)
-        : connection_(inbox_), folder_(recordDirectory()), creator_(hello.rfind("create", 0) == 0) {
-        std::string problem;
-        RoomAddress at{"127.0.0.1", std::to_string(port), "/api/room"};
-        if (!connection_.open(at, problem)) throw std::runtime_error(problem);
-        connection_.send(hello, true);
-        const auto w = inbox_.welcome(10);
-        if (!w) throw std::runtime_error("no welcome: " + inbox_.why());
-        welcome_ = *w;
-    }
-    ~Device() {
-        keys_.end();
-        connection_.abort();
-        if (thread_.joinable()) thread_.join();
-    }
-
-    // The device dies the nth time its game enters `step`, everything it played sent before (so that the
-    // room's game goes on from exactly there).
-    void killEntering(Step step, int nth = 1) {
-        trace_.killAt = step;
-        trace_.nth = nth;
-        trace_.device = this;
-    }
-    // The device dies at the first keyboard read that finds its player's keys used up, everything it
-    // played sent before.
-    void killWhenKeysRunOut() {
-        keys_.whenEmpty = [this] { die(); };
-    }
-
-    void play() {
-        thread_ = std::thread([this] {
-            // No game of a test waits for the room for a minute: it fails instead of hanging.
-            const auto deadline = std::chrono::steady_clock::now() + 60s;
-            const auto waiting = [deadline] {
-                if (std::chrono::steady_clock::now() > deadline) throw HostStop{HostEnd::TimeLimit};
-                std::this_thread::sleep_for(1ms);
-            };
-            RoomPlay play{keys_, inbox_, connection_, trace_, waiting, [this](RoomHost& h) { host_ = &h; }};
-            play.creator = creator_;
-            result_ = playRoomGame(play, folder_);
-            connection_.abort();  // a device whose game has ended leaves the room
-            trace_.onEnd(result_.outcome);
-        });
-    }
-    // Kills the device: its connection cut without a word, its game stopped.
-    void kill() {
-        connection_.abort();
-        keys_.end();
-        thread_.join();
-    }
-    void finish() { thread_.join(); }
-    // Waits until the condition holds (up to 20 s).
-    template <typename Condition>
-    bool waitFor(Condition c) {
-        for (int i = 0; i < 2000; ++i) {
-            if (c()) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-
-    RoomInbox& inbox() { return inbox_; }
-    RoomConnection& connection() { return connection_; }
-    DeviceKeys& keys() { return keys_; }
-    const RoomInbox::Welcome& welcome() const { return welcome_; }
-    const RoomGameResult& result() const { return result_; }
-    const Trace& trace() const { return trace_; }
-
-private:
-    struct KillingTrace : Trace {
-        std::optional<Step> killAt;
-        int nth = 1;
-        Device* device = nullptr;
-        void onStep(Step step) override {
-            Trace::onStep(step);
-            if (!killAt || step != *killAt || --nth > 0) return;
-            killAt.reset();
-            device->die();
-        }
-    };
-    void die() {
-        host_->flush();
-        // The calls reach the room before the connection is cut: written, then read by the room.
-        EXPECT_TRUE(connection_.waitSent(10));
-        std::this_thread::sleep_for(300ms);
-        connection_.abort();
-        throw HostStop{HostEnd::WindowClosed};
-    }
-    RoomHost* host_ = nullptr;
-    RoomInbox inbox_;
-    RoomConnection connection_;
-    std::filesystem::path folder_;
-    bool creator_;
-    DeviceKeys keys_;
-    KillingTrace trace_;
-    RoomInbox::Welcome welcome_;
-    RoomGameResult result_;
-    std::thread thread_;
-};
+using namespace room_devices;
 
 // The record board on 127.0.0.1 (any free port, a store of its own), whose /api/room is the rooms' server.
 class RoomServerThread {
 public:
-    RoomServerThread() : store_(openStore(freshDirectory().string(), "")) {
-        BoardConfig config;
+    explicit RoomServerThread(BoardConfig config = {}) : store_(openStore(freshDirectory().string(), "")) {
         config.port = 0;
         server_ = std::make_unique<BoardServer>(*store_, config);
         std::string why;
@@ -238,27 +34,6 @@ private:
     int port_;
     std::thread thread_;
 };
-
-// The runner's trace of a replay file, played by the built program.
-std::vector<std::string> runnerTrace(const Replay& replay) {
-    const auto dir = freshDirectory();
-    std::string problem;
-    EXPECT_TRUE(writeReplayFile(dir / "room.vmr", replay, problem)) << problem;
-    const ProgramRun run = runHeadlessProgram(dir, "--replay room.vmr --trace trace.jsonl");
-    EXPECT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : readFileText(dir / "trace.jsonl"))
-        if (c == '\n') lines.push_back(line), line.clear();
-        else line += c;
-    return lines;
-}
-
-int throwsIn(const Trace& t) {
-    int n = 0;
-    for (const auto& l : t.lines()) n += l.find("\"event\":\"throw\"") != std::string::npos;
-    return n;
-}
 
 // Three devices (a seat each, player k on seat k - 1) and a watcher play a whole game, each throw on
 // its thrower's device, in the language the creator opened the room in.
@@ -413,6 +188,27 @@ TEST(RoomGame, AThrowersDeviceKilledInEachPhase) {
         EXPECT_EQ(throwsIn(lead.trace()), 3);
         EXPECT_EQ(runnerTrace(lead.result().replay), lead.trace().lines());
     }
+}
+
+// Behind the board's trusted proxy, names that fit no room are counted by the client the proxy names;
+// from anyone else, X-Forwarded-For is the sender's own word and not heard.
+TEST(RoomGame, TriesAreCountedByTheClientBehindTheTrustedProxy) {
+    BoardConfig config;
+    config.trustedProxy = "127.0.0.20";
+    RoomServerThread server(config);
+    const auto forwarded = [](const char* client) {
+        return std::vector<std::pair<std::string, std::string>>{{"X-Forwarded-For", client}};
+    };
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(answerFrom("127.0.0.20", server.port(), "seat ABCDEFGH", forwarded("192.0.2.1")), "refused no-room");
+    EXPECT_EQ(answerFrom("127.0.0.20", server.port(), "seat ABCDEFGH", forwarded("192.0.2.1")),
+              "refused too-many-tries");
+    EXPECT_EQ(answerFrom("127.0.0.20", server.port(), "seat ABCDEFGH", forwarded("192.0.2.2")), "refused no-room");
+    // Not the proxy: the connection's own address, whatever it says.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(answerFrom("127.0.0.21", server.port(), "seat ABCDEFGH", forwarded("192.0.2.3")), "refused no-room");
+    EXPECT_EQ(answerFrom("127.0.0.21", server.port(), "seat ABCDEFGH", forwarded("192.0.2.4")),
+              "refused too-many-tries");
 }
 
 }  // namespace

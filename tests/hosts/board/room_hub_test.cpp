@@ -295,4 +295,59 @@ TEST_F(Room, TheStreamIsBounded) {
     EXPECT_EQ(a.refused, "stream-full");
 }
 
+// Shared with other board processes: a room opened here is welcomed once the others can find it, a room
+// asked for that is not here is looked up elsewhere (the address's tries counted when no one has it), and
+// a room closed here is taken out.
+TEST_F(Room, RoomsSharedWithOtherProcesses) {
+    RoomHub shared(RoomLimits{}, countingRandom());
+    std::vector<std::pair<std::string, std::function<void(bool)>>> opened;
+    std::vector<std::string> closed;
+    shared.share({[&](const std::string& id, const std::string& code, std::function<void(bool)> done) {
+                      EXPECT_EQ(code.size(), 8u);
+                      opened.emplace_back(id, std::move(done));
+                  },
+                  [&](const std::string& id) { closed.push_back(id); }});
+    FakePeer a, b, guest;
+    EXPECT_EQ(shared.text(a, "create", t0), RoomHeard::Done);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(a.texts.empty());  // not before the others can find it
+    opened[0].second(true);
+    EXPECT_EQ(a.welcome().at(0), opened[0].first);
+    EXPECT_EQ(a.welcome().at(2), "0");
+    // A room the others cannot be told of is closed, its creator refused.
+    shared.text(b, "create", t0);
+    opened.at(1).second(false);
+    EXPECT_EQ(b.refused, "try-again");
+    EXPECT_EQ(shared.rooms(), 1u);
+    // A room held here is joined here; one that is not is another process's to find.
+    EXPECT_EQ(shared.text(guest, "seat " + a.welcome().at(1), t0), RoomHeard::Done);
+    EXPECT_EQ(guest.welcome().at(2), "1");
+    for (const char* ask : {"seat ABCDEFGH", "watch ABCDEFGH", "back ABCDEFGH 1 00"}) {
+        FakePeer p;
+        EXPECT_EQ(shared.text(p, ask, t0), RoomHeard::Elsewhere) << ask;
+        EXPECT_EQ(p.refused, "");
+        EXPECT_TRUE(p.texts.empty());
+        shared.closed(p, t0);  // no longer the hub's: harmless
+    }
+    EXPECT_EQ(shared.text(guest, "seat ABCDEFGH", t0), RoomHeard::Done);  // a seated device asks for no other
+    // Found nowhere: counted by address, until the address is refused before anyone is asked.
+    std::vector<std::string> answers;
+    for (int i = 0; i < 11; ++i) {
+        FakePeer p;
+        p.from = "10.0.0.9";
+        if (shared.text(p, "seat ABCDEFGH", t0) == RoomHeard::Elsewhere) shared.missed(p, t0);
+        answers.push_back(p.refused);
+    }
+    EXPECT_EQ(answers.front(), "no-room");
+    EXPECT_EQ(answers[9], "no-room");
+    EXPECT_EQ(answers.back(), "too-many-tries");
+    // Closed for idleness: taken out.
+    shared.sweep(t0 + RoomLimits{}.idle + 1s);
+    EXPECT_EQ(closed, std::vector<std::string>{a.welcome().at(0)});
+    // Not shared, a name that fits no room is refused at once.
+    FakePeer alone;
+    EXPECT_EQ(hub.text(alone, "seat ABCDEFGH", t0), RoomHeard::Done);
+    EXPECT_EQ(alone.refused, "no-room");
+}
+
 }  // namespace
