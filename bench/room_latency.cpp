@@ -6,7 +6,10 @@
 // devices played the same throws. Each seat's device leaves two seconds after its player's last key
 // (the second round finds nobody's keys), and the watcher when they have all left. scripts/bench-rooms runs it with delays added between the devices (tc netem).
 //
-// usage: vartemaani-room-latency ws://HOST:PORT/api/room RECORD_FILE
+// With GUESTS_URL, the creator's device reaches the room at URL and the other devices reach it at
+// GUESTS_URL: another board process on the same PostgreSQL, which passes them on to the room's own.
+//
+// usage: vartemaani-room-latency ws://HOST:PORT/api/room RECORD_FILE [GUESTS_URL]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -140,13 +143,14 @@ double percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vartemaani-room-latency ws://HOST:PORT/api/room RECORD_FILE\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: vartemaani-room-latency ws://HOST:PORT/api/room RECORD_FILE [GUESTS_URL]\n");
         return 2;
     }
     std::string problem;
     const auto address = parseRoomAddress(argv[1], problem);
-    if (!address) {
+    const auto guests = parseRoomAddress(argc == 4 ? argv[3] : argv[1], problem);
+    if (!address || !guests) {
         std::fprintf(stderr, "vartemaani-room-latency: %s\n", problem.c_str());
         return 2;
     }
@@ -161,7 +165,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<Device>> devices;
     for (int i = 0; i < 4; ++i) {
         auto d = std::make_unique<Device>();
-        if (!d->connection.open(*address, problem)) {
+        if (!d->connection.open(i == 0 ? *address : *guests, problem)) {
             std::fprintf(stderr, "vartemaani-room-latency: %s\n", problem.c_str());
             return 1;
         }

@@ -23,7 +23,7 @@ import sys
 # double quotes, as the page's markup and scripts write file names; what the player reads (page_status.js
 # names the record file in its explanations) stays as it is.
 NAMES_OTHERS = {
-    "page.js": ["vartemaani.js", "vartemaani.wasm", "vm.enk"],
+    "page.js": ["vartemaani.js", "vartemaani.wasm", "vm.enk", "timer_worker.js"],
     "manifest.webmanifest": ["icons/48.png", "icons/64.png", "icons/128.png", "icons/256.png"],
 }
 FIXED = {"index.html"}  # index.html names everything else it loads

@@ -119,9 +119,28 @@ const vmPage = (() => {
     resolve();
   }
 
+  // A game that never pauses sleeps on a worker's timer while its tab is hidden (timer_worker.js), or on
+  // the page's own where the browser gives it no worker.
+  const TIMER_WORKER = "timer_worker.js";
+  let timerWorker = null, timerId = 0;
+  function startTimerWorker() {
+    try {
+      timerWorker = new Worker(TIMER_WORKER);
+      timerWorker.onmessage = (event) => { if (sleeper && sleeper.workerId === event.data) wake(); };
+      timerWorker.onerror = () => { timerWorker = null; };
+    } catch (e) {
+      timerWorker = null;
+    }
+  }
+
   function armTimer() {
-    if (sleeper && (neverPauses || !document.hidden) && sleeper.milliseconds >= 0)
+    if (!sleeper || sleeper.milliseconds < 0) return;
+    if (document.hidden && neverPauses && timerWorker) {
+      sleeper.workerId = ++timerId;
+      timerWorker.postMessage({ id: timerId, milliseconds: sleeper.milliseconds });
+    } else if (!document.hidden || neverPauses) {
       sleeper.timer = setTimeout(wake, sleeper.milliseconds);
+    }
   }
 
   // wakeOnKey: a key ends the sleep; wakeOnRoom: a message from the online room does.
@@ -166,7 +185,7 @@ const vmPage = (() => {
     if (hiddenSince !== null) pausedMs += performance.now() - hiddenSince;
     hiddenSince = null;
     neverPauses = true;
-    if (sleeper && sleeper.timer === undefined) armTimer();
+    if (typeof Worker === "function") startTimerWorker();
   }
 
   // --- Full screen and focus ---

@@ -14,6 +14,7 @@ const vmRoom = (() => {
   // from the address ever goes into a message to the room.
   const WORD = /^[0-9A-Za-z]{1,64}$/;
   const ROOM_ID = /^[0-9a-f]{32}$/;
+  const KEPT_MS = 24 * 3600 * 1000;  // a seat kept longer than a day belongs to a room long closed
   const page = document.getElementById("room");
   const createButton = document.getElementById("room-create");
 
@@ -45,12 +46,29 @@ const vmRoom = (() => {
 
   function keep(room, value) {
     try {
-      if (value) localStorage.setItem(STORED + room, JSON.stringify(value));
+      if (value) localStorage.setItem(STORED + room, JSON.stringify({ ...value, at: Date.now() }));
       else localStorage.removeItem(STORED + room);
     } catch (e) {
       // a browser without storage takes no seat back on its own; the link with the secret still does
     }
   }
+
+  // The seats of rooms long closed are let go.
+  function forgetOldSeats() {
+    try {
+      const old = [];
+      for (let i = 0; i < localStorage.length; ++i) {
+        const key = localStorage.key(i);
+        if (!key.startsWith(STORED)) continue;
+        const kept = JSON.parse(localStorage.getItem(key) || "null");
+        if (!kept || !(Date.now() - kept.at < KEPT_MS)) old.push(key);
+      }
+      for (const key of old) localStorage.removeItem(key);
+    } catch (e) {
+      // no storage, or an entry not ours to read
+    }
+  }
+  forgetOldSeats();
 
   // What the page is asked to do: the hellos to try in turn (a later one when the room refuses the one
   // before for a reason it answers), or null when the page plays no room.
@@ -164,6 +182,7 @@ const vmRoom = (() => {
     document.body.classList.add("in-room");
     if (createButton) createButton.hidden = true;
     page.hidden = false;
+    document.getElementById("room-turn").hidden = false;
     showLine("room-state", say2("Yhdistetään huoneeseen…", "Joining the room…"));
     connect();
   }
@@ -199,15 +218,16 @@ const vmRoom = (() => {
     return say2("paikka ", "seat ") + (seat + 1);
   }
 
-  const SEAT_WORDS = {
-    free: ["vapaa", "free"], here: ["paikalla", "here"], away: ["poissa", "away"], back: ["palannut", "back"],
-  };
+  const SEAT_WORDS = new Map([
+    ["free", ["vapaa", "free"]], ["here", ["paikalla", "here"]], ["away", ["poissa", "away"]],
+    ["back", ["palannut", "back"]],
+  ]);
 
   function showSeats() {
     const items = seats.map((state, i) => {
       const item = document.createElement("li");
       item.dataset.state = state;
-      const words = SEAT_WORDS[state] || [state, state];
+      const words = SEAT_WORDS.get(state) || [state, state];
       item.textContent = seatName(i) + ": " + say2(words[0], words[1]) +
         (i === me.seat ? say2(" (tämä laite)", " (this device)") : "");
       return item;
@@ -215,21 +235,28 @@ const vmRoom = (() => {
     document.getElementById("room-seats").replaceChildren(...items);
   }
 
+  // Whose seat runs the game, in the panel, and in short beside "?" where the panel is folded (phones).
   function showTurn() {
-    let text;
-    if (turn.live) text = say2("Peli pyörii tällä laitteella: sinun vuorosi.", "The game runs on this device: your turn.");
-    else if (turn.seat < 0) text = say2("Peli odottaa: yhdelläkään paikalla ei ole laitetta.",
-                                        "The game waits: no seat has a device.");
-    else text = say2("Peli pyörii paikan ", "The game runs on seat ") + (turn.seat + 1) +
-                say2(" laitteella; tämä laite seuraa.", "'s device; this device follows.");
+    let text, short;
+    if (turn.live) {
+      text = say2("Peli pyörii tällä laitteella: sinun vuorosi.", "The game runs on this device: your turn.");
+      short = say2("Sinun vuorosi", "Your turn");
+    } else if (turn.seat < 0) {
+      text = say2("Peli odottaa: yhdelläkään paikalla ei ole laitetta.", "The game waits: no seat has a device.");
+      short = say2("Odottaa laitetta", "Waiting for a device");
+    } else {
+      text = say2("Peli pyörii paikan ", "The game runs on seat ") + (turn.seat + 1) +
+             say2(" laitteella; tämä laite seuraa.", "'s device; this device follows.");
+      short = say2("Paikka ", "Seat ") + (turn.seat + 1) + say2(" pelaa", " plays");
+    }
     showLine("room-state", text);
+    showLine("room-turn", short);
   }
 
-  // The room's link: the page's address with the room's id in the fragment.
+  // The room's link: the page's address with the room's id in the fragment, without this page's query
+  // (its language is this player's own: each device's page speaks its player's).
   function roomLink(room) {
-    const url = new URL(location.href);
-    url.hash = "room=" + room;
-    return url.href;
+    return location.origin + location.pathname + "#room=" + room;
   }
 
   function welcome(room, code, seat, secret) {
@@ -255,6 +282,8 @@ const vmRoom = (() => {
 
   function turnChanged(seat, live) {
     turn = { seat, live };
+    // The touch controls stand dimmed while another device runs the game: they type nothing then.
+    document.body.classList.toggle("room-follows", !live);
     showTurn();
     vmPage.logEvent({ event: "room", state: "turn", seat, live });
   }
@@ -273,7 +302,7 @@ const vmRoom = (() => {
   function lostWords(why) {
     const refused = /^the room refused: (\S*)$/.exec(why);
     if (refused) {
-      const words = REFUSALS[refused[1]];
+      const words = Object.prototype.hasOwnProperty.call(REFUSALS, refused[1]) ? REFUSALS[refused[1]] : null;
       return words ? say2(words[0], words[1])
                    : say2("Huone ei hyväksynyt tätä laitetta (", "The room refused this device (") + refused[1] + ").";
     }
@@ -289,15 +318,18 @@ const vmRoom = (() => {
   // The room's game ended here (lost empty) or the room was lost to this device.
   function ended(why) {
     inbox = 0;
+    document.body.classList.remove("room-follows");
     const mine = socket;
     socket = null;
     if (mine) mine.close();
     vmPage.logEvent({ event: "room", state: "end", lost: why });
     if (why) {
       showLine("room-state", lostWords(why));
+      showLine("room-turn", say2("Huone menetetty", "Room lost"));
       return;
     }
     showLine("room-state", say2("Huoneen peli päättyi.", "The room's game has ended."));
+    showLine("room-turn", say2("Peli päättyi", "Game over"));
     // The game is over: loaded again the page plays on its own, and the seat is no longer kept.
     if (me.room) keep(me.room, null);
     history.replaceState(null, "", location.pathname + location.search);

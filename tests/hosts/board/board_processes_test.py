@@ -21,6 +21,7 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from board_processes import (Board, Postgres, Strangers, endless_chunked, gzip_bomb, open_file_limit,  # noqa: E402
                              post_raw, read_latencies, record_games, resident_mb)
+from room_processes import run_room_processes  # noqa: E402
 
 failures = []
 
@@ -279,17 +280,6 @@ def store_tests_on_postgres(store_tests, pg):
         check(run.returncode == 0, f"{case} on PostgreSQL:\n{run.stdout[-3000:]}")
 
 
-def rooms_shared_on_postgres(room_tests, pg):
-    """The rooms' tests of board processes sharing one PostgreSQL (they start the boards themselves), on a
-    fresh database: none may be skipped."""
-    env = dict(os.environ, VM_BOARD_TEST_DATABASE=pg.create_database("rooms"))
-    run = subprocess.run([room_tests, "--gtest_filter=RoomProcesses.*"], env=env, capture_output=True, text=True,
-                         timeout=240)
-    ran = re.search(r"\[  PASSED  \] (\d+) test", run.stdout)
-    check(run.returncode == 0 and ran and int(ran.group(1)) > 0 and "SKIPPED" not in run.stdout,
-          f"the rooms of board processes on PostgreSQL:\n{run.stdout[-3000:]}{run.stderr[-2000:]}")
-
-
 def main():
     board, headless, window, store_tests, record_file, room_tests = sys.argv[1:7]
     programs = {"board": board, "window": window}
@@ -309,7 +299,8 @@ def main():
             the_database_going_away(programs, replays, pg)
             nothing_acknowledged_is_lost(programs, many[40:], ["--database", pg.create_database("killed")])
             store_tests_on_postgres(store_tests, pg)
-            rooms_shared_on_postgres(room_tests, pg)
+            wrong = run_room_processes(room_tests, pg)
+            check(not wrong, wrong)
         finally:
             pg.stop()
     if failures:

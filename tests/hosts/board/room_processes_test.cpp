@@ -58,7 +58,13 @@ public:
             throw std::runtime_error("the board did not start");
         }
     }
-    ~BoardProcess() { stop(SIGKILL); }
+    // A board still serving is stopped as an operator stops it, and must end cleanly (under the
+    // sanitizers: nothing leaked).
+    ~BoardProcess() {
+        if (pid_ > 0) {
+            EXPECT_EQ(stop(SIGTERM), 0) << "the board did not end cleanly";
+        }
+    }
     // Ends the process with the signal and waits for it; its exit status (or 128 + the signal).
     int stop(int signal) {
         if (pid_ <= 0) return status_;

@@ -106,7 +106,9 @@ class RoomPageTest(unittest.TestCase):
     def test_two_pages_play_one_game_each_throw_on_its_own_page(self):
         a, b = self.browser(), self.browser()
         # "Pelaa verkossa" on a page that plays on its own: the page opens a room and takes its first seat.
-        a.get(self.board.url + "/")
+        # The creator's page speaks English, the guest's Finnish: the room's game speaks the creator's
+        # language on both, each page's own words its player's.
+        a.get(self.board.url + "/?lang=en")
         wait_until(lambda: game_started(a), "the game did not start")
         a.execute_script("window.vmOldPage = true")
         a.find_element("id", "room-create").click()
@@ -128,10 +130,13 @@ class RoomPageTest(unittest.TestCase):
         guest = open_room_page(b, created["link"])
         self.assertEqual((guest["seat"], guest["room"], guest["code"]), (1, created["room"], created["code"]))
         wait_until(lambda: last_seats(a) == ["here", "here", "free", "free"], "the creator does not see the guest")
-        self.assertIn("paikka 2: paikalla", room_text(a, "room-seats"))
+        self.assertIn("seat 2: here", room_text(a, "room-seats"))
         self.assertIn("(tämä laite)", room_text(b, "room-seats").splitlines()[1])
         self.assertEqual(turn_now(b), (0, False))
         self.assertIn("tämä laite seuraa", room_text(b, "room-state"))
+        if os.path.exists(page_test.AXE):  # the room's panel as accessible as the rest of the page
+            a.vm_axe_path = page_test.AXE
+            self.assertEqual(page_test.axe_violations(a), [], "axe-core on the room's page")
 
         # The creator sets two players and one round and starts; the creator's throw on the creator's page.
         press(a, "SPACE")
@@ -164,7 +169,10 @@ class RoomPageTest(unittest.TestCase):
         self.assertIn("sinun vuorosi", room_text(b, "room-state"))
         wait_for_step(b, "runUpLoop", 2)
         run_up_at_a_persons_pace(b)
+        # The thrower's tab hidden as the javelin flies: the flight goes on to its end all the same.
+        fake_hidden(b, True)
         wait_until(lambda: len(events(b, "throw")) == 2, "the guest's throw did not end", timeout=20)
+        fake_hidden(b, False)
         second = events(b, "throw")[1]
         self.assertEqual(second["player"], 2)
         self.assertGreater(second["distance"], 10)
@@ -179,7 +187,7 @@ class RoomPageTest(unittest.TestCase):
         for d in (a, b):
             (end,) = wait_until(lambda: room_events(d, "end"), "the room's game did not end on a page")
             self.assertEqual(end["lost"], "")
-            self.assertIn("päättyi", room_text(d, "room-state"))
+            self.assertIn({a: "has ended", b: "päättyi"}[d], room_text(d, "room-state"))
         self.assertEqual([(t["player"], t["distance"]) for t in events(a, "throw")],
                          [(t["player"], t["distance"]) for t in events(b, "throw")])
         # One replay on both pages, as their last game; the runner plays it to the same two throws.
@@ -193,6 +201,7 @@ class RoomPageTest(unittest.TestCase):
                        stdout=subprocess.DEVNULL)
         played = [json.loads(line) for line in trace.read_text(encoding="utf-8").splitlines()]
         thrown = [(e["player"], round(e["distance"], 4)) for e in played if e.get("event") == "throw"]
+        self.assertEqual((replays[0][:8], replays[0][8:10]), (b"VMREPLAY", b"\x03\x00"), "not the English game's replay")
         self.assertEqual(thrown, [(1, round(first["distance"], 4)), (2, round(second["distance"], 4))])
         # The board plays it again to its end: its players were never set up, so it lists no throw of it.
         status, answer = self.board.post(replays[0])
