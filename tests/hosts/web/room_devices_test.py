@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""An online room played by three kinds of device at once: a page in headless Chromium opens the room with
-"Pelaa verkossa" on the board that serves the page, a second page takes a seat by the room's link, and a
+"""An online room played by three kinds of device at once, 100 ms apart (each reaches the board through a
+relay that holds every chunk 50 ms each way): a page in headless Chromium opens the room with "Pelaa
+verkossa" on the board that serves the page, a second page takes a seat by the room's link, and a
 window (under the X server xvfb-run gives) takes the third seat by the same link. Three human players, each
 throw made with keys sent to its own seat's device only; all three devices end with the same replay, which
 the runner plays to the throws the pages saw. In a second game the creator's browser is killed during its
@@ -36,6 +37,8 @@ from room_window_test import RoomWindow  # noqa: E402
 
 ARGS = None
 LAST_GAME = "/record/last-game.vmr"
+RELAY = HERE.parent.parent.parent / "bench" / "delay_relay.py"
+HALF_DELAY_MS = 50
 
 # From the warning screen: three players (the delivered names, human, all with the same keys), one round,
 # the game's start.
@@ -275,6 +278,14 @@ class RoomDevicesTest(unittest.TestCase):
         page_test.WORK = str(self.work)
         self.board = Board(ARGS.board, ["--data", str(self.work / "board")], ["--page", ARGS.page])
         self.addCleanup(self.board.stop)
+        # Every device reaches the board through a relay that holds each chunk 50 ms each way: 100 ms
+        # between any two devices, the page's files and the room's messages alike.
+        relay = subprocess.Popen([sys.executable, str(RELAY), "0", "127.0.0.1", self.board.url.rsplit(":", 1)[1],
+                                  str(HALF_DELAY_MS)], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(relay.wait)
+        self.addCleanup(relay.kill)
+        self.url = "http://127.0.0.1:%d" % int(relay.stdout.readline())
+        relay.stdout.close()
         self.env = dict(os.environ, XDG_CONFIG_HOME=str(self.work / "config"),
                         ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
 
@@ -294,11 +305,11 @@ class RoomDevicesTest(unittest.TestCase):
     def open_room(self):
         """The creator's page opens a room, a second page and the window take seats by its link."""
         creator = self.page()
-        creator.open(self.board.url + "/")
+        creator.open(self.url + "/")
         creator.driver.find_element("id", "room-create").click()
         welcome = creator.wait_room("welcome", lambda e: e["seat"] == 0)
         link = welcome["link"]
-        self.assertRegex(link, r"^%s/#room=[0-9a-f]{32}$" % re.escape(self.board.url))
+        self.assertRegex(link, r"^%s/#room=[0-9a-f]{32}$" % re.escape(self.url))
         self.assertEqual(link.split("=")[1], welcome["room"])
         guest = self.page()
         guest.open(link)
