@@ -81,8 +81,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("vartemaani-board: listening on http://%s:%d/\n", options.config.host.c_str(), port);
-        if (const std::string rooms = server.roomPeerAddress(); !rooms.empty())
+        if (const std::string rooms = server.roomPeerAddress(); !rooms.empty()) {
             std::printf("vartemaani-board: the other boards on the database reach its rooms at %s\n", rooms.c_str());
+            const std::string& host = options.config.host;
+            if (options.config.roomPeerAddress.empty() && (host == "0.0.0.0" || host == "::"))
+                std::fprintf(stderr,
+                             "vartemaani-board: boards on other machines cannot reach %s: give "
+                             "--room-peer-address ws://HOST:PORT with an address they reach\n",
+                             rooms.c_str());
+        }
         std::fflush(stdout);
         std::thread watcher([&] {
             int signalNumber = 0;

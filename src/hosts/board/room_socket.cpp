@@ -129,13 +129,11 @@ public:
     }
     ~Session() override { leave(); }
 
-    // Accepts the handshake: read here, or the upgrade request the HTTP server has read already.
-    void start(std::optional<WebSocketRequest> request) {
-        const auto accepted = [self = shared_from_this()](beast::error_code ec) {
+    // Accepts the handshake of the upgrade request the HTTP server has read.
+    void start(const WebSocketRequest& request) {
+        ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
             if (!ec) self->read();
-        };
-        if (request) ws_.async_accept(*request, accepted);
-        else ws_.async_accept(accepted);
+        });
     }
 
     void sendText(std::string message) override { queue(std::move(message), true, false); }
@@ -366,57 +364,3 @@ void serveRoomConnection(RoomHub& hub, beast::tcp_stream stream, WebSocketReques
     auto session = std::make_shared<Session>(std::move(stream), hub, idleSeconds, std::move(routing), &request);
     session->start(std::move(request));
 }
-
-struct RoomSocketServer::Impl {
-    Impl(RoomHub& h, RoomSocketConfig c) : hub(h), config(std::move(c)), acceptor(io), sweeper(io) {}
-
-    void accept() {
-        acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
-            if (ec) return;
-            std::make_shared<Session>(beast::tcp_stream(std::move(socket)), hub, config.idleSeconds, nullptr, nullptr)
-                ->start(std::nullopt);
-            accept();
-        });
-    }
-    void sweep() {
-        sweeper.expires_after(std::chrono::seconds(1));
-        sweeper.async_wait([this](beast::error_code ec) {
-            if (ec) return;
-            hub.sweep();
-            sweep();
-        });
-    }
-
-    RoomHub& hub;
-    RoomSocketConfig config;
-    net::io_context io;
-    tcp::acceptor acceptor;
-    net::steady_timer sweeper;
-};
-
-RoomSocketServer::RoomSocketServer(RoomHub& hub, RoomSocketConfig config)
-    : impl_(std::make_unique<Impl>(hub, std::move(config))) {}
-
-RoomSocketServer::~RoomSocketServer() = default;
-
-int RoomSocketServer::bind() {
-    beast::error_code ec;
-    const auto address = net::ip::make_address(impl_->config.host, ec);
-    if (ec) return -1;
-    const tcp::endpoint at(address, static_cast<unsigned short>(impl_->config.port));
-    auto& a = impl_->acceptor;
-    a.open(at.protocol(), ec);
-    if (!ec) a.set_option(net::socket_base::reuse_address(true), ec);
-    if (!ec) a.bind(at, ec);
-    if (!ec) a.listen(net::socket_base::max_listen_connections, ec);
-    if (ec) return -1;
-    return a.local_endpoint().port();
-}
-
-void RoomSocketServer::run() {
-    impl_->accept();
-    impl_->sweep();
-    impl_->io.run();
-}
-
-void RoomSocketServer::stop() { impl_->io.stop(); }

@@ -20,12 +20,6 @@
 #include "hosts/board/room.h"
 #include "hosts/board/store.h"
 
-struct RoomSocketConfig {
-    std::string host = "127.0.0.1";
-    int port = 0;         // 0: any free port
-    int idleSeconds = 4;  // a connection silent this long (pings unanswered) is closed
-};
-
 // What a board process needs to find the rooms of the processes it shares a database with, to pass
 // connections on to them, and to know a passed connection's device.
 struct RoomRouting {
@@ -57,23 +51,3 @@ bool roomPeerAddressParts(const std::string& address, std::string& host, std::st
 // the device is the connection's peer; without its lookUp, every room is this process's own.
 void serveRoomConnection(RoomHub& hub, boost::beast::tcp_stream stream, WebSocketRequest request,
                          std::shared_ptr<const RoomRouting> routing = nullptr, int idleSeconds = 4);
-
-// A listener of its own for the rooms: accepts WebSocket connections on any path and serves them from one
-// thread, which also closes the idle rooms.
-class RoomSocketServer {
-public:
-    RoomSocketServer(RoomHub& hub, RoomSocketConfig config);
-    ~RoomSocketServer();
-    RoomSocketServer(const RoomSocketServer&) = delete;
-    RoomSocketServer& operator=(const RoomSocketServer&) = delete;
-
-    // Binds the address; the port it listens on, or -1 when it cannot.
-    int bind();
-    // Serves until stop().
-    void run();
-    void stop();
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};

@@ -187,6 +187,7 @@ public:
     RoomInbox& inbox() { return inbox_; }
     RoomConnection& connection() { return connection_; }
     DeviceKeys& keys() { return keys_; }
+    const DeviceKeys& keys() const { return keys_; }
     const RoomInbox::Welcome& welcome() const { return welcome_; }
     const RoomGameResult& result() const { return result_; }
     const Trace& trace() const { return trace_; }
@@ -268,6 +269,59 @@ inline std::string answerFrom(const std::string& from, int port, const std::stri
         if (ec) return "closed: " + ec.message();
         if (ws.got_text()) return beast::buffers_to_string(in.data());
     }
+}
+
+// Every one of the devices ended the game as `by` did: nothing lost, ended by "Lopetus", the same replay
+// file and trace, every key it was handed played by it; `throws` throws in the game, and the runner plays
+// its replay to the same trace.
+inline void expectOneGame(const std::vector<Device*>& devices, const Device& by, int throws) {
+    const std::string bytes = encodeReplay(by.result().replay);
+    for (const Device* d : devices) {
+        SCOPED_TRACE("seat " + std::to_string(d->welcome().seat));
+        EXPECT_EQ(d->result().lost, "");
+        EXPECT_TRUE(d->result().outcome.endedWith(GameEnd::Quit));
+        EXPECT_EQ(encodeReplay(d->result().replay), bytes);
+        EXPECT_EQ(d->trace().lines(), by.trace().lines());
+        EXPECT_EQ(d->keys().left(), 0u);
+    }
+    EXPECT_EQ(throwsIn(by.trace()), throws);
+    EXPECT_EQ(runnerTrace(by.result().replay), by.trace().lines());
+}
+
+// The creator's device is killed halfway through its own run-up: the next seat's device takes the game
+// over from the last call the room has (the creator's last step) and finishes that throw; the creator's
+// device comes back by its seat's secret, plays the stream to where the room is, and throws again in the
+// second round. Each device reaches the board at its port: the creator's, the second seat's, the third
+// seat's, and the creator's coming back.
+inline void theCreatorKilledMidThrowComesBack(int creatorPort, int secondPort, int thirdPort, int backPort) {
+    Device a(creatorPort, "create");
+    const std::string room = a.welcome().room;
+    Device b(secondPort, "seat " + room), c(thirdPort, "seat " + room);
+    a.connection().send("bind 0 1 2", true);
+    ASSERT_TRUE(a.waitFor([&] { return b.inbox().bind().size() == 3 && a.inbox().seats()[2] == "here"; }));
+    a.keys().keys(setUp() + runUp(0, 20));
+    a.killWhenKeysRunOut();  // halfway through its run-up
+    b.keys().keys(runUp(20, 40) + release() + runUp() + release() + runUp() + release());
+    for (Device* d : {&a, &b, &c}) d->play();
+
+    a.finish();
+    EXPECT_TRUE(a.result().outcome.endedWith(HostEnd::WindowClosed));
+    // The next seat's device takes over, finishes the creator's throw, throws its own, and the turn comes to
+    // the third seat's, which waits for its player's keys.
+    ASSERT_TRUE(b.waitFor([&] { return c.inbox().holder() == 2; })) << "no device took the game over";
+    ASSERT_TRUE(b.waitFor([&] { return c.inbox().seats()[0] == "away"; }));
+
+    Device back(backPort, "back " + room + " 0 " + a.welcome().secret);
+    EXPECT_EQ(back.welcome().seat, 0);
+    back.play();
+    ASSERT_TRUE(b.waitFor([&] { return c.inbox().seats()[0] == "back"; }));
+    back.keys().keys(runUp() + release() + closing());  // round 2's throw, the ceremony, "Lopetus"
+    c.keys().keys(runUp() + release() + runUp() + release());
+    for (Device* d : {&back, &b, &c}) d->finish();
+
+    expectOneGame({&back, &b, &c}, b, 6);
+    EXPECT_GT(back.result().liveCalls, 500u);          // the device that came back threw again
+    EXPECT_GT(a.result().replay.calls.count(), 500u);  // the killed device had played the menus and half a run-up
 }
 
 }  // namespace room_devices

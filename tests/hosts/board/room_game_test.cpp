@@ -74,67 +74,18 @@ TEST(RoomGame, ThreeDevicesPlayOneGame) {
 
     for (Device* d : {&a, &b, &c, &w}) d->finish();
 
-    const std::string bytes = encodeReplay(a.result().replay);
-    for (Device* d : {&a, &b, &c, &w}) {
-        SCOPED_TRACE(d->welcome().seat);
-        EXPECT_EQ(d->result().lost, "");
-        EXPECT_TRUE(d->result().outcome.endedWith(GameEnd::Quit));
-        EXPECT_EQ(encodeReplay(d->result().replay), bytes);
-        EXPECT_EQ(d->result().replay.language, Language::English);
-        EXPECT_EQ(d->trace().lines(), a.trace().lines());
-        EXPECT_EQ(d->keys().left(), 0u);  // every key of the device was played, by the device
-    }
-    EXPECT_EQ(throwsIn(a.trace()), 6);
+    expectOneGame({&a, &b, &c, &w}, a, 6);
+    for (Device* d : {&a, &b, &c, &w}) EXPECT_EQ(d->result().replay.language, Language::English);
     // Each seat ran its own part of the game; the watcher none.
     for (Device* d : {&a, &b, &c}) EXPECT_GT(d->result().liveCalls, 500u);
     EXPECT_EQ(w.result().liveCalls, 0u);
     EXPECT_EQ(a.result().liveCalls + b.result().liveCalls + c.result().liveCalls, a.result().replay.calls.count());
-    EXPECT_EQ(runnerTrace(a.result().replay), a.trace().lines());
 }
 
-// The creator's device is killed halfway through its own run-up: the next seat's device takes the game
-// over from the last call the room has (the creator's last step) and finishes that throw; the creator's device comes back by its
-// seat's secret, plays the stream to where the room is, and throws again in the second round.
+// The creator's device is killed halfway through its own run-up, and comes back (room_devices.h).
 TEST(RoomGame, TheCreatorKilledMidThrowAndComingBack) {
     RoomServerThread server;
-    Device a(server.port(), "create");
-    const std::string room = a.welcome().room;
-    Device b(server.port(), "seat " + room), c(server.port(), "seat " + room);
-    a.connection().send("bind 0 1 2", true);
-    ASSERT_TRUE(a.waitFor([&] { return a.inbox().bind().size() == 3 && a.inbox().seats()[2] == "here"; }));
-    a.keys().keys(setUp() + runUp(0, 20));
-    a.killWhenKeysRunOut();  // halfway through its run-up
-    b.keys().keys(runUp(20, 40) + release() + runUp() + release() + runUp() + release());
-    for (Device* d : {&a, &b, &c}) d->play();
-
-    a.finish();
-    EXPECT_TRUE(a.result().outcome.endedWith(HostEnd::WindowClosed));
-    // The next seat's device takes over, finishes the creator's throw, throws its own, and the turn comes to
-    // the third seat's, which waits for its player's keys.
-    ASSERT_TRUE(b.waitFor([&] { return c.inbox().holder() == 2; })) << "no device took the game over";
-    ASSERT_TRUE(b.waitFor([&] { return c.inbox().seats()[0] == "away"; }));
-
-    Device back(server.port(), "back " + room + " 0 " + a.welcome().secret);
-    EXPECT_EQ(back.welcome().seat, 0);
-    back.play();
-    ASSERT_TRUE(b.waitFor([&] { return c.inbox().seats()[0] == "back"; }));
-    back.keys().keys(runUp() + release() + closing());  // round 2's throw, the ceremony, "Lopetus"
-    c.keys().keys(runUp() + release() + runUp() + release());
-    for (Device* d : {&back, &b, &c}) d->finish();
-
-    const std::string bytes = encodeReplay(b.result().replay);
-    for (Device* d : {&back, &b, &c}) {
-        SCOPED_TRACE(d->welcome().seat);
-        EXPECT_EQ(d->result().lost, "");
-        EXPECT_TRUE(d->result().outcome.endedWith(GameEnd::Quit));
-        EXPECT_EQ(encodeReplay(d->result().replay), bytes);
-        EXPECT_EQ(d->trace().lines(), b.trace().lines());
-        EXPECT_EQ(d->keys().left(), 0u);
-    }
-    EXPECT_EQ(throwsIn(b.trace()), 6);
-    EXPECT_GT(back.result().liveCalls, 500u);          // the device that came back threw again
-    EXPECT_GT(a.result().replay.calls.count(), 500u);  // the killed device had played the menus and half a run-up
-    EXPECT_EQ(runnerTrace(b.result().replay), b.trace().lines());
+    theCreatorKilledMidThrowComesBack(server.port(), server.port(), server.port(), server.port());
 }
 
 // The thrower's device dies as its throw enters each of its phases (the run-up, the flight, the result),

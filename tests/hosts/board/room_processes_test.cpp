@@ -58,7 +58,13 @@ public:
             throw std::runtime_error("the board did not start");
         }
     }
-    ~BoardProcess() { stop(SIGKILL); }
+    // A board still serving is stopped as an operator stops it, and must end cleanly (under the
+    // sanitizers: nothing leaked).
+    ~BoardProcess() {
+        if (pid_ > 0) {
+            EXPECT_EQ(stop(SIGTERM), 0) << "the board did not end cleanly";
+        }
+    }
     // Ends the process with the signal and waits for it; its exit status (or 128 + the signal).
     int stop(int signal) {
         if (pid_ <= 0) return status_;
@@ -142,52 +148,17 @@ TEST_F(RoomProcesses, DevicesOnTwoProcessesPlayOneGame) {
     for (Device* d : {&a, &b, &c, &w}) d->play();
     for (Device* d : {&a, &b, &c, &w}) d->finish();
 
-    const std::string bytes = encodeReplay(a.result().replay);
-    for (Device* d : {&a, &b, &c, &w}) {
-        SCOPED_TRACE(d->welcome().seat);
-        EXPECT_EQ(d->result().lost, "");
-        EXPECT_TRUE(d->result().outcome.endedWith(GameEnd::Quit));
-        EXPECT_EQ(encodeReplay(d->result().replay), bytes);
-        EXPECT_EQ(d->result().replay.language, Language::English);
-        EXPECT_EQ(d->keys().left(), 0u);
-    }
-    EXPECT_EQ(throwsIn(a.trace()), 6);
+    expectOneGame({&a, &b, &c, &w}, a, 6);
+    for (Device* d : {&a, &b, &c, &w}) EXPECT_EQ(d->result().replay.language, Language::English);
     for (Device* d : {&a, &b, &c}) EXPECT_GT(d->result().liveCalls, 500u);
-    EXPECT_EQ(runnerTrace(a.result().replay), a.trace().lines());
 }
 
-// The creator's device is killed halfway through its run-up; a guest on the second process takes the
-// game over, and the creator's device comes back by its seat's secret through the second process.
+// The creator's device is killed halfway through its run-up; the second seat's device, on the second
+// process, takes the game over, and the creator's device comes back by its seat's secret through the
+// second process (room_devices.h).
 TEST_F(RoomProcesses, TheCreatorComesBackThroughTheOtherProcess) {
     BoardProcess first, second;
-    Device a(first.port(), "create");
-    const std::string room = a.welcome().room;
-    Device b(second.port(), "seat " + room), c(first.port(), "seat " + room);
-    a.connection().send("bind 0 1 2", true);
-    ASSERT_TRUE(a.waitFor([&] { return b.inbox().bind().size() == 3 && a.inbox().seats()[2] == "here"; }));
-    a.keys().keys(setUp() + runUp(0, 20));
-    a.killWhenKeysRunOut();
-    b.keys().keys(runUp(20, 40) + release() + runUp() + release() + runUp() + release());
-    for (Device* d : {&a, &b, &c}) d->play();
-    a.finish();
-    ASSERT_TRUE(b.waitFor([&] { return c.inbox().holder() == 2 && c.inbox().seats()[0] == "away"; }));
-
-    Device back(second.port(), "back " + room + " 0 " + a.welcome().secret);
-    EXPECT_EQ(back.welcome().seat, 0);
-    back.play();
-    ASSERT_TRUE(b.waitFor([&] { return c.inbox().seats()[0] == "back"; }));
-    back.keys().keys(runUp() + release() + closing());
-    c.keys().keys(runUp() + release() + runUp() + release());
-    for (Device* d : {&back, &b, &c}) d->finish();
-
-    const std::string bytes = encodeReplay(b.result().replay);
-    for (Device* d : {&back, &b, &c}) {
-        SCOPED_TRACE(d->welcome().seat);
-        EXPECT_EQ(d->result().lost, "");
-        EXPECT_EQ(encodeReplay(d->result().replay), bytes);
-    }
-    EXPECT_EQ(throwsIn(b.trace()), 6);
-    EXPECT_EQ(runnerTrace(b.result().replay), b.trace().lines());
+    theCreatorKilledMidThrowComesBack(first.port(), second.port(), first.port(), second.port());
 }
 
 // The owner counts wrong secrets by the device's own address: a device passed on by the other process

@@ -37,7 +37,8 @@ def fail(message):
 
 
 class RoomWindow:
-    """One window in the room: its printed lines read as they come, its keys sent to it alone."""
+    """One window in the room: its printed lines read as they come, its keys sent to it alone. What it
+    finds wrong it raises as an AssertionError."""
 
     def __init__(self, game, folder, env, args, known_windows):
         self.folder = folder
@@ -57,7 +58,7 @@ class RoomWindow:
                 break
             time.sleep(0.1)
         if not self.id:
-            fail("the window did not open: " + " | ".join(self.seen))
+            raise AssertionError("the window did not open: " + " | ".join(self.seen))
         SHOWN.append(self.id)
 
     def _read(self):
@@ -77,7 +78,7 @@ class RoomWindow:
                 self.seen.append(self.lines.get(timeout=0.1))
             except queue.Empty:
                 continue
-        fail("the window never printed %r; it printed: %s" % (pattern, " | ".join(self.seen[-8:])))
+        raise AssertionError("the window never printed %r; it printed: %s" % (pattern, " | ".join(self.seen[-8:])))
 
     def focus(self):
         """The keyboard to this window (the X server has no window manager to do it)."""
@@ -162,6 +163,8 @@ def main():
             fail("a window ran too little of the game itself: %s calls" % live)
         print("two windows played one room's game: one replay of %d bytes, throws %.2f m and %.2f m; calls run "
               "live in each window: %s" % (len(replays[0]), throws[0]["distance"], throws[1]["distance"], live))
+    except AssertionError as e:  # a window's own check
+        fail(str(e))
     finally:
         for w in windows:
             if w.process.poll() is None:

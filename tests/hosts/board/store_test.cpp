@@ -295,3 +295,45 @@ TEST(SqliteStore, NamesOfTheEarlierSchemaAreJudgedWhenItOpens) {
     ASSERT_EQ(store->topThrows(10).size(), 1u);
     EXPECT_EQ(openStore(folder, "")->bestPerName(10).size(), 1u);  // opened again: the same
 }
+
+// The table of the rooms open in the processes that share the database: found by id or code, taken out
+// only by their owner's word, each process's report of its rooms (a room forgotten meanwhile comes back,
+// one it no longer holds goes), rooms nobody reported for long forgotten, and the processes' secret made
+// once.
+TEST_P(StoreTest, TheOpenRoomsOfTheProcessesSharingTheDatabase) {
+    auto store = freshStore(GetParam());
+    EXPECT_EQ(store->shared(), GetParam() == "postgresql");
+    const std::string one = "ws://10.0.0.1:8090", two = "ws://10.0.0.2:8090";
+    const std::string a(32, 'a'), b(32, 'b'), c(32, 'c');
+    store->openRoom(a, "AAAAAAAA", one, 1000);
+    store->openRoom(b, "BBBBBBBB", one, 1000);
+    store->openRoom(c, "CCCCCCCC", two, 1000);
+    EXPECT_THROW(store->openRoom(std::string(32, 'd'), "AAAAAAAA", two, 1000), std::exception);  // a code is one room's
+    const auto byCode = store->findRoom("AAAAAAAA");
+    ASSERT_TRUE(byCode);
+    EXPECT_EQ(byCode->id, a);
+    EXPECT_EQ(byCode->owner, one);
+    EXPECT_EQ(store->findRoom(c)->owner, two);
+    EXPECT_FALSE(store->findRoom("ZZZZZZZZ"));
+    EXPECT_FALSE(store->findRoom("' OR '1'='1"));
+
+    store->forgetRoom(a, two);  // not its owner's word
+    EXPECT_TRUE(store->findRoom(a));
+    store->forgetRoom(a, one);
+    EXPECT_FALSE(store->findRoom(a));
+
+    // The first process holds a (forgotten meanwhile) and no longer b; the second has not said anything
+    // since 1000, which is before the time of the unseen.
+    store->keepRooms(one, {{a, "AAAAAAAA"}}, 2000, 1500);
+    EXPECT_EQ(store->findRoom("AAAAAAAA")->id, a);
+    EXPECT_FALSE(store->findRoom(b));
+    EXPECT_FALSE(store->findRoom(c));
+    store->keepRooms(one, {{a, "AAAAAAAA"}}, 2400, 1500);  // its own report keeps its rooms seen
+    EXPECT_TRUE(store->findRoom(a));
+    store->forgetRoomsOf(one);
+    EXPECT_FALSE(store->findRoom(a));
+
+    const std::string kept = store->secret("room-peers", "first");
+    EXPECT_EQ(kept, "first");
+    EXPECT_EQ(store->secret("room-peers", "second"), "first");
+}

@@ -149,9 +149,9 @@ def find_program(variable, name):
     return os.environ.get(variable) or shutil.which(name) or ""
 
 
-def start_browser(scripts=True):
-    """A fresh Chromium with a profile of its own, or SkipTest when Chromium cannot start here; scripts
-    False turns JavaScript off for every page."""
+def start_browser(scripts=True, profile=None):
+    """A fresh Chromium with a profile of its own (or the folder `profile`, a browser started again), or
+    SkipTest when Chromium cannot start here; scripts False turns JavaScript off for every page."""
     chromium = find_program("VM_CHROMIUM", "chromium")
     driver_path = find_program("VM_CHROMEDRIVER", "chromedriver")
     if not chromium or not driver_path:
@@ -162,7 +162,7 @@ def start_browser(scripts=True):
         socket.getaddrinfo("localhost", None)
     except OSError:
         raise unittest.SkipTest("Chromium cannot start here: the name localhost is not found (no /etc/hosts)")
-    profile = tempfile.mkdtemp(prefix="profile-", dir=WORK)
+    profile = profile or tempfile.mkdtemp(prefix="profile-", dir=WORK)
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
     flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
