@@ -274,14 +274,38 @@ const vmRoom = (() => {
     if (seat === 0 && typeof vmControls === "object" && document.body.classList.contains("touch")) vmControls.openInfo();
   }
 
+  // A game taken over from a device that dropped is said over the picture for a few seconds. The room
+  // says the new turn and the dropped seat's state in either order: a turn that moved from a seat is
+  // told once that seat is away, if it comes soon.
+  const TAKE_OVER_MS = 4000;
+  let moved = null;  // {from, to, at}: the turn's last move from one seat to another
+  let noticeTimer;
+
+  function tellTakeOver() {
+    if (!moved || seats[moved.from] !== "away" || turn.seat !== moved.to || performance.now() - moved.at > 3000)
+      return;
+    const { from, to } = moved;
+    moved = null;
+    const notice = document.getElementById("room-notice");
+    notice.textContent = say2("Paikka " + (from + 1) + " putosi pois: paikka " + (to + 1) + " jatkaa peliä",
+                              "Seat " + (from + 1) + " dropped: seat " + (to + 1) + " goes on with the game");
+    notice.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { notice.hidden = true; }, TAKE_OVER_MS);
+    vmPage.logEvent({ event: "room", state: "takeOver", from, to });
+  }
+
   function seatsChanged(states) {
     seats = states.split(" ");
     showSeats();
     vmPage.logEvent({ event: "room", state: "seats", seats: seats.slice() });
+    tellTakeOver();
   }
 
   function turnChanged(seat, live) {
+    if (turn.seat >= 0 && seat >= 0 && seat !== turn.seat) moved = { from: turn.seat, to: seat, at: performance.now() };
     turn = { seat, live };
+    tellTakeOver();
     // The touch controls stand dimmed while another device runs the game: they type nothing then.
     document.body.classList.toggle("room-follows", !live);
     showTurn();

@@ -210,6 +210,39 @@ class RoomPageTest(unittest.TestCase):
         self.assertEqual(b.execute_script("return location.hash"), "")
         self.assertIsNone(b.execute_script("return localStorage.getItem(arguments[0])", "vm-room-" + created["room"]))
 
+    def test_the_throwers_page_closed_mid_throw_the_creators_page_takes_over_and_says_so(self):
+        a, b = self.browser(), self.browser()
+        a.get(self.board.url + "/")
+        wait_until(lambda: game_started(a), "the game did not start")
+        a.find_element("id", "room-create").click()
+        created = wait_until(lambda: room_events(a, "welcome") and room_events(a, "welcome")[0], "no room opened")
+        open_room_page(b, created["link"])
+        wait_until(lambda: last_seats(a) == ["here", "here", "free", "free"], "the creator does not see the guest")
+        press(a, "SPACE")
+        wait_for_step(a, "runMainMenu")
+        press(a, "DOWN", "SPACE", "LEFT", "LEFT", "DOWN", "SPACE", pause=0.15)
+        press(a, "DOWN", "DOWN", "LEFT", "LEFT", "LEFT", "LEFT", "LEFT", "UP", "UP", "SPACE", pause=0.15)
+        wait_for_step(a, "runUpLoop")
+        run_up_at_a_persons_pace(a)
+        wait_until(lambda: events(a, "throw"), "the creator's throw did not end", timeout=20)
+        press(a, "SPACE")
+        # The guest's run-up begins on the guest's page; the page is closed after a few steps.
+        wait_until(lambda: turn_now(b) == (1, True), "the guest's page does not run its player's throw")
+        wait_for_step(b, "runUpLoop", 2)
+        press(b, "j", "k", "j", "k")
+        b.get("about:blank")
+        # The room gives the game to the creator's page, which goes on with the throw and says so.
+        wait_until(lambda: turn_now(a) == (0, True), "the creator's page did not take the game over")
+        (told,) = wait_until(lambda: room_events(a, "takeOver"), "the take-over was not told")
+        self.assertEqual((told["from"], told["to"]), (1, 0))
+        self.assertEqual(room_text(a, "room-notice"), "Paikka 2 putosi pois: paikka 1 jatkaa peliä")
+        if os.environ.get("ROOM_SHOTS"):  # a folder for a picture of the page at the take-over
+            a.save_screenshot(os.path.join(os.environ["ROOM_SHOTS"], "take-over.png"))
+        self.assertEqual(last_seats(a), ["here", "away", "free", "free"])
+        wait_until(lambda: len(events(a, "throw")) == 2, "the throw taken over did not end", timeout=30)
+        self.assertEqual(events(a, "throw")[1]["player"], 2)
+        wait_until(lambda: not a.find_element("id", "room-notice").is_displayed(), "the notice stays", timeout=8)
+
     def hub(self, hello):
         """A device of the test's own in the room, over a plain WebSocket: its welcome's words."""
         socket = websocket.create_connection(self.board.url.replace("http://", "ws://") + "/api/room", timeout=10)
