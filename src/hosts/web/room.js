@@ -99,11 +99,10 @@ const vmRoom = (() => {
 
   const hellos = location.protocol === "file:" ? null : asked();
   let socket = null;
-  let inbox = 0;        // the game's side of the room, while the game plays it
+  let gameRoom = 0;     // the game's side of the room (its inbox), while the game plays it
   let welcomed = false;
   let refusal = "";     // the room's word when it refused this device
   let tried = 0;        // the hello of hellos in use
-  let lost = "";        // why the connection went, once it has
 
   function address() {
     return (location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/api/room";
@@ -111,11 +110,11 @@ const vmRoom = (() => {
 
   // A message to the game's inbox: the bytes copied into the game's memory for the call.
   function toGame(bytes, text) {
-    if (!inbox) return;
+    if (!gameRoom) return;
     const pointer = Module._malloc(Math.max(1, bytes.length));
     try {
       HEAPU8.set(bytes, pointer);
-      Module._vm_room_heard(inbox, pointer, bytes.length, text ? 1 : 0);
+      Module._vm_room_heard(gameRoom, pointer, bytes.length, text ? 1 : 0);
     } finally {
       Module._free(pointer);
     }
@@ -123,10 +122,10 @@ const vmRoom = (() => {
   }
 
   function closeGame(why) {
-    if (!inbox) return;
+    if (!gameRoom) return;
     const pointer = Module.allocateUTF8(why);
     try {
-      Module._vm_room_closed(inbox, pointer);
+      Module._vm_room_closed(gameRoom, pointer);
     } finally {
       Module._free(pointer);
     }
@@ -169,17 +168,15 @@ const vmRoom = (() => {
     socket.onclose = () => {
       if (mine !== socket) return;
       socket = null;
-      lost = refusal ? "the room refused: " + refusal
-           : welcomed ? "the connection to the room was lost"
-           : "the room could not be reached at " + address();
-      closeGame(lost);
+      closeGame(refusal ? "the room refused: " + refusal
+                : welcomed ? "the connection to the room was lost"
+                : "the room could not be reached at " + address());
     };
   }
 
   // The game starts to play the room: its inbox hears the room from here on.
-  function open(gameInbox) {
-    inbox = gameInbox;
-    document.body.classList.add("in-room");
+  function open(room) {
+    gameRoom = room;
     if (createButton) createButton.hidden = true;
     page.hidden = false;
     document.getElementById("room-turn").hidden = false;
@@ -341,7 +338,7 @@ const vmRoom = (() => {
 
   // The room's game ended here (lost empty) or the room was lost to this device.
   function ended(why) {
-    inbox = 0;
+    gameRoom = 0;
     document.body.classList.remove("room-follows");
     const mine = socket;
     socket = null;
@@ -350,6 +347,11 @@ const vmRoom = (() => {
     if (why) {
       showLine("room-state", lostWords(why));
       showLine("room-turn", say2("Huone menetetty", "Room lost"));
+      // A connection lost comes back to its seat when the page loads again; a room that refused the page
+      // would refuse it again, so the page then plays on its own.
+      if (why === "the connection to the room was lost" && me.room)
+        document.getElementById("again").textContent = say2("Palaa huoneeseen", "Back to the room");
+      else history.replaceState(null, "", location.pathname + location.search);
       return;
     }
     showLine("room-state", say2("Huoneen peli päättyi.", "The room's game has ended."));

@@ -269,6 +269,8 @@ class RoomPageTest(unittest.TestCase):
                 (end,) = wait_until(lambda: room_events(d, "end"), "the page did not give the room up")
                 self.assertEqual(end["lost"], "the room refused: " + word)
                 self.assertIn(words, room_text(d, "room-state"))
+                # It would be refused again: loaded again, the page plays on its own.
+                self.assertEqual(d.execute_script("return location.hash"), "")
         # The other three seats taken: the link watches the room.
         for _ in range(3):
             self.assertEqual(self.hub("seat " + room)[0], "welcome")
@@ -297,6 +299,11 @@ class RoomPageTest(unittest.TestCase):
         (end,) = wait_until(lambda: room_events(d, "end"), "the page did not notice the room gone")
         self.assertEqual(end["lost"], "the connection to the room was lost")
         self.assertIn("Yhteys huoneeseen katkesi", room_text(d, "room-state"))
+        # Loaded again, the page comes back to its seat by the room in its address.
+        again = wait_until(lambda: d.find_element("id", "again").is_displayed() and d.find_element("id", "again"),
+                           "the page offers no way back")
+        self.assertEqual(again.text, "Palaa huoneeseen")
+        self.assertTrue(d.execute_script("return location.hash").startswith("#room="))
 
 
 def main():
