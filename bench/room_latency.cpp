@@ -99,12 +99,13 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+// A throw with the keys of the delivered players' hand (O): J and K in turn, A for the angle, S to throw.
 std::vector<std::string> aThrow() {
     std::vector<std::string> k;
-    for (int i = 0; i < 40; ++i) k.push_back(i % 2 ? "s" : "a");
-    k.push_back(key("LEFT"));
+    for (int i = 0; i < 40; ++i) k.push_back(i % 2 ? "k" : "j");
+    k.push_back("a");
     for (int i = 0; i < 6; ++i) k.push_back("");
-    k.push_back(key("RIGHT"));
+    k.push_back("s");
     for (int i = 0; i < 80; ++i) k.push_back("");  // the flight
     k.push_back(key("SPACE"));
     return k;

@@ -104,16 +104,16 @@ inline std::vector<std::string> setUpOneRound() {
     k.erase(k.begin() + 14);  // the RIGHT after the rounds' LEFTs
     return k;
 }
-// The run-up of one throw, its first `from` to `to` steps of 40.
+// The run-up of one throw, its first `from` to `to` steps of 40, with the keys of the delivered players'
+// hand (O: J and K in turn).
 inline std::vector<std::string> runUp(int from = 0, int to = 40) {
     std::vector<std::string> k;
-    for (int i = from; i < to; ++i) k.push_back(key(i % 2 ? "s" : "a"));
+    for (int i = from; i < to; ++i) k.push_back(key(i % 2 ? "k" : "j"));
     return k;
 }
-// The angle rising, the release, SPACE past the result.
+// The angle rising (A), the release (S), SPACE past the result.
 inline std::vector<std::string> release(int wait = 20) {
-    return std::vector<std::string>{key("LEFT")} + times(wait, "") +
-           std::vector<std::string>{key("RIGHT"), key("SPACE")};
+    return std::vector<std::string>{key("a")} + times(wait, "") + std::vector<std::string>{key("s"), key("SPACE")};
 }
 // The ceremony, back to the main menu, "Lopetus".
 inline std::vector<std::string> closing() {
@@ -244,6 +244,17 @@ inline int throwsIn(const Trace& t) {
     for (const auto& l : t.lines()) n += l.find("\"event\":\"throw\"") != std::string::npos;
     return n;
 }
+// The shortest throw of a trace, in metres (a run-up that reached its release throws some metres; keys
+// of the other hand throw nothing).
+inline double shortestThrow(const Trace& t) {
+    double shortest = 1e9;
+    for (const auto& l : t.lines()) {
+        const std::size_t at = l.find("\"distance\":");
+        if (l.find("\"event\":\"throw\"") != std::string::npos && at != std::string::npos)
+            shortest = std::min(shortest, std::stod(l.substr(at + 11)));
+    }
+    return shortest;
+}
 
 // The room's first answer to one message from a connection of `from` (a loopback address, so that each
 // case is a device of its own address) to the board at port, with the headers given in its upgrade request.
@@ -272,8 +283,8 @@ inline std::string answerFrom(const std::string& from, int port, const std::stri
 }
 
 // Every one of the devices ended the game as `by` did: nothing lost, ended by "Lopetus", the same replay
-// file and trace, every key it was handed played by it; `throws` throws in the game, and the runner plays
-// its replay to the same trace.
+// file and trace, every key it was handed played by it; `throws` throws in the game, each a real one (run
+// up and released), and the runner plays its replay to the same trace.
 inline void expectOneGame(const std::vector<Device*>& devices, const Device& by, int throws) {
     const std::string bytes = encodeReplay(by.result().replay);
     for (const Device* d : devices) {
@@ -285,6 +296,7 @@ inline void expectOneGame(const std::vector<Device*>& devices, const Device& by,
         EXPECT_EQ(d->keys().left(), 0u);
     }
     EXPECT_EQ(throwsIn(by.trace()), throws);
+    EXPECT_GT(shortestThrow(by.trace()), 5.0);
     EXPECT_EQ(runnerTrace(by.result().replay), by.trace().lines());
 }
 
