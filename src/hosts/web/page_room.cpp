@@ -31,6 +31,8 @@ EM_JS(void, pageRoomWelcome, (const char* room, const char* code, int seat, cons
       { vmRoom.welcome(UTF8ToString(room), UTF8ToString(code), seat, UTF8ToString(secret)); });
 EM_JS(void, pageRoomSeats, (const char* states), { vmRoom.seatsChanged(UTF8ToString(states)); });
 EM_JS(void, pageRoomTurn, (int seat, int live), { vmRoom.turnChanged(seat, live != 0); });
+// The seat of each player row, as the lead bound them ("1 0": row 1 on seat 1, row 2 on seat 0).
+EM_JS(void, pageRoomBind, (const char* seats), { vmRoom.bindChanged(UTF8ToString(seats)); });
 // The game has ended here, or the room was lost to this device (why not empty); the connection closes.
 EM_JS(void, pageRoomEnded, (const char* why), { vmRoom.ended(UTF8ToString(why)); });
 
@@ -79,6 +81,12 @@ public:
             seats_ = states;
             pageRoomSeats(states.c_str());
         }
+        std::string bind;
+        for (int seat : inbox_.bind()) bind += (bind.empty() ? "" : " ") + std::to_string(seat);
+        if (bind != bind_) {
+            bind_ = bind;
+            pageRoomBind(bind.c_str());
+        }
         const int holder = inbox_.holder();
         const bool live = host && host->live();
         if (!told_ || holder != holder_ || live != live_) {
@@ -93,7 +101,7 @@ private:
     RoomInbox& inbox_;
     bool welcomed_ = false, told_ = false, live_ = false;
     int holder_ = -1;
-    std::string seats_;
+    std::string seats_, bind_;
 };
 
 // The room's side of the game on the page: what the room said, what the page was told of it, and the

@@ -267,6 +267,7 @@ const vmRoom = (() => {
     showLine("room-me", seat >= 0 ? say2("Tämän laitteen paikka: ", "This device's seat: ") + (seat + 1)
                                   : say2("Huone on täynnä: tämä laite katsoo.", "The room is full: this device watches."));
     showSeats();
+    showBind();
     vmPage.logEvent({ event: "room", state: "welcome", room, code, seat, link: me.link });
     if (seat === 0 && typeof vmControls === "object" && document.body.classList.contains("touch")) vmControls.openInfo();
   }
@@ -292,9 +293,56 @@ const vmRoom = (() => {
     vmPage.logEvent({ event: "room", state: "takeOver", from, to });
   }
 
+  // The seat of each player row (row k on seat k until the lead binds them): the lead's page chooses
+  // them, every page shows them. A row on a seat with no device throws on the lead's.
+  const ROWS = 4;
+  let bound = [0, 1, 2, 3];
+  const bindLine = document.getElementById("room-bind");
+  const rowChoices = [];
+  for (let row = 0; row < ROWS; ++row) {
+    const label = document.createElement("label");
+    const choice = document.createElement("select");
+    choice.dataset.row = String(row);
+    for (let seat = 0; seat < 4; ++seat) choice.add(new Option(String(seat + 1), String(seat)));
+    choice.value = String(row);
+    choice.addEventListener("change", () => {
+      sendBind();
+      vmPage.focusGame();  // the keys are the game's again: SPACE and the arrows would change the choice
+    });
+    label.append(" " + say2("rivi ", "row ") + (row + 1) + ": ", choice);
+    bindLine.append(label);
+    rowChoices.push(choice);
+  }
+
+  function leadSeat() {
+    return seats.findIndex((state) => state === "here" || state === "back");
+  }
+
+  // Only the lead may bind: the room cuts off any other device that tries.
+  function showBind() {
+    const mine = me.seat >= 0 && me.seat === leadSeat() && gameRoom !== 0;
+    rowChoices.forEach((choice, row) => {
+      choice.value = String(bound[row]);
+      choice.disabled = !mine;
+    });
+  }
+
+  function sendBind() {
+    if (!socket || socket.readyState !== WebSocket.OPEN || me.seat !== leadSeat()) return showBind();
+    socket.send("bind " + rowChoices.map((choice) => choice.value).join(" "));
+  }
+
+  function bindChanged(words) {
+    const told = words ? words.split(" ").map(Number) : [];
+    bound = rowChoices.map((_, row) => row < told.length ? told[row] : row);
+    showBind();
+    vmPage.logEvent({ event: "room", state: "bind", seats: bound.slice() });
+  }
+
   function seatsChanged(states) {
     seats = states.split(" ");
     showSeats();
+    showBind();
     vmPage.logEvent({ event: "room", state: "seats", seats: seats.slice() });
     tellTakeOver();
   }
@@ -339,6 +387,7 @@ const vmRoom = (() => {
   // The room's game ended here (lost empty) or the room was lost to this device.
   function ended(why) {
     gameRoom = 0;
+    showBind();
     document.body.classList.remove("room-follows");
     const mine = socket;
     socket = null;
@@ -401,5 +450,5 @@ const vmRoom = (() => {
   });
 
   return { asked: () => hellos !== null, creates: () => hellos !== null && hellos[0].creates === true,
-           open, send, drain, welcome, seatsChanged, turnChanged, ended, lostWords };
+           open, send, drain, welcome, seatsChanged, turnChanged, bindChanged, ended, lostWords };
 })();

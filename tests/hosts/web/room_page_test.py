@@ -19,6 +19,7 @@ import time
 import unittest
 
 import websocket
+from selenium.webdriver.support.ui import Select
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
@@ -65,6 +66,11 @@ def open_room_page(driver, url):
     driver.get(url)
     return wait_until(lambda: room_events(driver, "welcome") and room_events(driver, "welcome")[0],
                       "the page at %s was not welcomed into the room" % url)
+
+
+def bind_choices(driver):
+    """The room panel's choice of a seat for each player row, rows 1 to 4."""
+    return driver.find_elements("css selector", "#room-bind select")
 
 
 def fake_hidden(driver, hidden):
@@ -210,7 +216,7 @@ class RoomPageTest(unittest.TestCase):
         self.assertEqual(b.execute_script("return location.hash"), "")
         self.assertIsNone(b.execute_script("return localStorage.getItem(arguments[0])", "vm-room-" + created["room"]))
 
-    def test_the_throwers_page_closed_mid_throw_the_creators_page_takes_over_and_says_so(self):
+    def test_rows_bound_to_seats_and_the_throwers_page_closed_mid_throw_the_creator_takes_over(self):
         a, b = self.browser(), self.browser()
         a.get(self.board.url + "/")
         wait_until(lambda: game_started(a), "the game did not start")
@@ -218,17 +224,24 @@ class RoomPageTest(unittest.TestCase):
         created = wait_until(lambda: room_events(a, "welcome") and room_events(a, "welcome")[0], "no room opened")
         open_room_page(b, created["link"])
         wait_until(lambda: last_seats(a) == ["here", "here", "free", "free"], "the creator does not see the guest")
+        # The creator binds row 1 to the guest's seat and row 2 to its own; the guest's page shows it, and
+        # may not change it.
+        self.assertTrue(all(c.is_enabled() for c in bind_choices(a)), "the creator cannot bind the rows")
+        self.assertFalse(any(c.is_enabled() for c in bind_choices(b)), "the guest may bind the rows")
+        Select(bind_choices(a)[0]).select_by_value("1")
+        Select(bind_choices(a)[1]).select_by_value("0")
+        for d in (a, b):
+            wait_until(lambda: room_events(d, "bind") and room_events(d, "bind")[-1]["seats"] == [1, 0, 2, 3],
+                       "a page was not told the binding")
+            self.assertEqual([c.get_attribute("value") for c in bind_choices(d)], ["1", "0", "2", "3"])
         press(a, "SPACE")
         wait_for_step(a, "runMainMenu")
         press(a, "DOWN", "SPACE", "LEFT", "LEFT", "DOWN", "SPACE", pause=0.15)
         press(a, "DOWN", "DOWN", "LEFT", "LEFT", "LEFT", "LEFT", "LEFT", "UP", "UP", "SPACE", pause=0.15)
-        wait_for_step(a, "runUpLoop")
-        run_up_at_a_persons_pace(a)
-        wait_until(lambda: events(a, "throw"), "the creator's throw did not end", timeout=20)
-        press(a, "SPACE")
-        # The guest's run-up begins on the guest's page; the page is closed after a few steps.
-        wait_until(lambda: turn_now(b) == (1, True), "the guest's page does not run its player's throw")
-        wait_for_step(b, "runUpLoop", 2)
+        # Player 1's run-up runs on the guest's page, as bound; it is closed after a few steps.
+        wait_until(lambda: turn_now(b) == (1, True), "the guest's page does not run player 1's throw")
+        self.assertEqual(turn_now(a), (1, False))
+        wait_for_step(b, "runUpLoop")
         press(b, "j", "k", "j", "k")
         b.get("about:blank")
         # The room gives the game to the creator's page, which goes on with the throw and says so.
@@ -239,8 +252,8 @@ class RoomPageTest(unittest.TestCase):
         if os.environ.get("ROOM_SHOTS"):  # a folder for a picture of the page at the take-over
             a.save_screenshot(os.path.join(os.environ["ROOM_SHOTS"], "take-over.png"))
         self.assertEqual(last_seats(a), ["here", "away", "free", "free"])
-        wait_until(lambda: len(events(a, "throw")) == 2, "the throw taken over did not end", timeout=30)
-        self.assertEqual(events(a, "throw")[1]["player"], 2)
+        (taken,) = wait_until(lambda: events(a, "throw"), "the throw taken over did not end", timeout=30)
+        self.assertEqual(taken["player"], 1)
         wait_until(lambda: not a.find_element("id", "room-notice").is_displayed(), "the notice stays", timeout=8)
 
     def hub(self, hello):
