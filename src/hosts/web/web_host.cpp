@@ -172,13 +172,13 @@ void WebHost::keyboardRead(KeyQueue& queue, KeyRead) {
 }
 
 double WebHost::timeNow() const {
-    const double seconds = timeOfDay_.secondsSinceMidnight() - std::fmod(pagePausedSeconds(), kSecondsPerDay);
+    const double seconds = time_.ofDay.secondsSinceMidnight() - std::fmod(pagePausedSeconds(), kSecondsPerDay);
     return seconds < 0 ? seconds + kSecondsPerDay : seconds;
 }
 
 double WebHost::clockSeconds() {
-    lastReading_ = timeNow();
-    return lastReading_;
+    time_.lastReading = timeNow();
+    return time_.lastReading;
 }
 
 void WebHost::idle(double clockDeadline) {
@@ -193,7 +193,7 @@ void WebHost::idle(double clockDeadline) {
     // for follows the game's last reading: a browser's timer may end a wait just before a tick, the game
     // reads the clock then and waits again, and the tick may have come before this look at the clock.
     const double now = timeNow();
-    const ClockWake wake = clockWakeAfterReading(lastReading_ < 0 ? now : lastReading_, now, clockDeadline);
+    const ClockWake wake = clockWakeAfterReading(time_.lastReading < 0 ? now : time_.lastReading, now, clockDeadline);
     if (wake.seconds > 0) pageSleep(wake.seconds * 1000.0, 0);
 }
 

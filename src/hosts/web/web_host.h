@@ -83,6 +83,12 @@ private:
     struct Told {
         std::string json;
     };
+    // The game's clock: the real time of day, and its last reading handed to the game (-1: none yet),
+    // which the waits follow.
+    struct Time {
+        RealTimeOfDay ofDay;
+        double lastReading = -1;
+    };
     // The picture last shown: its display version, its pixels' size, and the text of the text and menu
     // screens last given to the page.
     struct Shown {
@@ -94,8 +100,7 @@ private:
 
     Input input_;
     Told told_;
-    RealTimeOfDay timeOfDay_;
-    double lastReading_ = -1;  // the clock's last reading handed to the game (-1: none yet)
+    Time time_;
     PagePicture picture_;
     Shown shown_;
 };
