@@ -42,6 +42,12 @@ std::vector<std::string_view> roomMessageWords(std::string_view text) {
 
 std::string roomCreateMessage(Language language) { return std::string("create ") + languageCode(language); }
 
+std::string roomBindMessage(const std::vector<int>& seats) {
+    std::string m = "bind";
+    for (int seat : seats) m += " " + std::to_string(seat);
+    return m;
+}
+
 std::string roomCallsMessage(uint64_t from, const ReplayCalls& calls) {
     std::string m(1, 'C');
     for (int i = 0; i < 8; ++i) m += static_cast<char>((from >> (8 * i)) & 0xff);

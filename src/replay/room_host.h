@@ -110,6 +110,8 @@ public:
 std::vector<std::string_view> roomMessageWords(std::string_view text);
 // The message that opens a room whose game speaks `language`.
 std::string roomCreateMessage(Language language);
+// The lead's message that binds each player row (from row 1) to a seat.
+std::string roomBindMessage(const std::vector<int>& seats);
 // The room's message that adds calls to the stream, from call number `from`.
 std::string roomCallsMessage(uint64_t from, const ReplayCalls& calls);
 // The creator's message of the record file the game starts on.

@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
         }
         anchorFiles(options);
         if (options.dataFolder && !enterDataFolder(argv[0], options)) return kUnusableDataFolder;
-        return playRoomInWindow(*link, options.record, options.fullScreen, options.language);
+        return playRoomInWindow({*link, options.record, options.fullScreen, options.language, options.playerSeats});
     }
     anchorFiles(options);
 #ifdef _WIN32

@@ -54,8 +54,9 @@ private:
 
 }  // namespace
 
-int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, std::optional<bool> fullScreen,
-                     std::optional<Language> language) {
+int playRoomInWindow(const RoomWindowPlay& options) {
+    const RoomLink& link = options.link;
+    const std::filesystem::path& record = options.record;
     std::string problem;
     const auto address = parseRoomAddress(link.address, problem);
     if (!address) {
@@ -69,7 +70,8 @@ int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, 
         return 1;
     }
     SdlHost host;
-    connection.send(roomHello(link, language.value_or(host.settingsLanguage().value_or(Language::Finnish))), true);
+    connection.send(roomHello(link, options.language.value_or(host.settingsLanguage().value_or(Language::Finnish))),
+                    true);
     const auto welcome = inbox.welcome(10);
     if (!welcome) {
         std::fprintf(stderr, "vartemaani: %s\n", inbox.why().empty() ? "the room did not answer" : inbox.why().c_str());
@@ -84,9 +86,12 @@ int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, 
                     welcome->room.c_str(), welcome->seat, welcome->secret.c_str());
     std::fflush(stdout);
 
+    // The creator's window binds the player rows to seats before the game starts (the room takes a binding
+    // from the lead only, which the creator is).
+    if (link.room.empty() && !options.playerSeats.empty()) connection.send(roomBindMessage(options.playerSeats), true);
     host.setLanguage(welcome->language);  // the window's own words speak the room's game's language
     std::string error;
-    if (!host.open(error, fullScreen)) {
+    if (!host.open(error, options.fullScreen)) {
         std::fprintf(stderr, "vartemaani: %s\n", error.c_str());
         return 1;
     }

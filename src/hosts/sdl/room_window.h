@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/words.h"
 
@@ -35,8 +36,13 @@ std::string roomTitleLine(const std::string& code, const std::array<std::string,
 // Said in the title when the device running the game dropped and the game went on from seat `holder`'s.
 std::string roomTakeOverNotice(int holder, int dropped, Language language);
 
-// Plays the room's game in the window; the replay it ends with is written to `record` when given. A room
-// opened here speaks `language` (or the window's settings' language); a room joined, its creator's. The
-// program's status.
-int playRoomInWindow(const RoomLink& link, const std::filesystem::path& record, std::optional<bool> fullScreen,
-                     std::optional<Language> language);
+// How the window plays in a room: the link, and the window's own choices.
+struct RoomWindowPlay {
+    RoomLink link;
+    std::filesystem::path record;      // the room's replay is written there at the end, when given
+    std::optional<bool> fullScreen;    // as the window's settings say, when not given
+    std::optional<Language> language;  // a room opened here speaks it (or the window's settings' language)
+    std::vector<int> playerSeats;      // a room opened here: the seat of each player row (from 0)
+};
+// Plays the room's game in the window; a room joined speaks its creator's language. The program's status.
+int playRoomInWindow(const RoomWindowPlay& play);

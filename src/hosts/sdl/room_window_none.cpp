@@ -3,7 +3,7 @@
 
 #include "hosts/sdl/room_window.h"
 
-int playRoomInWindow(const RoomLink&, const std::filesystem::path&, std::optional<bool>, std::optional<Language>) {
+int playRoomInWindow(const RoomWindowPlay&) {
     std::fprintf(stderr, "vartemaani: this build of the game plays no online rooms\n");
     return 2;
 }

@@ -30,12 +30,15 @@
     "  --submit [FILE] send the replay FILE (the data folder's last-game.vmr when not given) to the\n"   \
     "                  record board named by \"board=URL\" in window.conf (http://127.0.0.1:8090 when\n" \
     "                  none), which plays it again and lists its throws; no window opens\n"
-#define VM_ROOM_USAGE "       vartemaani [--record FILE] --room URL | --join LINK\n"
+#define VM_ROOM_USAGE "       vartemaani [--record FILE] --room URL [--player-seats LIST] | --join LINK\n"
 #define VM_ROOM_OPTION                                                                                      \
     "  --room URL      open an online room on the record board at URL (http://HOST:PORT/, the page's\n"     \
     "                  address, or ws://HOST:PORT/api/room) and play in it from this window: the links\n"   \
     "                  others join by (the window's and the page's), and this window's own link to come\n"  \
     "                  back by, are printed; each player's throws run on their own device\n"                \
+    "  --player-seats LIST  with --room: the seat of each player row, as 1,1,2 (rows 1 and 2 on this\n"     \
+    "                  window's seat 1, row 3 on the second device's); without it row N is on seat N,\n"    \
+    "                  and a row whose seat has no device throws on the creator's\n"                        \
     "  --join LINK     take a seat in the online room of LINK (the page's http://HOST:PORT/#room=ROOM or\n" \
     "                  ws://HOST:PORT/api/room#ROOM), or, with ROOM/SEAT/SECRET, take that seat again;\n"   \
     "                  the game every device plays ends as one replay, written to --record FILE when\n"     \
@@ -81,6 +84,25 @@ const char* const kWindowUsage =
     "  --help, -h      this text\n"
     "Every value may also be given as --OPTION=VALUE.\n";
 
+#ifndef _WIN32
+namespace {
+
+// "1,1,2": the seat of each player row, counted from 1 (given) and from 0 (kept); nothing when it is no
+// such list of one to four seats.
+std::vector<int> playerSeatsOf(const std::string& list) {
+    std::vector<int> seats;
+    for (std::size_t at = 0; at <= list.size(); at += 2) {
+        if (at >= list.size() || list[at] < '1' || list[at] > '4' || seats.size() == 4) return {};
+        seats.push_back(list[at] - '1');
+        if (at + 1 == list.size()) return seats;
+        if (list[at + 1] != ',') return {};
+    }
+    return {};
+}
+
+}  // namespace
+#endif
+
 WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
     WindowCommand c;
     CommandLine line(arguments);
@@ -112,6 +134,11 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
             if (const auto v = line.value()) c.room = *v;
         } else if (name == "--join") {
             if (const auto v = line.value()) c.join = *v;
+        } else if (name == "--player-seats") {
+            if (const auto v = line.value()) {
+                c.playerSeats = playerSeatsOf(*v);
+                if (c.playerSeats.empty()) line.refuse("--player-seats needs 1 to 4 seats from 1 to 4, as 1,1,2");
+            }
 #endif
         } else if (name == "--data-folder") {
             c.dataFolder = line.flag();
@@ -122,6 +149,8 @@ WindowCommand parseWindowCommand(const std::vector<std::string>& arguments) {
     if (!c.replay.empty() && (!c.record.empty() || c.dataFolder || c.resetRecord))
         line.refuse("--replay plays a recorded game: it takes no --record, --data-folder or --reset-record");
     if (!c.room.empty() && !c.join.empty()) line.refuse("--room opens a room and --join joins one: give one of them");
+    if (!c.playerSeats.empty() && c.room.empty())
+        line.refuse("--player-seats binds the player rows of a room this window opens: give it with --room");
     if ((!c.room.empty() || !c.join.empty()) && (!c.replay.empty() || c.resetRecord || c.submit))
         line.refuse("an online room is played: it takes no --replay, --reset-record or --submit");
     c.refusal = line.refusal();

@@ -26,6 +26,7 @@ struct WindowCommand {
     std::optional<std::filesystem::path> submit;  // --submit [FILE]: send a replay (empty: the last game), no game
     std::string room;                             // --room URL: open an online room on the record board at URL
     std::string join;                             // --join LINK: take a seat in the online room of LINK
+    std::vector<int> playerSeats;                 // --player-seats 1,1,2: the seat (from 0) of each player row
     std::string refusal;                          // why the command line is refused (the usage follows), or empty
 };
 

@@ -18,6 +18,13 @@ std::string described(const WindowCommand& c) {
     if (c.submit) d += "submit=" + c.submit->string() + " ";
     if (c.fullScreen) d += *c.fullScreen ? "fullscreen " : "window ";
     if (c.language) d += std::string("language=") + languageCode(*c.language) + " ";
+    if (!c.room.empty()) d += "room=" + c.room + " ";
+    if (!c.join.empty()) d += "join=" + c.join + " ";
+    if (!c.playerSeats.empty()) {
+        d += "seats=";
+        for (int seat : c.playerSeats) d += std::to_string(seat);
+        d += " ";
+    }
     return d;
 }
 
@@ -49,6 +56,20 @@ TEST(WindowCommand, EveryOptionInBothSpellingsAndEveryRefusal) {
         {{"--submit=game.vmr"}, "submit=game.vmr "},
         {{"--submit", "--data-folder"}, "data-folder submit= "},
         {{"--submit="}, "refused: --submit needs a value, not an empty text"},
+        {{"--room", "http://h:1/", "--player-seats", "1,1,2"}, "room=http://h:1/ seats=001 "},
+        {{"--room=http://h:1/", "--player-seats=4,3,2,1"}, "room=http://h:1/ seats=3210 "},
+        {{"--join", "http://h:1/#room=AB"}, "join=http://h:1/#room=AB "},
+        {{"--room", "a", "--join", "b"}, "refused: --room opens a room and --join joins one: give one of them"},
+        {{"--join", "http://h:1/#room=AB", "--player-seats", "1,2"},
+         "refused: --player-seats binds the player rows of a room this window opens: give it with --room"},
+        {{"--room", "a", "--player-seats", "1,2,3,4,1"},
+         "refused: --player-seats needs 1 to 4 seats from 1 to 4, as 1,1,2"},
+        {{"--room", "a", "--player-seats", "5"}, "refused: --player-seats needs 1 to 4 seats from 1 to 4, as 1,1,2"},
+        {{"--room", "a", "--player-seats", "1,"}, "refused: --player-seats needs 1 to 4 seats from 1 to 4, as 1,1,2"},
+        {{"--room", "a", "--player-seats", "12"}, "refused: --player-seats needs 1 to 4 seats from 1 to 4, as 1,1,2"},
+        {{"--room", "a", "--player-seats", "1,,2"}, "refused: --player-seats needs 1 to 4 seats from 1 to 4, as 1,1,2"},
+        {{"--room", "a", "--submit"},
+         "refused: an online room is played: it takes no --replay, --reset-record or --submit"},
 #endif
         {{"--fullscreen"}, "fullscreen "},
         {{"--window"}, "window "},
