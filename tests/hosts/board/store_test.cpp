@@ -48,6 +48,16 @@ VerifiedThrow thrown(const std::string& name, int distanceCm, int round, bool sl
     return t;
 }
 
+// A board folder as a release of the first schema left it: its SQLite file with that schema and `rows`
+// (SQL statements putting its replays and throws in).
+void writeEarlierBoard(const std::string& folder, const std::string& rows) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
+    const std::string sql = firstSchemaStatements() + rows;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 }  // namespace
 
 TEST_P(StoreTest, TheSameReplayIsOneEntry) {
@@ -189,19 +199,13 @@ TEST(SqliteStore, AStoreOpenedAgainKeepsWhatItHeld) {
 // A board stored before names kept their best lines: its lines are made from its throws when it opens.
 TEST(SqliteStore, ABoardOfTheEarlierSchemaGetsItsLinesFromItsThrows) {
     const std::string folder = freshDirectory().string();
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
-        std::string sql = firstSchemaStatements();
-        sql +=
-            "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
-            "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
-            " ('r1', 1, 'Bertta', 8000, 1, 1, '2026-12-24T10:00:00Z'),"
-            " ('r2', 0, 'Anna', 6000, 0, 1, '2026-12-25T10:00:00Z'),"
-            " ('r2', 1, 'Bertta', 5000, 0, 2, '2026-12-25T10:00:00Z');";
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
+    ASSERT_NO_FATAL_FAILURE(writeEarlierBoard(
+        folder,
+        "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
+        "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
+        " ('r1', 1, 'Bertta', 8000, 1, 1, '2026-12-24T10:00:00Z'),"
+        " ('r2', 0, 'Anna', 6000, 0, 1, '2026-12-25T10:00:00Z'),"
+        " ('r2', 1, 'Bertta', 5000, 0, 2, '2026-12-25T10:00:00Z');"));
     auto store = openStore(folder, "");
     const std::vector<BoardThrow> best = store->bestPerName(10);
     ASSERT_EQ(best.size(), 2u);
@@ -275,18 +279,12 @@ TEST_P(StoreTest, AReplayJudgedAgainIsHiddenWhenRefusedOrACopyAndFlaggedSlowWhen
 // leave the lists when it opens; the first holder keeps the line.
 TEST(SqliteStore, NamesOfTheEarlierSchemaAreJudgedWhenItOpens) {
     const std::string folder = freshDirectory().string();
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((folder + "/board.sqlite3").c_str(), &db), SQLITE_OK);
-        std::string sql = firstSchemaStatements();
-        sql +=
-            "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
-            "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
-            " ('r2', 0, 'ANNA', 7000, 0, 1, '2026-12-25T10:00:00Z'),"
-            " ('r2', 1, 'Bad' || char(1), 8000, 0, 1, '2026-12-25T10:00:00Z');";
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
+    ASSERT_NO_FATAL_FAILURE(writeEarlierBoard(
+        folder,
+        "INSERT INTO replays VALUES ('r1', 'one', '2026-12-24T10:00:00Z'), ('r2', 'two', '2026-12-25T10:00:00Z');"
+        "INSERT INTO throws VALUES ('r1', 0, 'Anna', 6000, 0, 1, '2026-12-24T10:00:00Z'),"
+        " ('r2', 0, 'ANNA', 7000, 0, 1, '2026-12-25T10:00:00Z'),"
+        " ('r2', 1, 'Bad' || char(1), 8000, 0, 1, '2026-12-25T10:00:00Z');"));
     auto store = openStore(folder, "");
     const std::vector<BoardThrow> best = store->bestPerName(10);
     ASSERT_EQ(best.size(), 1u);
