@@ -9,14 +9,11 @@ its "Katso" plays that throw again in the page to the same distance.
 
 usage: board_page_test.py --page FOLDER --board-js SOURCE --board PROGRAM --runner HEADLESS --record FILE"""
 import argparse
-import json
 import os
 import pathlib
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import urllib.parse
 
@@ -25,21 +22,10 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "board"))
 import page_test  # noqa: E402
 from board_processes import Board, free_port, record_games  # noqa: E402
-from page_test import PLAN, PageServer, events, play_in_page, press, start_browser, wait_for_step, wait_until  # noqa: E402
+from page_test import (LAST_GAME, PLAN, at_a_persons_pace, events, last_game, play_in_page, press,  # noqa: E402
+                       runner_trace, start_browser, strike, wait_for_step, wait_until)
 
 ARGS = None
-LAST_GAME = "/record/last-game.vmr"
-
-
-def run_up_at_a_persons_pace(driver, steps=17):
-    """The "V" layout's run-up: a step key every 62 ms (some 16 a second), then the angle and the throw."""
-    keys = ["a", "s"] * steps + ["LEFT"]
-    start = time.monotonic()
-    for n, key in enumerate(keys):
-        time.sleep(max(0.0, start + n * 0.062 - time.monotonic()))
-        press(driver, key, pause=0)
-    time.sleep(0.17)
-    press(driver, "RIGHT", pause=0)
 
 
 class BoardPageTest(unittest.TestCase):
@@ -126,7 +112,7 @@ class BoardPageTest(unittest.TestCase):
         name = page_test.NAME if page_records else "Kalle"
         before = self.board.records(10)
         play_in_page(self, d, [move for move in PLAN if move[0] != "snap"], {})
-        run_up_at_a_persons_pace(d)
+        strike(d, at_a_persons_pace(17, ("a", "s"), "LEFT", "RIGHT"))  # the "V" layout's run-up
         (throw,) = wait_until(lambda: events(d, "throw"), "the throw did not end", timeout=20)
         press(d, "SPACE")
         wait_for_step(d, "runFinalResults")
@@ -156,11 +142,7 @@ class BoardPageTest(unittest.TestCase):
         if not page_records:
             return
         # The runner plays the replay sent to its end, the main menu after the ceremony, with the same throw.
-        sent = self.work / "sent.vmr"
-        sent.write_bytes(bytes(d.execute_script("return Array.from(Module.FS.readFile(arguments[0]))", LAST_GAME)))
-        trace = self.work / "sent.trace"
-        subprocess.run([ARGS.runner, "--replay", str(sent), "--trace", str(trace)], check=True, stdout=subprocess.DEVNULL)
-        played = [json.loads(line) for line in trace.read_text(encoding="utf-8").splitlines()]
+        played = runner_trace(last_game(d), self.work)
         steps = [e["name"] for e in played if e.get("event") == "step"]
         self.assertEqual((steps[-1], steps.count("runFinalResults")), ("runMainMenu", 1), steps)
         thrown = [(e["name"], round(e["distance"], 2)) for e in played if e.get("event") == "throw"]

@@ -23,6 +23,7 @@ import http.server
 import io
 import json
 import os
+import pathlib
 import shutil
 import socket
 import subprocess
@@ -262,6 +263,23 @@ def stored_record(driver):
     return bytes(driver.execute_script("return Array.from(Module.FS.readFile('/record/vm.enk'))"))
 
 
+LAST_GAME = "/record/last-game.vmr"  # the page's last game's replay, which it offers to send
+
+
+def last_game(driver):
+    """The page's last game's replay file."""
+    return bytes(driver.execute_script("return Array.from(Module.FS.readFile(arguments[0]))", LAST_GAME))
+
+
+def runner_trace(replay, folder):
+    """The events the runner (--runner) traces playing the replay file's bytes, written into folder."""
+    replay_file, trace = pathlib.Path(folder) / "played.vmr", pathlib.Path(folder) / "played.trace"
+    replay_file.write_bytes(replay)
+    subprocess.run([ARGS.runner, "--replay", str(replay_file), "--trace", str(trace)], check=True,
+                   stdout=subprocess.DEVNULL)
+    return [json.loads(line) for line in trace.read_text(encoding="utf-8").splitlines()]
+
+
 def store_record(driver, data):
     """Puts a record file into the browser's storage, as if the game had saved it."""
     driver.execute_async_script(
@@ -280,6 +298,25 @@ def press(driver, *names, pause=0.06):
     for name in names:
         ActionChains(driver).send_keys(SELENIUM_KEYS.get(name, name)).perform()
         time.sleep(pause)
+
+
+def at_a_persons_pace(steps, step_keys, angle=None, throw=None, hold=0.17):
+    """A throw's keys, each with the moment to strike it, as a person strikes them: `steps` pairs of the
+    run-up's two step keys every 62 ms (some 16 keys a second), then, when an angle key is given, the angle
+    and `hold` seconds later the throw."""
+    start = time.monotonic()
+    keys = [(key, start + n * 0.062) for n, key in enumerate(list(step_keys) * steps)]
+    if angle:
+        at = start + len(keys) * 0.062
+        keys += [(angle, at), (throw, at + hold)]
+    return keys
+
+
+def strike(driver, keys):
+    """Each key of at_a_persons_pace's list at its moment."""
+    for key, at in keys:
+        time.sleep(max(0.0, at - time.monotonic()))
+        press(driver, key, pause=0)
 
 
 def type_text(driver, text, pause=0.06):

@@ -32,11 +32,11 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "board"))
 import page_test  # noqa: E402
 from board_processes import Board  # noqa: E402
-from page_test import browser_processes, events, game_started, press, start_browser, steps, wait_until  # noqa: E402
+from page_test import (at_a_persons_pace, browser_processes, events, game_started, last_game, press,  # noqa: E402
+                       runner_trace, start_browser, steps, strike, wait_until)
 from room_window_test import RoomWindow  # noqa: E402
 
 ARGS = None
-LAST_GAME = "/record/last-game.vmr"
 RELAY = HERE.parent.parent.parent / "bench" / "delay_relay.py"
 HALF_DELAY_MS = 50
 
@@ -48,14 +48,9 @@ STEPS = 12  # pairs of run-up steps in a throw: some 15-20 m, well short of the 
 
 def paced(steps, release):
     """A throw's keys in the delivered players' "O" layout at a person's pace, each with the moment to
-    strike it: the run-up's pairs of steps (K and J) every 62 ms (some 16 keys a second), then (release)
-    the angle (A) raised for 0.45 s and the throw (S)."""
-    start = time.monotonic()
-    keys = [(key, start + n * 0.062) for n, key in enumerate(["k", "j"] * steps)]
-    if release:
-        angle = start + len(keys) * 0.062
-        keys += [("a", angle), ("s", angle + 0.45)]
-    return keys
+    strike it: the run-up's pairs of steps (K and J), then (release) the angle (A) raised for 0.45 s and
+    the throw (S)."""
+    return at_a_persons_pace(steps, ("k", "j"), "a" if release else None, "s", hold=0.45)
 
 
 def throw_of(event):
@@ -133,16 +128,12 @@ class PageSeat:
         """The run-up keys every 62 ms (some 16 a second), as a person strikes them, then the angle and the
         throw."""
         self.focus()
-        for key, at in paced(steps, release):
-            time.sleep(max(0.0, at - time.monotonic()))
-            press(self.driver, key, pause=0)
+        strike(self.driver, paced(steps, release))
 
     def release(self):
         """The angle and the throw, on a run-up another device began."""
         self.focus()
-        for key, at in paced(0, True):
-            time.sleep(max(0.0, at - time.monotonic()))
-            press(self.driver, key, pause=0)
+        strike(self.driver, paced(0, True))
 
     def throw(self, steps=STEPS):
         """The whole throw, and once the distance is shown SPACE, past it."""
@@ -163,7 +154,7 @@ class PageSeat:
         return [throw_of(e) for e in events(self.driver, "throw")]
 
     def replay(self):
-        return bytes(self.driver.execute_script("return Array.from(Module.FS.readFile(arguments[0]))", LAST_GAME))
+        return last_game(self.driver)
 
     def wait_seat_kept(self, room):
         """Until the browser has written the seat the page keeps for the room to its profile on disk, as a
@@ -322,12 +313,7 @@ class RoomDevicesTest(unittest.TestCase):
     def check_one_game(self, replays, pages):
         """Every device's replay the same file; the runner plays it to the throws the pages saw."""
         self.assertEqual(len(set(replays)), 1, "the devices' replays differ: %s bytes" % [len(r) for r in replays])
-        replay = self.work / "room.vmr"
-        replay.write_bytes(replays[0])
-        trace = self.work / "trace.jsonl"
-        subprocess.run([ARGS.runner, "--replay", str(replay), "--trace", str(trace)], check=True,
-                       stdout=subprocess.DEVNULL)
-        played = [json.loads(line) for line in trace.read_text(encoding="utf-8").splitlines()]
+        played = runner_trace(replays[0], self.work)
         throws = [throw_of(e) for e in played if e.get("event") == "throw"]
         self.assertEqual([t[0] for t in throws], [1, 2, 3], throws)
         for page in pages:

@@ -8,11 +8,9 @@ board takes; the page's game never pauses for a hidden tab; a refused link and a
 
 usage: room_page_test.py --page FOLDER --board-js SOURCE --board PROGRAM --runner HEADLESS"""
 import argparse
-import json
 import os
 import pathlib
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -26,21 +24,15 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "board"))
 import page_test  # noqa: E402
 from board_processes import Board, free_port  # noqa: E402
-from page_test import events, game_started, press, start_browser, wait_for_step, wait_until  # noqa: E402
+from page_test import (at_a_persons_pace, events, game_started, last_game, press, runner_trace,  # noqa: E402
+                       start_browser, strike, wait_for_step, wait_until)
 
 ARGS = None
-LAST_GAME = "/record/last-game.vmr"
 
 
-def run_up_at_a_persons_pace(driver, steps=17):
-    """The "O" layout of the default players: a step key every 62 ms (some 16 a second), the angle (A),
-    the throw (S)."""
-    start = time.monotonic()
-    for n, key in enumerate(["j", "k"] * steps + ["a"]):
-        time.sleep(max(0.0, start + n * 0.062 - time.monotonic()))
-        press(driver, key, pause=0)
-    time.sleep(0.17)
-    press(driver, "s", pause=0)
+def run_up_at_a_persons_pace(driver):
+    """The "O" layout of the default players: J and K in turn, the angle (A), the throw (S)."""
+    strike(driver, at_a_persons_pace(17, ("j", "k"), "a", "s"))
 
 
 def room_events(driver, state):
@@ -197,15 +189,9 @@ class RoomPageTest(unittest.TestCase):
         self.assertEqual([(t["player"], t["distance"]) for t in events(a, "throw")],
                          [(t["player"], t["distance"]) for t in events(b, "throw")])
         # One replay on both pages, as their last game; the runner plays it to the same two throws.
-        replays = [bytes(d.execute_script("return Array.from(Module.FS.readFile(arguments[0]))", LAST_GAME))
-                   for d in (a, b)]
+        replays = [last_game(d) for d in (a, b)]
         self.assertEqual(replays[0], replays[1], "the two pages' replays differ")
-        replay = self.work / "room.vmr"
-        replay.write_bytes(replays[0])
-        trace = self.work / "room.trace"
-        subprocess.run([ARGS.runner, "--replay", str(replay), "--trace", str(trace)], check=True,
-                       stdout=subprocess.DEVNULL)
-        played = [json.loads(line) for line in trace.read_text(encoding="utf-8").splitlines()]
+        played = runner_trace(replays[0], self.work)
         thrown = [(e["player"], round(e["distance"], 4)) for e in played if e.get("event") == "throw"]
         self.assertEqual((replays[0][:8], replays[0][8:10]), (b"VMREPLAY", b"\x03\x00"), "not the English game's replay")
         self.assertEqual(thrown, [(1, round(first["distance"], 4)), (2, round(second["distance"], 4))])
